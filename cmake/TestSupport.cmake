@@ -1,0 +1,50 @@
+# Test tooling shared by every test directory.
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_jar(JUNIT5_API_JAR NAMES junit-jupiter-api PATHS /usr/share/java REQUIRED)
+find_jar(JUNIT5_PARAMS_JAR NAMES junit-jupiter-params PATHS /usr/share/java REQUIRED)
+find_jar(JUNIT5_CONSOLE_JAR NAMES junit-platform-console-standalone PATHS /usr/share/java REQUIRED)
+
+# -Xcheck:jni prints its findings on standard output; any of them fails the test.
+set(JNI_CHECK_FAILURES
+    "WARNING in native method|WARNING: JNI local refs|FATAL ERROR in native method")
+
+set(SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+set(SANITIZER_ENV
+    "ASAN_OPTIONS=detect_leaks=1"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-java.supp")
+
+# jvm_test(NAME target [CLASSPATH path...]): a GoogleTest program that embeds a JVM
+# under -Xcheck:jni. The class path reaches the JVM through CLASSPATH.
+function(jvm_test name)
+  cmake_parse_arguments(ARG "" "" "CLASSPATH;ENVIRONMENT" ${ARGN})
+  list(JOIN ARG_CLASSPATH ":" _cp)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "${JNI_CHECK_FAILURES}")
+  if(_cp)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "CLASSPATH=${_cp}")
+  endif()
+  if(ARG_ENVIRONMENT)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${ARG_ENVIRONMENT})
+  endif()
+endfunction()
+
+# junit_test(NAME CLASSPATH jars... PACKAGE pkg [LIBRARY_PATH dir] [ENVIRONMENT ...]):
+# a JUnit 5 suite run by the console launcher under -Xcheck:jni.
+function(junit_test name)
+  cmake_parse_arguments(ARG "" "PACKAGE;LIBRARY_PATH" "CLASSPATH;ENVIRONMENT;JVM_OPTIONS" ${ARGN})
+  list(JOIN ARG_CLASSPATH ":" _cp)
+  set(_libpath "")
+  if(ARG_LIBRARY_PATH)
+    set(_libpath "-Djava.library.path=${ARG_LIBRARY_PATH}")
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni ${_libpath} ${ARG_JVM_OPTIONS}
+      -jar ${JUNIT5_CONSOLE_JAR} --disable-banner --disable-ansi-colors --details=tree
+      --fail-if-no-tests --class-path ${_cp} --select-package ${ARG_PACKAGE})
+  set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "${JNI_CHECK_FAILURES}")
+  if(ARG_ENVIRONMENT)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${ARG_ENVIRONMENT})
+  endif()
+endfunction()

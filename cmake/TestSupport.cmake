@@ -15,12 +15,16 @@ set(SANITIZER_ENV
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan-java.supp")
 
-# jvm_test(NAME target [CLASSPATH path...]): a GoogleTest program that embeds a JVM
-# under -Xcheck:jni. The class path reaches the JVM through CLASSPATH.
+# jvm_test(name [TARGET program] [ARGS ...] [CLASSPATH path...] [ENVIRONMENT ...]): a GoogleTest
+# program that embeds a JVM under -Xcheck:jni (the program is the target named like the test
+# unless TARGET says otherwise). The class path reaches the JVM through CLASSPATH.
 function(jvm_test name)
-  cmake_parse_arguments(ARG "" "" "CLASSPATH;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "TARGET" "ARGS;CLASSPATH;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TARGET)
+    set(ARG_TARGET ${name})
+  endif()
   list(JOIN ARG_CLASSPATH ":" _cp)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${ARG_TARGET} ${ARG_ARGS})
   set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "${JNI_CHECK_FAILURES}")
   if(_cp)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "CLASSPATH=${_cp}")
@@ -31,7 +35,8 @@ function(jvm_test name)
 endfunction()
 
 # junit_test(NAME CLASSPATH jars... PACKAGE pkg [LIBRARY_PATH dir] [ENVIRONMENT ...]):
-# a JUnit 5 suite run by the console launcher under -Xcheck:jni.
+# a JUnit 5 suite run by the console launcher under -Xcheck:jni. The class path is scanned
+# for tests, since jars made by add_jar hold no directory entries to select a package by.
 function(junit_test name)
   cmake_parse_arguments(ARG "" "PACKAGE;LIBRARY_PATH" "CLASSPATH;ENVIRONMENT;JVM_OPTIONS" ${ARGN})
   list(JOIN ARG_CLASSPATH ":" _cp)
@@ -42,7 +47,7 @@ function(junit_test name)
   add_test(NAME ${name}
     COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni ${_libpath} ${ARG_JVM_OPTIONS}
       -jar ${JUNIT5_CONSOLE_JAR} --disable-banner --disable-ansi-colors --details=tree
-      --fail-if-no-tests --class-path ${_cp} --select-package ${ARG_PACKAGE})
+      --fail-if-no-tests --class-path ${_cp} --scan-class-path --include-package ${ARG_PACKAGE})
   set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "${JNI_CHECK_FAILURES}")
   if(ARG_ENVIRONMENT)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${ARG_ENVIRONMENT})

@@ -1,0 +1,129 @@
+// The frame every binding library is built around: its debug level and trace lines, its error
+// records, the one-time resolution of its Java method table, and the header of its objects.
+//
+// The frame is a static library linked into each binding library with hidden visibility, so
+// each library has its own debug level, method table and exit handler. A binding library
+// defines frame::kBinding to tell the frame its names.
+#pragma once
+
+#include "brx_runtime.h"
+
+#include <jni.h>
+
+#include <atomic>
+#include <cstddef>
+#include <span>
+
+namespace frame {
+
+// Names of one binding library, defined once in the library's own source.
+struct Binding {
+    const char *tracePrefix;  // starts every trace line and error message, e.g. "ZMC::"
+    const char *sourceFile;   // shown by ..._version and in error records
+};
+extern const Binding kBinding;
+
+// Every trace line is composed into a buffer of this size; a longer line is cut.
+inline constexpr std::size_t kTraceBufferSize = 1000;
+
+// Thresholds of the trace lines: a line is composed when the debug level reaches its
+// threshold and written to standard output when the level is also kTraceWriteLevel or more.
+enum TraceThreshold { kBasic = 1, kDetail = 2, kRuntimeDeletion = 4 };
+inline constexpr int kTraceWriteLevel = 3;
+
+extern std::atomic<int> debugLevel;
+
+inline bool composes(int threshold) {
+    return debugLevel.load(std::memory_order_relaxed) >= threshold;
+}
+
+// Composes a trace line when the level reaches threshold, and writes it when it is high enough.
+void trace(int threshold, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+// The entering line of a routine at construction and, on request, its leaving line.
+class RoutineTrace {
+public:
+    explicit RoutineTrace(const char *routine) : routine_(routine) {
+        if (composes(kBasic)) line("entering");
+    }
+    void leaving() const {
+        if (composes(kBasic)) line("leaving");
+    }
+    const char *routine() const { return routine_; }
+
+private:
+    void line(const char *what) const;
+    const char *routine_;
+};
+
+// The situations an error record describes; each has its own message format.
+enum class Failure {
+    ClassNotFound,
+    MonitorEnter,
+    MonitorExit,
+    MethodNotFound,
+    StaticMethodNotFound,
+    Construction,
+    InstanceCall,
+    StaticCall,
+};
+
+// Hands one error record to the kit runtime: fetches the pending exception's text, composes
+// the situation's message from the routine's name and the details, and records it under
+// function with the code "CIF2001". The message is written to standard output from the
+// write level on.
+void recordFailure(BRXRT rt, JNIEnv *env, Failure failure, const char *routine,
+                   const char *function, const char *detail, const char *className, int line);
+
+// ..._version and ..._setDebug of a binding library.
+const char *version(int detail);
+int setDebug(int level);
+
+// The four words that start every binding object, followed by its function pointers.
+struct ObjectHeader {
+    void *record;
+    int *fmrtInternalFlag;
+    JNIEnv *env;
+    BRXRT fmrt;
+};
+
+// Makes the runtime a binding object uses: the caller's, or a new one owned by the object
+// (flag 1). The flag is allocated here and freed by releaseRuntime. False when memory is short.
+bool takeRuntime(ObjectHeader &header, BRXRT callerRuntime, const char *routine);
+// Destroys the object's runtime when it owns it, and frees the flag.
+void releaseRuntime(ObjectHeader &header, const char *runtimeDeletionFormat);
+
+// Every method table starts with these three words.
+struct MethodTableHeader {
+    JNIEnv *env;
+    void *vmValue;   // kept, not used
+    jclass javaClass;  // global reference to the binding's main class
+};
+
+// A Java method, constructor ("<init>") or static method a binding calls.
+struct JavaMethod {
+    const char *name;
+    const char *signature;
+    bool isStatic;
+};
+
+// What the one-time initialisation resolves into the binding's method table.
+struct TableLayout {
+    const char *routine;          // e.g. "initZMC2ZMJ"; errors are recorded under this name
+    const char *initClass;        // slashed path of the class whose monitor serialises it
+    const char *mainClass;        // slashed path of the binding's main class
+    const char *mainClassAnnouncement;  // trace text before the main class path
+    std::span<const JavaMethod> methods;
+    std::size_t tableSize;        // bytes of the whole table
+    std::size_t firstMethodOffset;  // where the method identifiers start, in table order
+};
+
+// The process-wide method table of this binding library, null until initialised.
+extern std::atomic<void *> methodTable;
+
+// Obtains the calling thread's environment (stored through envOut) and makes sure the method
+// table exists, building it once per process under the init class's monitor. Returns 1 when
+// the table exists afterwards, else 0 with an error record (none when there is no JVM).
+int initialise(const TableLayout &layout, BRXRT fmrt, JNIEnv **envOut);
+
+}  // namespace frame

@@ -1,0 +1,62 @@
+// The steps every binding operation takes around its one Java call, and the conversions of
+// values between C and Java.
+#pragma once
+
+#include "frame.h"
+#include "jni_guards.h"
+
+#include <cstdint>
+
+namespace frame {
+
+// C values on their way to Java.
+inline jint javaInt(int value) { return value; }
+inline jlong javaLong(int value) { return static_cast<jlong>(value); }  // widened with its sign
+inline jboolean javaBoolean(int value) {  // only the low 8 bits count
+    return (value & 0xFF) ? JNI_TRUE : JNI_FALSE;
+}
+
+// Java values on their way to C.
+inline int cBoolean(jboolean value) { return value ? 1 : 0; }
+inline int cLong(jlong value) {  // the low 32 bits, signed
+    return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
+// One operation's Java call: its trace lines and the test for a Java exception.
+class JavaCall {
+public:
+    // className is shown in trace lines and error messages.
+    JavaCall(const char *operation, const char *className, bool isStatic)
+        : trace_(operation), className_(className), isStatic_(isStatic) {}
+
+    const char *operation() const { return trace_.routine(); }
+
+    // The detail line that follows the Java call.
+    void returned() const {
+        if (!composes(kDetail)) return;
+        trace(kDetail, "%s%s: return from calling Java method <%s> of class <%s>",
+              kBinding.tracePrefix, operation(), operation(), className_);
+    }
+
+    // True when Java threw: the exception becomes the operation's one error record.
+    bool threw(BRXRT fmrt, JNIEnv *env) const {
+        if (!env->ExceptionCheck()) return false;
+        recordFailure(fmrt, env, isStatic_ ? Failure::StaticCall : Failure::InstanceCall,
+                      operation(), operation(), operation(), className_, __LINE__);
+        return true;
+    }
+
+    void leaving() const { trace_.leaving(); }
+
+private:
+    RoutineTrace trace_;
+    const char *className_;
+    bool isStatic_;
+};
+
+// A caller-owned copy of a Java string's characters, made with fmstrdup; NULL for a null
+// string. When the JVM cannot give the characters, the pending exception is recorded as the
+// call's failure and the result is NULL.
+char *copyJavaString(const JavaCall &call, BRXRT fmrt, JNIEnv *env, jstring text);
+
+}  // namespace frame

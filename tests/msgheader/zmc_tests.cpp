@@ -95,7 +95,8 @@ jboolean javaEncryption(BRXZMC *msg) {
 
 }  // namespace
 
-TEST(MessageObject, CreateWithoutRuntimeOwnsANewOne) {
+TEST(MessageObject, CreateWithoutRuntimeOwnsExactlyOneNewOne) {
+    int before = BRXRT_liveCount();
     Message msg = create();
     ASSERT_TRUE(msg);
     ASSERT_NE(msg->fmrtInternalFlag, nullptr);
@@ -103,6 +104,9 @@ TEST(MessageObject, CreateWithoutRuntimeOwnsANewOne) {
     EXPECT_NE(msg->fmrt, nullptr);
     EXPECT_EQ(msg->env, nullptr);
     EXPECT_NE(msg->record, nullptr);
+    EXPECT_EQ(BRXRT_liveCount(), before + 1);
+    msg.reset();
+    EXPECT_EQ(BRXRT_liveCount(), before);
 }
 
 TEST(MessageObject, CreateWithCallersRuntimeLeavesItToTheCaller) {
@@ -111,7 +115,9 @@ TEST(MessageObject, CreateWithCallersRuntimeLeavesItToTheCaller) {
     ASSERT_NE(msg, nullptr);
     EXPECT_EQ(msg->fmrt, rt.get());
     EXPECT_EQ(*msg->fmrtInternalFlag, 0);
+    int live = BRXRT_liveCount();
     msg->ZMC_delete(msg);
+    EXPECT_EQ(BRXRT_liveCount(), live);
     // The runtime is still the caller's and works.
     BRX_setErrorMsg(rt.get(), "f", "m", "c", "s", "s", 1, "d", "t");
     EXPECT_EQ(rt.errorCount(), 1);

@@ -1,0 +1,119 @@
+// Cost of a message binding operation against the same Java method called by hand through JNI
+// (the call, the exception check and, for strings, the same copy): the hand-written call is
+// the floor the binding is measured against.
+#include "BRXZMC.h"
+#include "floor_ratio_reporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+BRXZMC *message;
+JNIEnv *env;
+jobject javaMessage;
+
+jobject javaObjectOf(BRXZMC *msg) {
+    struct RecordStart {
+        JNIEnv *env;
+        void *vmValue;
+        jclass javaClass;
+        jobject object;
+    };
+    return static_cast<RecordStart *>(msg->record)->object;
+}
+
+jmethodID method(const char *name, const char *signature) {
+    jclass cls = env->GetObjectClass(javaMessage);
+    jmethodID id = env->GetMethodID(cls, name, signature);
+    env->DeleteLocalRef(cls);
+    return id;
+}
+
+void IntGetter_binding(benchmark::State &state) {
+    for (auto _ : state) benchmark::DoNotOptimize(message->getAckRequestedIntValue(message));
+}
+void IntGetter_floor(benchmark::State &state) {
+    jmethodID id = method("getAckRequestedIntValue", "()I");
+    for (auto _ : state) {
+        jint value = env->CallIntMethod(javaMessage, id);
+        if (env->ExceptionCheck()) state.SkipWithError("Java threw");
+        benchmark::DoNotOptimize(value);
+    }
+}
+
+void LongGetter_binding(benchmark::State &state) {
+    for (auto _ : state) benchmark::DoNotOptimize(message->getMsgSize(message));
+}
+void LongGetter_floor(benchmark::State &state) {
+    jmethodID id = method("getMsgSize", "()J");
+    for (auto _ : state) {
+        int value = static_cast<int>(env->CallLongMethod(javaMessage, id));
+        if (env->ExceptionCheck()) state.SkipWithError("Java threw");
+        benchmark::DoNotOptimize(value);
+    }
+}
+
+void StringGetter_binding(benchmark::State &state) {
+    for (auto _ : state) std::free(message->getBodyType(message));
+}
+void StringGetter_floor(benchmark::State &state) {
+    jmethodID id = method("getBodyType", "()Ljava/lang/String;");
+    for (auto _ : state) {
+        auto text = static_cast<jstring>(env->CallObjectMethod(javaMessage, id));
+        if (env->ExceptionCheck()) state.SkipWithError("Java threw");
+        const char *chars = env->GetStringUTFChars(text, nullptr);
+        char *copy = strdup(chars);
+        env->ReleaseStringUTFChars(text, chars);
+        env->DeleteLocalRef(text);
+        std::free(copy);
+    }
+}
+
+void StringSetter_binding(benchmark::State &state) {
+    for (auto _ : state) benchmark::DoNotOptimize(message->setBodyType(message, "application/xml"));
+}
+void StringSetter_floor(benchmark::State &state) {
+    jmethodID id = method("setBodyType", "(Ljava/lang/String;)V");
+    for (auto _ : state) {
+        jstring text = env->NewStringUTF("application/xml");
+        env->CallVoidMethod(javaMessage, id, text);
+        if (env->ExceptionCheck()) state.SkipWithError("Java threw");
+        env->DeleteLocalRef(text);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(IntGetter_floor)->Name("IntGetter/floor");
+BENCHMARK(IntGetter_binding)->Name("IntGetter/binding");
+BENCHMARK(LongGetter_floor)->Name("LongGetter/floor");
+BENCHMARK(LongGetter_binding)->Name("LongGetter/binding");
+BENCHMARK(StringGetter_floor)->Name("StringGetter/floor");
+BENCHMARK(StringGetter_binding)->Name("StringGetter/binding");
+BENCHMARK(StringSetter_floor)->Name("StringSetter/floor");
+BENCHMARK(StringSetter_binding)->Name("StringSetter/binding");
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    message = BRXZMC_create(nullptr, "BENCH", "BENCH");
+    if (!message) return EXIT_FAILURE;
+    void *vm = nullptr;
+    env = initBRXJavaEnv(nullptr, &vm, 0);
+    javaMessage = javaObjectOf(message);
+    message->setBodyType(message, "application/xml");
+    message->setMsgSize(message, 4096);
+    // Let the JIT compile the Java side before anything is measured.
+    for (int i = 0; i < 200000; ++i) {
+        message->setBodyType(message, "application/xml");
+        std::free(message->getBodyType(message));
+        message->getAckRequestedIntValue(message);
+        message->getMsgSize(message);
+    }
+    benchsupport::FloorRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    message->ZMC_delete(message);
+    return EXIT_SUCCESS;
+}

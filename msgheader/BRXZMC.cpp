@@ -8,6 +8,7 @@
 
 #include "frame.h"
 #include "java_call.h"
+#include "message_record.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -89,9 +90,7 @@ enum MethodId : int {
 
 // The process-wide method table and each object's record share this layout; a record holds
 // its own environment and Java object, the table holds no object.
-struct MessageRecord {
-    frame::MethodTableHeader header;
-    jobject object;
+struct MessageRecord : MessageRecordHead {
     jmethodID ids[kMethodCount];
 };
 static_assert(sizeof(MessageRecord) == 59 * sizeof(void *));
@@ -193,29 +192,21 @@ struct XmlParser : StringSetter {
     static bool refuses(const char *xml) { return xml == nullptr; }
 };
 
-struct IntSetter : Setter {
-    static constexpr const char *signature = "(I)V";
+// A setter of a value that is an int in C, passed on as the Java type its conversion makes.
+template <const char *Signature, auto toJava>
+struct ValueSetter : Setter {
+    static constexpr const char *signature = Signature;
     static bool invoke(JNIEnv *env, jobject target, jmethodID id, int value) {
-        env->CallVoidMethod(target, id, frame::javaInt(value));
+        env->CallVoidMethod(target, id, toJava(value));
         return true;
     }
 };
-
-struct BooleanSetter : Setter {
-    static constexpr const char *signature = "(Z)V";
-    static bool invoke(JNIEnv *env, jobject target, jmethodID id, int value) {
-        env->CallVoidMethod(target, id, frame::javaBoolean(value));
-        return true;
-    }
-};
-
-struct LongSetter : Setter {
-    static constexpr const char *signature = "(J)V";
-    static bool invoke(JNIEnv *env, jobject target, jmethodID id, int value) {
-        env->CallVoidMethod(target, id, frame::javaLong(value));
-        return true;
-    }
-};
+constexpr char kIntSetterSignature[] = "(I)V";
+constexpr char kBooleanSetterSignature[] = "(Z)V";
+constexpr char kLongSetterSignature[] = "(J)V";
+using IntSetter = ValueSetter<kIntSetterSignature, frame::javaInt>;
+using BooleanSetter = ValueSetter<kBooleanSetterSignature, frame::javaBoolean>;
+using LongSetter = ValueSetter<kLongSetterSignature, frame::javaLong>;
 
 struct XmlExporter : StringGetter {
     // Shows where the call goes before making it.

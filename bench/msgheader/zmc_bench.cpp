@@ -3,6 +3,7 @@
 // the floor the binding is measured against.
 #include "BRXZMC.h"
 #include "floor_ratio_reporter.h"
+#include "message_record.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,16 +15,6 @@ namespace {
 BRXZMC *message;
 JNIEnv *env;
 jobject javaMessage;
-
-jobject javaObjectOf(BRXZMC *msg) {
-    struct RecordStart {
-        JNIEnv *env;
-        void *vmValue;
-        jclass javaClass;
-        jobject object;
-    };
-    return static_cast<RecordStart *>(msg->record)->object;
-}
 
 jmethodID method(const char *name, const char *signature) {
     jclass cls = env->GetObjectClass(javaMessage);
@@ -102,7 +93,7 @@ int main(int argc, char **argv) {
     if (!message) return EXIT_FAILURE;
     void *vm = nullptr;
     env = initBRXJavaEnv(nullptr, &vm, 0);
-    javaMessage = javaObjectOf(message);
+    javaMessage = javaMessageOf(message);
     message->setBodyType(message, "application/xml");
     message->setMsgSize(message, 4096);
     // Let the JIT compile the Java side before anything is measured.

@@ -1,6 +1,8 @@
 // The message binding against the real ZyrelMessage class.
 #include "zmc_test_support.h"
 
+#include "message_record.h"
+
 #include <cstring>
 #include <regex>
 #include <thread>
@@ -56,22 +58,11 @@ const IntField kIntFields[] = {
     {"TimeStamp", &BRXZMC::getTimeStamp, &BRXZMC::setTimeStamp},
 };
 
-// The Java object behind a message, for checks made from the Java side.
-jobject javaObject(BRXZMC *msg) {
-    struct RecordStart {
-        JNIEnv *env;
-        void *vmValue;
-        jclass javaClass;
-        jobject object;
-    };
-    return static_cast<RecordStart *>(msg->record)->object;
-}
-
 jlong javaLong(BRXZMC *msg, const char *getter) {
     JNIEnv *env = jvmtest::env();
     jvmtest::LocalFrame frame;
-    jclass cls = env->GetObjectClass(javaObject(msg));
-    jlong value = env->CallLongMethod(javaObject(msg), env->GetMethodID(cls, getter, "()J"));
+    jclass cls = env->GetObjectClass(javaMessageOf(msg));
+    jlong value = env->CallLongMethod(javaMessageOf(msg), env->GetMethodID(cls, getter, "()J"));
     EXPECT_FALSE(env->ExceptionCheck());
     return value;
 }
@@ -79,16 +70,16 @@ jlong javaLong(BRXZMC *msg, const char *getter) {
 void setJavaLong(BRXZMC *msg, const char *setter, jlong value) {
     JNIEnv *env = jvmtest::env();
     jvmtest::LocalFrame frame;
-    jclass cls = env->GetObjectClass(javaObject(msg));
-    env->CallVoidMethod(javaObject(msg), env->GetMethodID(cls, setter, "(J)V"), value);
+    jclass cls = env->GetObjectClass(javaMessageOf(msg));
+    env->CallVoidMethod(javaMessageOf(msg), env->GetMethodID(cls, setter, "(J)V"), value);
     EXPECT_FALSE(env->ExceptionCheck());
 }
 
 jboolean javaEncryption(BRXZMC *msg) {
     JNIEnv *env = jvmtest::env();
     jvmtest::LocalFrame frame;
-    jclass cls = env->GetObjectClass(javaObject(msg));
-    jboolean value = env->CallBooleanMethod(javaObject(msg), env->GetMethodID(cls, "getEncryptionStatus", "()Z"));
+    jclass cls = env->GetObjectClass(javaMessageOf(msg));
+    jboolean value = env->CallBooleanMethod(javaMessageOf(msg), env->GetMethodID(cls, "getEncryptionStatus", "()Z"));
     EXPECT_FALSE(env->ExceptionCheck());
     return value;
 }

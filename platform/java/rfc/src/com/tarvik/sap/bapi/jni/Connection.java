@@ -1,0 +1,184 @@
+package com.tarvik.sap.bapi.jni;
+
+/**
+ * An RFC client connection.
+ *
+ * <p>The native record is made by the first {@link #open(String)} and freed by
+ * {@link #close()}, {@link #abort(String)} or {@link #drop()}. A connection the RFC library
+ * reports as lost (return code 3 or 6) has no handle until it is opened again; calls on it fail
+ * with return code 1. Native calls for one connection are serialised on this object's monitor.
+ */
+public final class Connection implements AutoCloseable {
+    static {
+        NativeLibrary.load();
+    }
+
+    private long record;
+
+    /** A connection that is not open yet. */
+    public Connection() {
+    }
+
+    /** Opens the connection with a connect string; returns the RFC handle. */
+    public int open(String connectString) throws JRfcJniException {
+        if (record == 0) {
+            record = initialize();
+        }
+        return open(record, RfcText.terminated(connectString));
+    }
+
+    /** Calls a function module and waits for its results, which land in {@code importing}. */
+    public int callReceive(String function, RfcParameter exporting, RfcParameter importing,
+            RfcTableParameter tables) throws JRfcJniException {
+        return callReceive(openRecord(), RfcText.terminated(function), handle(exporting),
+                handle(importing), handle(tables));
+    }
+
+    /** Sends a call; {@link #receive} takes its results. */
+    public void call(String function, RfcParameter exporting, RfcTableParameter tables)
+            throws JRfcJniException {
+        call(openRecord(), RfcText.terminated(function), handle(exporting), handle(tables));
+    }
+
+    /** Receives the results of the call sent last. */
+    public int receive(RfcParameter importing, RfcTableParameter tables) throws JRfcJniException {
+        return receive(openRecord(), handle(importing), handle(tables));
+    }
+
+    /** A new transaction ID for {@link #indirectCall}. */
+    public String createTransactionId() throws JRfcJniException {
+        return RfcText.text(createTransID(openRecord()));
+    }
+
+    /** Calls a function module transactionally under the transaction ID made last. */
+    public void indirectCall(String function, RfcParameter exporting, RfcTableParameter tables)
+            throws JRfcJniException {
+        indirectCall(openRecord(), RfcText.terminated(function), handle(exporting),
+                handle(tables));
+    }
+
+    /** Completes the transactional call made last. */
+    public void confirmTransactionId() throws JRfcJniException {
+        confirmTransID(openRecord());
+    }
+
+    /** Whether a request has arrived: 0 yes, 7 not yet. */
+    public int listen() throws JRfcJniException {
+        return listen(openRecord());
+    }
+
+    public void setCodePage(String codePage) throws JRfcJniException {
+        setCodePage(openRecord(), RfcText.terminated(codePage));
+    }
+
+    public void setTraceLevel(int level) {
+        setRFCTraceLevel(openRecord(), level);
+    }
+
+    public void transactionStart() throws JRfcJniException {
+        txStart(openRecord());
+    }
+
+    public void transactionCommit() throws JRfcJniException {
+        txCommit(openRecord());
+    }
+
+    public void transactionPrepare() throws JRfcJniException {
+        txPrepare(openRecord());
+    }
+
+    public void transactionAbort() throws JRfcJniException {
+        txAbort(openRecord());
+    }
+
+    /**
+     * The RFC library's last error message; empty while the connection has no handle (never
+     * opened, or lost), since such a connection has no error of its own.
+     */
+    public String lastErrorMessage() throws JRfcJniException {
+        return record == 0 ? "" : RfcText.text(getLastRfcException(record));
+    }
+
+    /** Closes the connection and frees the record. */
+    @Override
+    public void close() {
+        if (record != 0) {
+            close(record);
+            record = 0;
+        }
+    }
+
+    /** Aborts the connection with a text for the partner and frees the record. */
+    public void abort(String text) {
+        if (record != 0) {
+            abort(record, RfcText.terminated(text));
+            record = 0;
+        }
+    }
+
+    /** Frees the record without telling the RFC library, for a connection it already dropped. */
+    public void drop() {
+        if (record != 0) {
+            drop(record);
+            record = 0;
+        }
+    }
+
+    private long openRecord() {
+        if (record == 0) {
+            throw new IllegalStateException("the connection has not been opened");
+        }
+        return record;
+    }
+
+    private static long handle(RfcParameter parameters) {
+        return parameters == null ? 0 : parameters.handle();
+    }
+
+    private static long handle(RfcTableParameter tables) {
+        return tables == null ? 0 : tables.handle();
+    }
+
+    // The natives. connection: the record from initialize; lists: addresses, or 0 for none.
+
+    native long initialize() throws JRfcJniException;
+
+    native int open(long connection, byte[] connectString) throws JRfcJniException;
+
+    native void close(long connection);
+
+    native void drop(long connection);
+
+    native void abort(long connection, byte[] text);
+
+    native void call(long connection, byte[] function, long exporting, long tables)
+            throws JRfcJniException;
+
+    native int callReceive(long connection, byte[] function, long exporting, long importing,
+            long tables) throws JRfcJniException;
+
+    native int receive(long connection, long importing, long tables) throws JRfcJniException;
+
+    native void indirectCall(long connection, byte[] function, long exporting, long tables)
+            throws JRfcJniException;
+
+    native byte[] createTransID(long connection) throws JRfcJniException;
+
+    native void confirmTransID(long connection) throws JRfcJniException;
+
+    native int listen(long connection) throws JRfcJniException;
+
+    native void setCodePage(long connection, byte[] codePage) throws JRfcJniException;
+
+    native void setRFCTraceLevel(long connection, int level);
+
+    native void txStart(long connection) throws JRfcJniException;
+
+    native void txCommit(long connection) throws JRfcJniException;
+
+    native void txPrepare(long connection) throws JRfcJniException;
+
+    native void txAbort(long connection) throws JRfcJniException;
+
+    native byte[] getLastRfcException(long connection) throws JRfcJniException;
+}

@@ -1,0 +1,276 @@
+package com.tarvik.sap.bapi.jni;
+
+import java.math.BigDecimal;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Map;
+
+/**
+ * An ABAP structure or internal table with row and field access.
+ *
+ * <p>The row layout is given as {@link Field}s; it is installed in the RFC library once per
+ * structure name and settings, and later tables of the same structure reuse it. Field
+ * operations act on the current row: after {@link #getRow(int)} on the table's own line, after
+ * {@link #lockRow(int)} on a copy that {@link #updateRow(int)} writes back. A table in structure
+ * mode has one row of its own.
+ *
+ * <p>The native calls for one table are serialised on this object's monitor. Close the table
+ * before its {@link JniSettings}.
+ */
+public final class Table implements AutoCloseable {
+    static {
+        NativeLibrary.load();
+    }
+
+    /** Flag of a table whose rows are lines of an internal table. */
+    public static final int INTERNAL_TABLE = 1;
+
+    /**
+     * A field of the row layout.
+     *
+     * @param name the field's name
+     * @param type the RFC type ({@link RfcType})
+     * @param length its length in bytes
+     * @param decimals fraction digits of a packed field
+     * @param offset where it starts within the row
+     */
+    public record Field(String name, int type, int length, int decimals, int offset) {
+    }
+
+    private final Map<String, Integer> fieldIndexes = new HashMap<>();
+    private long record;
+
+    /**
+     * Describes a structure or internal table and installs its layout when needed.
+     *
+     * @param settings the settings whose structure cache the table uses
+     * @param structure the structure's name (at most 32 characters)
+     * @param flags {@link #INTERNAL_TABLE} for an internal table, 0 for a structure
+     * @param rowLength the length of one row in bytes
+     * @param fields the row layout
+     */
+    public Table(JniSettings settings, String structure, int flags, int rowLength,
+            List<Field> fields) throws JRfcJniException {
+        record = initialize(settings.record(), flags, RfcText.terminated(structure),
+                fields.size());
+        for (int index = 0; index < fields.size(); index++) {
+            fieldIndexes.put(fields.get(index).name(), index);
+        }
+        try {
+            if (checkRfcHandle(record, rowLength) == 0) {
+                for (int index = 0; index < fields.size(); index++) {
+                    Field field = fields.get(index);
+                    setFieldInfo(record, index, RfcText.terminated(field.name()), field.type(),
+                            field.length(), field.decimals(), field.offset());
+                }
+                rfcInstallStructure(record, rowLength);
+            }
+        } catch (JRfcJniException | RuntimeException e) {
+            close();
+            throw e;
+        }
+    }
+
+    /** The native table record, for table parameter lists. */
+    long record() {
+        return record;
+    }
+
+    @Override
+    public void close() {
+        if (record != 0) {
+            delete(record);
+            record = 0;
+        }
+    }
+
+    /** Makes an empty internal table owned by this object. */
+    public void create() throws JRfcJniException {
+        createTable(record);
+    }
+
+    /** Removes every row. */
+    public void clear() throws JRfcJniException {
+        freeTable(record);
+    }
+
+    public int rowCount() throws JRfcJniException {
+        return getRowCount(record);
+    }
+
+    public void appendRow(byte[] row) throws JRfcJniException {
+        appendRow(record, row);
+    }
+
+    public void appendEmptyRow() throws JRfcJniException {
+        appendEmptyRow(record);
+    }
+
+    /** Inserts a row before {@code row} (from 0) and makes it the current row. */
+    public void insertRow(int row, byte[] data) throws JRfcJniException {
+        insertRow(record, row, data);
+    }
+
+    /** Inserts an empty row before {@code row} (from 0) and makes it the current row. */
+    public void insertEmptyRow(int row) throws JRfcJniException {
+        insertEmptyRow(record, row);
+    }
+
+    public void deleteRow(int row) throws JRfcJniException {
+        deleteRow(record, row);
+    }
+
+    /** Makes {@code row} the current row and returns its bytes. */
+    public byte[] getRow(int row) throws JRfcJniException {
+        return getRow(record, row);
+    }
+
+    /** Makes a copy of {@code row} the current row, for editing. */
+    public void lockRow(int row) throws JRfcJniException {
+        lockRow(record, row);
+    }
+
+    /** Writes the current row back as {@code row}. */
+    public void updateRow(int row) throws JRfcJniException {
+        updateRow(record, row);
+    }
+
+    /** Forgets which row is current, so that the next access reads it afresh. */
+    public void clearCache() {
+        clearCache(record);
+    }
+
+    /** A CHAR, DATE, TIME or NUM field of the current row as text. */
+    public String getText(String field) throws JRfcJniException {
+        return RfcText.text(getBytes(record, fieldIndex(field)));
+    }
+
+    public byte[] getHex(String field) throws JRfcJniException {
+        return getHex(record, fieldIndex(field));
+    }
+
+    public BigDecimal getDecimal(String field) throws JRfcJniException {
+        return new BigDecimal(getBcdNum(record, fieldIndex(field)));
+    }
+
+    public int getInt(String field) throws JRfcJniException {
+        return getInt(record, fieldIndex(field));
+    }
+
+    public byte getInt1(String field) throws JRfcJniException {
+        return getInt1(record, fieldIndex(field));
+    }
+
+    public short getInt2(String field) throws JRfcJniException {
+        return getInt2(record, fieldIndex(field));
+    }
+
+    public double getDouble(String field) throws JRfcJniException {
+        return getDouble(record, fieldIndex(field));
+    }
+
+    /** A text into a field of the current row, converted by the field's type. */
+    public void setText(String field, String value) throws JRfcJniException {
+        setBytes(record, fieldIndex(field), RfcText.terminated(value));
+    }
+
+    public void setHex(String field, byte[] value) throws JRfcJniException {
+        setHex(record, fieldIndex(field), value);
+    }
+
+    public void setDecimal(String field, BigDecimal value) throws JRfcJniException {
+        setBcdNum(record, fieldIndex(field), value.toPlainString());
+    }
+
+    public void setInt(String field, int value) throws JRfcJniException {
+        setInt(record, fieldIndex(field), value);
+    }
+
+    public void setInt1(String field, byte value) throws JRfcJniException {
+        setInt1(record, fieldIndex(field), value);
+    }
+
+    public void setInt2(String field, short value) throws JRfcJniException {
+        setInt2(record, fieldIndex(field), value);
+    }
+
+    public void setDouble(String field, double value) throws JRfcJniException {
+        setDouble(record, fieldIndex(field), value);
+    }
+
+    private int fieldIndex(String name) {
+        Integer index = fieldIndexes.get(name);
+        if (index == null) {
+            throw new IllegalArgumentException("no field " + name);
+        }
+        return index;
+    }
+
+    // The natives. table: the record from initialize; row and field count from 0.
+
+    native long initialize(long settings, int flags, byte[] name, int fieldCount)
+            throws JRfcJniException;
+
+    native void delete(long table);
+
+    native void setFieldInfo(long table, int field, byte[] name, int type, int length,
+            int decimals, int offset) throws JRfcJniException;
+
+    native int checkRfcHandle(long table, int rowLength) throws JRfcJniException;
+
+    native int rfcInstallStructure(long table, int rowLength) throws JRfcJniException;
+
+    native void createTable(long table) throws JRfcJniException;
+
+    native void freeTable(long table) throws JRfcJniException;
+
+    native int getRowCount(long table) throws JRfcJniException;
+
+    native void appendEmptyRow(long table) throws JRfcJniException;
+
+    native void appendRow(long table, byte[] row) throws JRfcJniException;
+
+    native int insertEmptyRow(long table, int row) throws JRfcJniException;
+
+    native int insertRow(long table, int row, byte[] data) throws JRfcJniException;
+
+    native void deleteRow(long table, int row) throws JRfcJniException;
+
+    native byte[] getRow(long table, int row) throws JRfcJniException;
+
+    native void lockRow(long table, int row) throws JRfcJniException;
+
+    native void releaseRow(long table, int row);
+
+    native void updateRow(long table, int row) throws JRfcJniException;
+
+    native void clearCache(long table);
+
+    native byte[] getBytes(long table, int field) throws JRfcJniException;
+
+    native byte[] getHex(long table, int field) throws JRfcJniException;
+
+    native String getBcdNum(long table, int field) throws JRfcJniException;
+
+    native int getInt(long table, int field) throws JRfcJniException;
+
+    native byte getInt1(long table, int field) throws JRfcJniException;
+
+    native short getInt2(long table, int field) throws JRfcJniException;
+
+    native double getDouble(long table, int field) throws JRfcJniException;
+
+    native void setBytes(long table, int field, byte[] value) throws JRfcJniException;
+
+    native void setHex(long table, int field, byte[] value) throws JRfcJniException;
+
+    native void setBcdNum(long table, int field, String value) throws JRfcJniException;
+
+    native void setInt(long table, int field, int value) throws JRfcJniException;
+
+    native void setInt1(long table, int field, byte value) throws JRfcJniException;
+
+    native void setInt2(long table, int field, short value) throws JRfcJniException;
+
+    native void setDouble(long table, int field, double value) throws JRfcJniException;
+}

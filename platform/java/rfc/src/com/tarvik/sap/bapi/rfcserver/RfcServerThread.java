@@ -1,0 +1,129 @@
+package com.tarvik.sap.bapi.rfcserver;
+
+import com.tarvik.sap.bapi.jni.JRfcJniException;
+import com.tarvik.sap.bapi.jni.NativeLibrary;
+import com.tarvik.sap.bapi.jni.RfcParameter;
+import com.tarvik.sap.bapi.jni.RfcTableParameter;
+import com.tarvik.sap.bapi.jni.RfcText;
+
+/**
+ * A thread that serves one RFC server connection: it accepts the connection, dispatches
+ * requests until the server shuts down, and closes it.
+ *
+ * <p>The bridge calls {@link #execute(byte[])} on this thread for every request; inside it,
+ * read the call's parameters with {@link #getData}, answer with {@link #sendData}, or raise an
+ * ABAP exception with {@link #raise}. With transaction control enabled the bridge also calls
+ * the four transaction methods, whose defaults accept every transaction.
+ */
+public abstract class RfcServerThread extends Thread {
+    static {
+        NativeLibrary.load();
+    }
+
+    /** dispatch_n's result after serving every request that was ready. */
+    private static final int SERVED = 7;
+
+    private final int waitSeconds;
+    private long slot;
+    private volatile JRfcJniException failure;
+
+    /**
+     * @param name the thread's name
+     * @param waitSeconds how long each wait for a request lasts before the shutdown flag is
+     *     looked at again
+     */
+    protected RfcServerThread(String name, int waitSeconds) {
+        super(name);
+        this.waitSeconds = waitSeconds;
+    }
+
+    @Override
+    public void run() {
+        try {
+            slot = init_n();
+            if (slot == 0) {
+                return;
+            }
+            try {
+                while (dispatch_n(slot, waitSeconds) == SERVED) {
+                    // Served what was ready; wait for the next request.
+                }
+            } finally {
+                close_n(slot);
+            }
+        } catch (JRfcJniException e) {
+            failure = e;
+        }
+    }
+
+    /** The exception that ended {@link #run()}, or null. */
+    public JRfcJniException getFailure() {
+        return failure;
+    }
+
+    /** Serves a request for the function module {@code function} (its name's bytes). */
+    protected abstract void execute(byte[] function) throws JRfcJniException;
+
+    /** Whether to run the transaction: 0 runs it. */
+    protected int checkTransactionId(byte[] transactionId) {
+        return 0;
+    }
+
+    /** Commits the transaction's work: 0 on success. */
+    protected int commit(byte[] transactionId) {
+        return 0;
+    }
+
+    /** Rolls the transaction's work back: 0 on success. */
+    protected int rollback(byte[] transactionId) {
+        return 0;
+    }
+
+    /** The partner confirms the transaction: its ID may be forgotten. */
+    protected void confirmTransactionId(byte[] transactionId) {
+    }
+
+    /** Reads the current request's parameters and tables. */
+    protected void getData(RfcParameter importing, RfcTableParameter tables)
+            throws JRfcJniException {
+        getData_n(slot, importing.handle(), tables.handle());
+    }
+
+    /** Sends the current request's results. */
+    protected void sendData(RfcParameter exporting, RfcTableParameter tables)
+            throws JRfcJniException {
+        sendData_n(slot, exporting.handle(), tables.handle());
+    }
+
+    /** Answers the current request with an ABAP exception. */
+    protected void raise(String exception) throws JRfcJniException {
+        raise_n(slot, RfcText.terminated(exception));
+    }
+
+    /** Answers the current request with an ABAP exception and tables. */
+    protected void raiseTables(String exception, RfcTableParameter tables)
+            throws JRfcJniException {
+        raiseTables_n(slot, RfcText.terminated(exception), tables.handle());
+    }
+
+    /** The attributes record of the current connection (554 bytes). */
+    protected byte[] attributes() throws JRfcJniException {
+        return getRfcAttributes_n(slot);
+    }
+
+    native long init_n() throws JRfcJniException;
+
+    native int dispatch_n(long slot, int waitSeconds) throws JRfcJniException;
+
+    native void close_n(long slot) throws JRfcJniException;
+
+    native void getData_n(long slot, long importing, long tables) throws JRfcJniException;
+
+    native void sendData_n(long slot, long exporting, long tables) throws JRfcJniException;
+
+    native byte[] getRfcAttributes_n(long slot) throws JRfcJniException;
+
+    native void raise_n(long slot, byte[] exception) throws JRfcJniException;
+
+    native void raiseTables_n(long slot, byte[] exception, long tables) throws JRfcJniException;
+}

@@ -1,0 +1,37 @@
+// Connection.getLastRfcException: the RFC library's last error text for a connection.
+#include <jni.h>
+
+#include <cstring>
+
+#include "bridge_errors.h"
+#include "jni_support.h"
+#include "records.h"
+
+using namespace rfcbridge;
+
+extern "C" {
+
+// A connection without a handle has no error of its own to report: the library is not asked
+// and the result is an empty array.
+JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Connection_getLastRfcException(
+    JNIEnv *env, jobject receiver, jlong handle) {
+    const auto *connection = fromHandle<ConnectionRecord>(handle);
+    if (!connection) {
+        raiseIllegalArgument(env, "{long connection = 0}", "getLastRfcException(long)");
+        return nullptr;
+    }
+    RfcErrorInfo info{};
+    int returnCode = 0;
+    {
+        MonitorGuard guard(env, globalMonitor());
+        if (connection->handle != 0) returnCode = RfcLastErrorEx(&info);
+    }
+    if (returnCode != 0) {
+        raiseRfcError(env, receiver, nullptr, "RfcLastErrorEx", 1);
+        return nullptr;
+    }
+    return newByteArray(env, info.message,
+                        static_cast<jsize>(strnlen(info.message, sizeof info.message)));
+}
+
+}  // extern "C"

@@ -1,0 +1,97 @@
+// Test hooks for the RFC error exception. No native method of the bridge yet calls an RFC
+// library function that can fail, so these stand in for one: they give the calling thread a
+// last error through the RFC layer's own setter, then call the bridge's raising routine (linked
+// from the bridge's core library) with a connection record and return code of the test's choice.
+#include <jni.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "bridge_errors.h"
+#include "jni_support.h"
+#include "records.h"
+#include "rfc32_internal.h"
+
+using namespace rfcbridge;
+
+namespace {
+
+// Tests pass texts as Java strings (ASCII); a null string reads as an empty text.
+class Utf {
+public:
+    Utf(JNIEnv *env, jstring text)
+        : env_(env), text_(text), chars_(text ? env->GetStringUTFChars(text, nullptr) : nullptr) {}
+    ~Utf() {
+        if (chars_) env_->ReleaseStringUTFChars(text_, chars_);
+    }
+    const char *get() const { return chars_ ? chars_ : ""; }
+
+private:
+    JNIEnv *env_;
+    jstring text_;
+    const char *chars_;
+};
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_setLastError(
+    JNIEnv *env, jclass, jint group, jstring key, jstring message) {
+    rfc32SetLastError(group, Utf(env, key).get(), Utf(env, message).get());
+}
+
+// A connection record as Connection.initialize makes it, with the given RFC handle.
+JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_connectionRecord(JNIEnv *,
+                                                                                   jclass,
+                                                                                   jint handle) {
+    auto *record = static_cast<ConnectionRecord *>(std::calloc(1, sizeof(ConnectionRecord)));
+    if (!record) return 0;
+    record->handle = static_cast<RfcHandle>(handle);
+    return toHandle(record);
+}
+
+JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_connectionHandle(JNIEnv *,
+                                                                                  jclass,
+                                                                                  jlong record) {
+    return static_cast<jint>(fromHandle<ConnectionRecord>(record)->handle);
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_freeConnectionRecord(
+    JNIEnv *, jclass, jlong record) {
+    std::free(fromHandle<ConnectionRecord>(record));
+}
+
+// As a failing connection call raises: texts read from the last error under `monitor`.
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_raiseRfcError(
+    JNIEnv *env, jclass, jobject monitor, jlong connection, jstring function, jint returnCode) {
+    raiseRfcError(env, monitor, fromHandle<ConnectionRecord>(connection), Utf(env, function).get(),
+                  returnCode);
+}
+
+// As the transaction calls raise: with the error record the library filled.
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_raiseRfcErrorWith(
+    JNIEnv *env, jclass, jobject monitor, jlong connection, jstring function, jint returnCode,
+    jint group, jstring key, jstring message) {
+    RfcErrorInfo info{};
+    info.group = group;
+    std::snprintf(info.key, sizeof info.key, "%s", Utf(env, key).get());
+    std::snprintf(info.message, sizeof info.message, "%s", Utf(env, message).get());
+    raiseRfcError(env, monitor, fromHandle<ConnectionRecord>(connection), Utf(env, function).get(),
+                  returnCode, &info);
+}
+
+// The bridge's out-of-memory report, which no test can provoke through a real allocation.
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_raiseOutOfMemory(
+    JNIEnv *env, jclass, jstring operation) {
+    raiseOutOfMemory(env, Utf(env, operation).get());
+}
+
+// The text of a code of the bridge's fixed vocabulary.
+JNIEXPORT jstring JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_errorText(JNIEnv *env,
+                                                                               jclass,
+                                                                               jint code) {
+    return env->NewStringUTF(errorText(static_cast<ErrorText>(code)));
+}
+
+}  // extern "C"

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bridge_errors.h"
+#include "jni_guards.h"
 
 namespace rfcbridge {
 
@@ -20,24 +21,7 @@ struct FreeDeleter {
 template <typename T>
 using HeapPtr = std::unique_ptr<T, FreeDeleter>;
 
-// A local reference deleted at the end of the scope; a null one is allowed.
-template <typename T = jobject>
-class LocalRef {
-public:
-    LocalRef(JNIEnv *env, T ref) : env_(env), ref_(ref) {}
-    ~LocalRef() {
-        if (ref_) env_->DeleteLocalRef(ref_);
-    }
-    LocalRef(const LocalRef &) = delete;
-    LocalRef &operator=(const LocalRef &) = delete;
-
-    T get() const { return ref_; }
-    explicit operator bool() const { return ref_ != nullptr; }
-
-private:
-    JNIEnv *env_;
-    T ref_;
-};
+using frame::LocalRef;
 
 // Holds the Java monitor of an object for the scope. A null object (no global monitor before
 // JniSettings.initialize or after delete) holds nothing: the RFC layer's last error belongs to

@@ -1,6 +1,7 @@
 // encodePacked and decodePacked in values per second for fields of 8 and 16 bytes, each beside a
 // plain digit-by-digit loop over the same values: the floor for converting without any checks.
 #include "field_codec.h"
+#include "floor_ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -118,11 +119,11 @@ void DecodeReference(benchmark::State &state) {
     decodeAll(state, [](const unsigned char *field, int n, char *text) { referenceDecode(field, n, kDecimals, text); });
 }
 
-BENCHMARK(EncodePacked)->Arg(8)->Arg(16);
-BENCHMARK(EncodeReference)->Arg(8)->Arg(16);
-BENCHMARK(DecodePacked)->Arg(8)->Arg(16);
-BENCHMARK(DecodeReference)->Arg(8)->Arg(16);
+BENCHMARK(EncodePacked)->Name("Encode/codec")->Arg(8)->Arg(16);
+BENCHMARK(EncodeReference)->Name("Encode/floor")->Arg(8)->Arg(16);
+BENCHMARK(DecodePacked)->Name("Decode/codec")->Arg(8)->Arg(16);
+BENCHMARK(DecodeReference)->Name("Decode/floor")->Arg(8)->Arg(16);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) { return benchsupport::runAgainstFloor(argc, argv); }

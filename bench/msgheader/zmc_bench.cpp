@@ -88,7 +88,6 @@ BENCHMARK(StringSetter_floor)->Name("StringSetter/floor");
 BENCHMARK(StringSetter_binding)->Name("StringSetter/binding");
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
     message = BRXZMC_create(nullptr, "BENCH", "BENCH");
     if (!message) return EXIT_FAILURE;
     void *vm = nullptr;
@@ -103,8 +102,7 @@ int main(int argc, char **argv) {
         message->getAckRequestedIntValue(message);
         message->getMsgSize(message);
     }
-    benchsupport::FloorRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    int result = benchsupport::runAgainstFloor(argc, argv);
     message->ZMC_delete(message);
-    return EXIT_SUCCESS;
+    return result;
 }

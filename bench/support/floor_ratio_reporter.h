@@ -1,9 +1,11 @@
-// A console reporter that also prints, for each benchmark named "<case>/binding", its CPU time
-// relative to the benchmark "<case>/floor" of the same run (the median when repeated).
+// Runs the registered benchmarks and prints, after the usual table, each benchmark named
+// "<case>/<variant>[/<arguments>]" relative to "<case>/floor[/<arguments>]" of the same run: the
+// CPU time ratio, so 1.00 is as fast as the floor (the median when repeated).
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -24,19 +26,38 @@ public:
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-40s %12s\n", "case", "binding/floor");
+        std::printf("\n%-40s %12s\n", "case", "time/floor");
         for (const auto &[name, time] : times_) {
-            const std::string suffix = "/binding";
-            if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix)) continue;
-            std::string stem = name.substr(0, name.size() - suffix.size());
-            auto floor = times_.find(stem + "/floor");
+            std::size_t start = name.find('/');
+            if (start == std::string::npos) continue;
+            std::size_t end = std::min(name.find('/', start + 1), name.size());
+            std::string variant = name.substr(start + 1, end - start - 1);
+            if (variant == "floor") continue;
+            auto floor = times_.find(name.substr(0, start + 1) + "floor" + name.substr(end));
             if (floor == times_.end() || floor->second <= 0) continue;
-            std::printf("%-40s %12.3f\n", stem.c_str(), time / floor->second);
+            std::printf("%-40s %12.3f\n", name.c_str(), time / floor->second);
         }
     }
 
 private:
     std::map<std::string, double> times_;
 };
+
+// Runs the benchmarks with interleaved repetitions unless the command line says otherwise, so
+// that a variant and its floor see the same state of the machine.
+inline int runAgainstFloor(int argc, char **argv) {
+    std::vector<char *> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=15";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    static char minTime[] = "--benchmark_min_time=0.3";
+    args.insert(args.begin() + 1, {repetitions, interleaving, aggregates, minTime});
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    FloorRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace benchsupport

@@ -182,8 +182,10 @@ TEST(Accessors, IntegerFieldsKeepWhatWasSet) {
 
 TEST(Conversions, JavaLongsCrossAsTheirLow32BitsSigned) {
     Message msg = create();
-    EXPECT_EQ(msg->setMsgSize(msg.get(), -2), 1);
-    EXPECT_EQ(javaLong(msg.get(), "getMsgSize"), -2);
+    for (int value : {-1, -2, INT32_MIN}) {
+        EXPECT_EQ(msg->setMsgSize(msg.get(), value), 1);
+        EXPECT_EQ(javaLong(msg.get(), "getMsgSize"), value);
+    }
 
     setJavaLong(msg.get(), "setMsgSize", (jlong{1} << 32) + 5);
     EXPECT_EQ(msg->getMsgSize(msg.get()), 5);

@@ -101,7 +101,10 @@ MessageRecord *recordOf(BRXZMC *obj) { return static_cast<MessageRecord *>(obj->
 // A kind gives the Java signature, the failure results, how the C arguments are passed to the
 // Java call, and how the Java result becomes the C result (taking the leaving line with it).
 
-struct StringGetter {
+// String results; getUserArea (TracesText) also traces the reference it got and the characters
+// it copied.
+template <bool TracesText>
+struct StringResult {
     using Result = char *;
     static constexpr const char *signature = "()" STRING_ARG;
     static constexpr Result nullObject = nullptr;
@@ -112,29 +115,24 @@ struct StringGetter {
     // A null Java string gives NULL, without the leaving line.
     static Result finish(const frame::JavaCall &call, BRXZMC *obj, JNIEnv *env, jobject result) {
         frame::LocalRef<jstring> text(env, static_cast<jstring>(result));
-        if (!text) return nullptr;
-        char *copy = frame::copyJavaString(call, obj->fmrt, env, text.get());
-        if (copy) call.leaving();
-        return copy;
-    }
-};
-
-// getUserArea also traces the reference it got and the characters it copied.
-struct UserAreaGetter : StringGetter {
-    static Result finish(const frame::JavaCall &call, BRXZMC *obj, JNIEnv *env, jobject result) {
-        frame::LocalRef<jstring> text(env, static_cast<jstring>(result));
-        frame::trace(frame::kDetail, "%s%s: calling GetStringUTFChars  <%lx>",
-                     frame::kBinding.tracePrefix, call.operation(),
-                     reinterpret_cast<unsigned long>(result));
+        if constexpr (TracesText) {
+            frame::trace(frame::kDetail, "%s%s: calling GetStringUTFChars  <%lx>",
+                         frame::kBinding.tracePrefix, call.operation(),
+                         reinterpret_cast<unsigned long>(result));
+        }
         if (!text) return nullptr;
         char *copy = frame::copyJavaString(call, obj->fmrt, env, text.get());
         if (!copy) return nullptr;
-        frame::trace(frame::kDetail, "%s%s: back from calling GetStringUTFChars  userarea<%s>",
-                     frame::kBinding.tracePrefix, call.operation(), copy);
+        if constexpr (TracesText) {
+            frame::trace(frame::kDetail, "%s%s: back from calling GetStringUTFChars  userarea<%s>",
+                         frame::kBinding.tracePrefix, call.operation(), copy);
+        }
         call.leaving();
         return copy;
     }
 };
+using StringGetter = StringResult<false>;
+using UserAreaGetter = StringResult<true>;
 
 struct IntGetter {
     using Result = int;

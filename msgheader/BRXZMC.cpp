@@ -90,7 +90,8 @@ enum MethodId : int {
 
 // The process-wide method table and each object's record share this layout; a record holds
 // its own environment and Java object, the table holds no object.
-struct MessageRecord : MessageRecordHead {
+struct MessageRecord {
+    MessageRecordHead head;
     jmethodID ids[kMethodCount];
 };
 static_assert(sizeof(MessageRecord) == 59 * sizeof(void *));
@@ -211,7 +212,7 @@ struct XmlExporter : StringGetter {
     static void announce(const frame::JavaCall &call, BRXZMC *obj) {
         frame::trace(frame::kDetail, "%s%s:  env<%lx> c2Jem<%lx> createXMLZyrelMsg<%s>",
                      frame::kBinding.tracePrefix, call.operation(),
-                     reinterpret_cast<unsigned long>(recordOf(obj)->header.env),
+                     reinterpret_cast<unsigned long>(recordOf(obj)->head.header.env),
                      reinterpret_cast<unsigned long>(obj->record), call.operation());
     }
 };
@@ -270,8 +271,8 @@ struct Operation {
         }
         if constexpr (Announcing<Kind>) Kind::announce(call, obj);
         MessageRecord *record = recordOf(obj);
-        JNIEnv *env = record->header.env;
-        auto result = Kind::invoke(env, record->object, record->ids[Id], args...);
+        JNIEnv *env = record->head.header.env;
+        auto result = Kind::invoke(env, record->head.object, record->ids[Id], args...);
         call.returned();
         if (call.threw(obj->fmrt, env)) return Kind::javaFailure;
         return Kind::finish(call, obj, env, result);
@@ -298,10 +299,10 @@ void copyZMC2ZMJ(BRXRT, JNIEnv *env, MessageRecord *record) {
         return;
     }
     const auto *table = static_cast<const MessageRecord *>(frame::methodTable.load(std::memory_order_acquire));
-    jobject object = record->object;
+    jobject object = record->head.object;
     *record = *table;
-    record->header.env = env;
-    record->object = object;
+    record->head.header.env = env;
+    record->head.object = object;
     trace.leaving();
 }
 
@@ -309,7 +310,7 @@ void ZMC_delete(BRXZMC *obj) {
     frame::RoutineTrace trace("ZMC_delete");
     if (!obj) return;
     if (MessageRecord *record = recordOf(obj)) {
-        record->header.env->DeleteGlobalRef(record->object);
+        record->head.header.env->DeleteGlobalRef(record->head.object);
         std::free(record);
     }
     frame::releaseRuntime(headerOf(obj), nullptr);
@@ -354,7 +355,7 @@ BRXZMC *createMessage(BRXRT fmrt, const char *sourceLogicalID, const char *msgTy
     // A string that could not be made leaves its exception pending: no call, the same record.
     frame::LocalRef<jobject> message(
         env, env->ExceptionCheck() ? nullptr
-                                   : env->NewObject(record->header.javaClass, record->ids[kConstructor],
+                                   : env->NewObject(record->head.header.javaClass, record->ids[kConstructor],
                                                     source.get(), type.get()));
     if (!message) {
         frame::recordFailure(fmrt, env, frame::Failure::Construction, "ZMC_create", "ZMC_create",
@@ -362,11 +363,11 @@ BRXZMC *createMessage(BRXRT fmrt, const char *sourceLogicalID, const char *msgTy
         std::free(record);
         return nullptr;
     }
-    record->object = env->NewGlobalRef(message.get());
+    record->head.object = env->NewGlobalRef(message.get());
 
     auto *obj = static_cast<BRXZMC *>(std::calloc(1, sizeof(BRXZMC)));
     if (!obj) {
-        env->DeleteGlobalRef(record->object);
+        env->DeleteGlobalRef(record->head.object);
         std::free(record);
         return nullptr;
     }
@@ -387,8 +388,8 @@ ReplyCreator::Result ReplyCreator::finish(const frame::JavaCall &call, BRXZMC *o
         std::free(type);
         if (replyObject) {
             MessageRecord *record = recordOf(replyObject);
-            env->DeleteGlobalRef(record->object);
-            record->object = env->NewGlobalRef(reply.get());
+            env->DeleteGlobalRef(record->head.object);
+            record->head.object = env->NewGlobalRef(reply.get());
         }
     }
     call.leaving();

@@ -34,7 +34,7 @@ private:
 class UtfChars {
 public:
     UtfChars(JNIEnv *env, jstring text)
-        : env_(env), text_(text), chars_(env->GetStringUTFChars(text, &isCopy_)) {}
+        : env_(env), text_(text), chars_(env->GetStringUTFChars(text, nullptr)) {}
     ~UtfChars() {
         // The JVM pins or copies the characters either way; both must be given back.
         if (chars_) env_->ReleaseStringUTFChars(text_, chars_);
@@ -47,7 +47,6 @@ public:
 private:
     JNIEnv *env_;
     jstring text_;
-    jboolean isCopy_ = JNI_FALSE;
     const char *chars_;
 };
 

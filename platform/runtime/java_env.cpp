@@ -57,11 +57,9 @@ char *callTextMethod(JNIEnv *env, jobject target, const char *method) {
     const LocalRef<jstring> text(env, static_cast<jstring>(env->CallObjectMethod(target, id)));
     if (env->ExceptionCheck()) return dropException(env);
     if (text.get() == nullptr) return nullptr;
-    const char *chars = env->GetStringUTFChars(text.get(), nullptr);
-    if (chars == nullptr) return dropException(env);
-    char *copy = fmstrdup(chars);
-    env->ReleaseStringUTFChars(text.get(), chars);
-    return copy;
+    const frame::UtfChars chars(env, text.get());
+    if (chars.get() == nullptr) return dropException(env);
+    return fmstrdup(chars.get());
 }
 
 }  // namespace

@@ -160,7 +160,8 @@ int buildTable(const TableLayout &layout, BRXRT fmrt, JNIEnv *env, void *vmValue
         if (!id) {
             recordFailure(fmrt, env,
                           method.isStatic ? Failure::StaticMethodNotFound : Failure::MethodNotFound,
-                          routine, routine, method.name, layout.mainClass, __LINE__);
+                          routine, routine, method.nameInErrors ? method.nameInErrors : method.name,
+                          layout.mainClass, __LINE__);
             env->DeleteGlobalRef(header->javaClass);
             std::free(table);
             return 0;

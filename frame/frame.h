@@ -105,6 +105,7 @@ struct JavaMethod {
     const char *name;
     const char *signature;
     bool isStatic;
+    const char *nameInErrors = nullptr;  // names the method in a failed lookup's record; name if null
 };
 
 // What the one-time initialisation resolves into the binding's method table.

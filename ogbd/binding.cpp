@@ -1,0 +1,4 @@
+#include "frame.h"
+
+// The names the frame gives this library's trace lines and error records.
+const frame::Binding frame::kBinding = {"BRXOGBDC::", "BRXOGBDC.cpp"};

@@ -5,6 +5,8 @@ import java.nio.charset.IllegalCharsetNameException;
 import java.util.Objects;
 import java.util.Vector;
 import java.util.function.Predicate;
+import java.util.regex.Matcher;
+import java.util.regex.Pattern;
 import org.w3c.dom.CharacterData;
 import org.w3c.dom.DOMException;
 import org.w3c.dom.Document;
@@ -171,6 +173,7 @@ public final class VEXOXMLIJ {
 
     private static final String ANY = "*";
     private static final String SUBJECT = "XML text";
+    private static final Pattern STANDALONE = Pattern.compile("\\sstandalone\\s*=\\s*(['\"])(yes|no)\\1");
 
     private VEXOXMLIJ() {
     }
@@ -233,8 +236,7 @@ public final class VEXOXMLIJ {
 
     public static void parse(VEXOCSRJ doc, String xml) {
         Document parsed = parsed(doc, xml, "parse");
-        String standalone = parsed.getXmlStandalone() ? "yes" : null;
-        doc.replace(parsed, parsed.getXmlEncoding(), standalone);
+        doc.replace(parsed, parsed.getXmlEncoding(), declaredStandalone(xml));
     }
 
     public static void parseNoDeclObtained(VEXOCSRJ doc, String xml) {
@@ -370,7 +372,7 @@ public final class VEXOXMLIJ {
     public static Vector<String> getElementsValues(Vector<?> names, String xml) {
         Objects.requireNonNull(names, "getElementsValues: the names are null");
         Objects.requireNonNull(xml, "getElementsValues: the XML text is null");
-        Document document = SafeXml.parse(xml, SUBJECT);
+        Document document = parsedText(xml);
         Vector<String> values = new Vector<>(names.size());
         for (Object name : names) {
             if (!(name instanceof String elementName)) {
@@ -505,6 +507,11 @@ public final class VEXOXMLIJ {
     private static Document parsed(VEXOCSRJ doc, String xml, String method) {
         Objects.requireNonNull(doc, method + ": the document is null");
         Objects.requireNonNull(xml, method + ": the XML text is null");
+        return parsedText(xml);
+    }
+
+    /** Parses outside text as this class's model holds it: XML 1.0, layout dropped. */
+    private static Document parsedText(String xml) {
         Document parsed = SafeXml.parse(xml, SUBJECT);
         if (!"1.0".equals(parsed.getXmlVersion())) {
             throw new IllegalArgumentException(SUBJECT + " has XML version " + parsed.getXmlVersion()
@@ -512,6 +519,13 @@ public final class VEXOXMLIJ {
         }
         dropLayout(parsed.getDocumentElement(), false);
         return parsed;
+    }
+
+    /** The standalone value the text's XML declaration states, or null; the DOM cannot tell "no" from none. */
+    private static String declaredStandalone(String xml) {
+        int end = xml.startsWith("<?xml") ? xml.indexOf("?>") : -1;
+        Matcher standalone = STANDALONE.matcher(end < 0 ? "" : xml.substring(0, end));
+        return standalone.find() ? standalone.group(2) : null;
     }
 
     /** Removes whitespace-only text between the children of elements that hold elements and no other text. */

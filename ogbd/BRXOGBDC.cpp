@@ -101,7 +101,7 @@ struct BodMethodTable {
 static_assert(sizeof(BodMethodTable) == 47 * sizeof(void *));
 
 constexpr frame::JavaMethod kStaticMethods[kStaticMethodCount] = {
-#define OGBD_JAVA_METHOD(id, javaName, signature, errorName) {#javaName, signature, true, #errorName},
+#define OGBD_JAVA_METHOD(id, javaName, signature, errorName) {#javaName, signature, true, {}, #errorName},
     OGBD_STATIC_METHODS(OGBD_JAVA_METHOD)
 #undef OGBD_JAVA_METHOD
 };

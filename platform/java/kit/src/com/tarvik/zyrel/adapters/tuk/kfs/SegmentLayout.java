@@ -105,7 +105,8 @@ final class SegmentLayout<T extends FlatSegment> {
     /**
      * Changes the fields of an existing segment element in place: every non-null value replaces what
      * the element holds, null values leave it; attributes and children of no field stay as they are.
-     * A field element that is missing is put in its place in field order.
+     * A field element that is missing goes right after the nearest earlier field element present
+     * (before the nearest later one when there is none), so field order is kept.
      */
     void update(Element element, String[] values) {
         for (int i = 0; i < values.length; i++) {
@@ -121,9 +122,9 @@ final class SegmentLayout<T extends FlatSegment> {
             Element existing = child(element, field);
             if (existing != null) {
                 element.replaceChild(replacement, existing);
-            } else {
-                element.insertBefore(replacement, nextFieldElement(element, i));
+                continue;
             }
+            element.insertBefore(replacement, placeOfField(element, i));
         }
     }
 
@@ -166,17 +167,25 @@ final class SegmentLayout<T extends FlatSegment> {
         return DomNodes.childElement(element, candidate -> field.isNamed(candidate.getTagName()));
     }
 
-    /** The element of the first field after field {@code index} that the element has, or null. */
-    private Node nextFieldElement(Element element, int index) {
-        for (Field later : fields.subList(index + 1, fields.size())) {
-            if (later.place() != Place.ATTRIBUTE) {
-                Element found = child(element, later);
-                if (found != null) {
-                    return found;
-                }
+    /** Where a missing field element goes: the node after the nearest earlier field element, else the nearest later one. */
+    private Node placeOfField(Element element, int index) {
+        for (int earlier = index - 1; earlier >= 0; earlier--) {
+            Element found = fieldChild(element, fields.get(earlier));
+            if (found != null) {
+                return found.getNextSibling();
+            }
+        }
+        for (int later = index + 1; later < fields.size(); later++) {
+            Element found = fieldChild(element, fields.get(later));
+            if (found != null) {
+                return found;
             }
         }
         return null;
+    }
+
+    private static Element fieldChild(Element element, Field field) {
+        return field.place() == Place.ATTRIBUTE ? null : child(element, field);
     }
 
     private String checked(Field field, String value) {

@@ -203,8 +203,11 @@ public final class VEXOOGSegDatetime extends FlatSegment {
     }
 
     private static int number(String part, String text) {
+        if (text == null) {
+            throw new IllegalArgumentException("DATETIME " + part + " is missing");
+        }
         try {
-            return Integer.parseInt(Objects.requireNonNull(text, () -> "DATETIME " + part + " is missing").strip());
+            return Integer.parseInt(text.strip());
         } catch (NumberFormatException e) {
             throw new IllegalArgumentException("DATETIME " + part + " <" + text + "> is not a number", e);
         }

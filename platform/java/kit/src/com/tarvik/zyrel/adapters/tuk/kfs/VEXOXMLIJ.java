@@ -512,17 +512,23 @@ public final class VEXOXMLIJ {
 
     /** Parses outside text as this class's model holds it: XML 1.0, layout dropped. */
     private static Document parsedText(String xml) {
-        Document parsed = SafeXml.parse(xml, SUBJECT);
-        if (!"1.0".equals(parsed.getXmlVersion())) {
-            throw new IllegalArgumentException(SUBJECT + " has XML version " + parsed.getXmlVersion()
-                    + "; only 1.0 is supported");
-        }
+        Document parsed = parseVersion10(xml, SUBJECT);
         dropLayout(parsed.getDocumentElement(), false);
         return parsed;
     }
 
+    /** Parses outside text safely, refusing any XML version but 1.0, the only one this model prints. */
+    static Document parseVersion10(String xml, String subject) {
+        Document parsed = SafeXml.parse(xml, subject);
+        if (!"1.0".equals(parsed.getXmlVersion())) {
+            throw new IllegalArgumentException(subject + " has XML version " + parsed.getXmlVersion()
+                    + "; only 1.0 is supported");
+        }
+        return parsed;
+    }
+
     /** The standalone value the text's XML declaration states, or null; the DOM cannot tell "no" from none. */
-    private static String declaredStandalone(String xml) {
+    static String declaredStandalone(String xml) {
         int end = xml.startsWith("<?xml") ? xml.indexOf("?>") : -1;
         Matcher standalone = STANDALONE.matcher(end < 0 ? "" : xml.substring(0, end));
         return standalone.find() ? standalone.group(2) : null;
@@ -620,24 +626,7 @@ public final class VEXOXMLIJ {
     private static Element below(Node from, String name, int occurrence) {
         Predicate<Node> named = elementNamed(name);
         int wanted = checkOccurrence(occurrence);
-        if (from == null) {
-            return null;
-        }
-        Node node = from.getFirstChild();
-        while (node != null) {
-            if (named.test(node) && --wanted == 0) {
-                return (Element) node;
-            }
-            if (node.getFirstChild() != null) {
-                node = node.getFirstChild();
-                continue;
-            }
-            while (node != from && node.getNextSibling() == null) {
-                node = node.getParentNode();
-            }
-            node = node == from ? null : node.getNextSibling();
-        }
-        return null;
+        return from == null ? null : DomNodes.nthInDocumentOrder(from, false, named, wanted);
     }
 
     private static Node nthChild(Node parent, Predicate<Node> wanted, int occurrence) {
@@ -738,7 +727,7 @@ public final class VEXOXMLIJ {
         return true;
     }
 
-    private static Element cursorElement(VEXOCSRJ doc, String method) {
+    static Element cursorElement(VEXOCSRJ doc, String method) {
         Element element = doc.getCursorElement();
         if (element == null) {
             throw new IllegalStateException(method + ": the cursor is on the document, not on an element");

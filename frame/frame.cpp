@@ -88,7 +88,7 @@ void recordFailure(BRXRT rt, JNIEnv *env, const char *routine, const char *funct
     char tail[kTraceBufferSize];
     std::snprintf(tail, sizeof tail, format.tail, first, what.className);
     char *message = formatMessage("%s%s%s <%s> %s", what.tracePrefix ? what.tracePrefix : kBinding.tracePrefix,
-                                  routine, format.prefixEnd, text ? text : "", tail);
+                                  routine, what.words ? what.words : format.prefixEnd, text ? text : "", tail);
     std::free(fetchedText);
     if (!message) return;
     BRX_setErrorMsg(rt, function, message, kErrorCode, kBinding.sourceFile, kBinding.sourceFile,

@@ -77,6 +77,7 @@ struct FailureText {
     const char *detail;
     const char *className;
     const char *tracePrefix = nullptr;  // in place of the binding's own, where a message has another
+    const char *words = nullptr;        // in place of the situation's words after the routine's name
 };
 
 // Hands one error record to the kit runtime: takes the pending exception's text (or the text

@@ -113,12 +113,13 @@ using ShortArg = ValueArg<short, jshort, 'S'>;
 // the JNI call that returns it, and the conversion into the C result (which writes the
 // leaving line where the operation succeeds).
 
-// A Java boolean as 1 or 0.
-struct TruthResult {
+// A Java boolean as 1 or 0; Failure for a refused argument or a Java failure.
+template <int Failure>
+struct BasicTruthResult {
     using Result = int;
     static constexpr std::string_view code = "Z";
     static constexpr const char *fill = nullptr;
-    static constexpr Result failure = 0;
+    static constexpr Result failure = Failure;
     template <class... Java>
     static jboolean invoke(JNIEnv *env, jclass cls, jmethodID id, Java... args) {
         return env->CallStaticBooleanMethod(cls, id, args...);
@@ -126,6 +127,24 @@ struct TruthResult {
     static Result finish(CallContext &context, jboolean value) {
         context.call.leaving();
         return cBoolean(value);
+    }
+};
+
+using TruthResult = BasicTruthResult<0>;
+
+// A Java int as it is; 0 for a refused argument or a Java failure.
+struct IntResult {
+    using Result = int;
+    static constexpr std::string_view code = "I";
+    static constexpr const char *fill = nullptr;
+    static constexpr Result failure = 0;
+    template <class... Java>
+    static jint invoke(JNIEnv *env, jclass cls, jmethodID id, Java... args) {
+        return env->CallStaticIntMethod(cls, id, args...);
+    }
+    static Result finish(CallContext &context, jint value) {
+        context.call.leaving();
+        return value;
     }
 };
 
@@ -227,6 +246,10 @@ struct StaticKind : ResultType {
 };
 template <class... Args>
 using Truth = StaticKind<TruthResult, Args...>;
+template <int Failure, class... Args>
+using TruthOr = StaticKind<BasicTruthResult<Failure>, Args...>;
+template <class... Args>
+using Int = StaticKind<IntResult, Args...>;
 template <class... Args>
 using Text = StaticKind<TextResult, Args...>;
 template <class... Args>

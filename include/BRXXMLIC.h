@@ -5,9 +5,11 @@
  * com.tarvik.zyrel.adapters.tuk.kfs.VEXOXMLIJ in the JVM of the process. It owns no Java
  * object itself: an XML document lives in Java (a VEXOCSRJ, which holds the document and a
  * cursor, the current node) and is held on the C side by a document handle (BRXCSRC, see
- * brx_runtime.h). Positioning operations move the cursor; reading, adding and changing
- * operations work relative to it. What each Java method selects, adds or prints is told in the
- * documentation of the class VEXOXMLIJ.
+ * brx_runtime.h). Positioning operations, addElement and removeNode move the cursor; every
+ * other operation reads or changes relative to it. A name matches tag names exactly ("*" any
+ * element), an occurrence counts from 1, a key is a path from the cursor ("LINE[2]/QTY") or
+ * from the document ("/ORDER/LINE"). The documentation of the class VEXOXMLIJ tells the model
+ * in full.
  *
  *   BRXXMLIC *xml = BRXXMLIC_create(NULL);
  *   BRXCSRC doc = xml->createXMLDocumentNoDoc(xml);
@@ -57,118 +59,120 @@ struct BRXXMLIC {
 
     /* Frees the object and, when owned, its runtime; documents it made stay valid. NULL is ignored. */
     void (*BRXXMLIC_delete)(BRXXMLIC *obj);
-    /* Adds attribute str1 with value str2 to the current element. */
+    /* Sets attribute str1 of the cursor element to str2. */
     int (*addAttribute)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
-    /* Adds a CDATA section holding text to the current element. */
+    /* Appends a CDATA section holding text to the cursor element. */
     int (*addCDATASection)(BRXXMLIC *obj, BRXCSRC doc, const char *text);
-    /* Adds a comment holding text inside the current element. */
+    /* Appends a comment as the cursor's last child. */
     int (*addComment)(BRXXMLIC *obj, BRXCSRC doc, const char *text);
-    /* Adds a comment holding text right after the current node. */
+    /* Inserts a comment right after the cursor element, as its sibling. */
     int (*addCommentAfter)(BRXXMLIC *obj, BRXCSRC doc, const char *text);
-    /* Adds a comment holding text right before the current node. */
+    /* Inserts a comment right before the cursor element, as its sibling. */
     int (*addCommentBefore)(BRXXMLIC *obj, BRXCSRC doc, const char *text);
-    /* Adds a child element named name to the current element (the root of an empty document). */
+    /* Appends a new element as the cursor's last child (the root of an empty document) and moves the cursor to it. */
     int (*addElement)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
-    /* Adds a child element named str1 holding the text str2 to the current element. */
+    /* Appends a new element str1 holding the text str2 as the cursor's last child; the cursor stays. */
     int (*addElementText)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
-    /* Adds the processing instruction with target str1 and data str2 inside the current element. */
+    /* Appends the processing instruction with target str1 and data str2 as the cursor's last child. */
     int (*addPI)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
-    /* Adds the processing instruction str1 with data str2 right after the current node. */
+    /* Inserts the processing instruction str1 with data str2 right after the cursor element. */
     int (*addPIAfter)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
-    /* Adds the processing instruction str1 with data str2 right before the current node. */
+    /* Inserts the processing instruction str1 with data str2 right before the cursor element. */
     int (*addPIBefore)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
-    /* Adds text to the current element. */
+    /* Appends a text node to the cursor element. */
     int (*addText)(BRXXMLIC *obj, BRXCSRC doc, const char *text);
-    /* A new document handle from createXMLDocument(str1, str2); NULL when Java threw or memory is short. */
+    /* A new document with root element str1 in default namespace str2 ("" for none); NULL when Java threw or memory is short. */
     BRXCSRC (*createXMLDocument)(BRXXMLIC *obj, const char *str1, const char *str2);
-    /* A new document handle from the three-string createXMLDocument; NULL on failure. */
+    /* A new document with root element str1, namespace URI str2 and prefix str3; NULL on failure. */
     BRXCSRC (*createXMLDocumentWithIDs)(BRXXMLIC *obj, const char *str1, const char *str2, const char *str3);
-    /* A new document handle from the six-string createXMLDocument; each string may be NULL
-       (Java receives null). NULL on failure. */
+    /* A new document from root name, namespace URI, prefix, version, encoding and standalone;
+       each may be NULL (Java receives null: no root, defaults for the rest). NULL on failure. */
     BRXCSRC (*createXMLDocumentAllFields)(BRXXMLIC *obj, const char *str1, const char *str2, const char *str3,
                                           const char *str4, const char *str5, const char *str6);
-    /* The value of attribute name of the current element, or NULL. */
+    /* The value of attribute name of the cursor element, or NULL. */
     char *(*getAttribute)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
-    /* The value of an attribute chosen by the two strings (see VEXOXMLIJ.getAttribute), or NULL. */
+    /* The value of attribute str2 of the element key str1 selects, or NULL. */
     char *(*getAttributeWithKey)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
-    /* The text of the first CDATA section of the current element, or NULL. */
+    /* The content of the cursor's first CDATA child, or NULL. */
     char *(*getCDATASection)(BRXXMLIC *obj, BRXCSRC doc);
-    /* The first comment inside the current element, or NULL. */
+    /* The cursor's first comment child, or NULL. */
     char *(*getComment)(BRXXMLIC *obj, BRXCSRC doc);
-    /* The comment number occurrence inside the current element, or NULL. */
+    /* The cursor's comment child number occurrence (from 1), or NULL. */
     char *(*getCommentWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, int occurrence);
-    /* The first comment after the current node, or NULL. */
+    /* The nearest comment among the cursor's following siblings, or NULL. */
     char *(*getCommentAfter)(BRXXMLIC *obj, BRXCSRC doc);
-    /* The comment number occurrence after the current node, or NULL. */
+    /* Comment number occurrence among the cursor's following siblings, nearest first, or NULL. */
     char *(*getCommentAfterWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, int occurrence);
-    /* The first comment before the current node, or NULL. */
+    /* The nearest comment among the cursor's preceding siblings, or NULL. */
     char *(*getCommentBefore)(BRXXMLIC *obj, BRXCSRC doc);
-    /* The comment number occurrence before the current node, or NULL. */
+    /* Comment number occurrence among the cursor's preceding siblings, nearest first, or NULL. */
     char *(*getCommentBeforeWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, int occurrence);
-    /* Moves the cursor to the element named name; 1 when found. */
+    /* Moves the cursor to the first element named name below it (depth-first); 1 when found. */
     int (*getElement)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
-    /* Moves the cursor to occurrence number occurrence of the element named name; 1 when found. */
+    /* Moves the cursor to the element named name number occurrence below it; 1 when found. */
     int (*getElementWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *name, int occurrence);
-    /* Moves the cursor to the element chosen by key and name (str1, str2); 1 when found. */
+    /* Moves the cursor to the first element named str2 below the node key str1 selects; 1 when found. */
     int (*getElementKeyName)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
-    /* Moves the cursor to occurrence number occurrence of the element chosen by str1, str2; 1 when found. */
+    /* The same, to the element named str2 number occurrence; 1 when found. */
     int (*getElementKeyNameOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2,
                                        int occurrence);
-    /* Moves the cursor to the next element named name after the current one; 1 when found. */
+    /* Moves the cursor to its nearest following sibling element named name; 1 when found. */
     int (*getElementNext)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
-    /* The values Java finds in text for names (an array ended by NULL; NULL is an empty list):
-       a new array of new strings ended by NULL, all freed by the caller with free(). A value
-       that is not a string leaves its place NULL. NULL for no values or on failure. */
+    /* Parses text and gives, for each of names (an array ended by NULL; NULL is an empty list),
+       the text of the first element of that name: a new array of new strings ended by NULL, all
+       freed by the caller with free(); a name without element, or a value that is not a
+       string, leaves its place NULL. NULL for no values or on failure. */
     char **(*getElementsValues)(BRXXMLIC *obj, const char **names, const char *text);
-    /* The text of the element named name, or NULL. */
+    /* The text of the element getElement(name) would move to, without moving, or NULL. */
     char *(*getElementText)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
-    /* The text of occurrence number occurrence of the element named name, or NULL. */
+    /* The text of the element getElementWithOccurrence would move to, or NULL. */
     char *(*getElementTextWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *name, int occurrence);
-    /* The text of the element chosen by key and name (str1, str2), or NULL. */
+    /* The text of the element getElementKeyName would move to, or NULL. */
     char *(*getElementTextKeyName)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
-    /* The text of occurrence number occurrence of the element chosen by str1, str2, or NULL. */
+    /* The text of the element getElementKeyNameOccurrence would move to, or NULL. */
     char *(*getElementTextKeyNameOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2,
                                              int occurrence);
-    /* The text of the element chosen by key (see VEXOXMLIJ.getElementTextWithKey), or NULL. */
+    /* The text of the element key selects, or NULL. */
     char *(*getElementTextWithKey)(BRXXMLIC *obj, BRXCSRC doc, const char *key);
-    /* Moves the cursor to the element chosen by key; 1 when found. */
+    /* Moves the cursor to the node key selects; 1 when found. */
     int (*getElementWithKey)(BRXXMLIC *obj, BRXCSRC doc, const char *key);
     /* Moves the cursor to the root element; 1 when the document has one. */
     int (*getFirstElement)(BRXXMLIC *obj, BRXCSRC doc);
-    /* The data of the processing instruction with target name inside the current element, or NULL. */
+    /* The data of the cursor's first processing-instruction child with target name, or NULL. */
     char *(*getPI)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
-    /* The data of occurrence number occurrence of that processing instruction, or NULL. */
+    /* The data of that processing instruction number occurrence, or NULL. */
     char *(*getPIWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *name, int occurrence);
-    /* The data of the processing instruction name after the current node, or NULL. */
+    /* The same among the cursor's following siblings, nearest first, or NULL. */
     char *(*getPIAfter)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
-    /* The data of occurrence number occurrence of that processing instruction after the current node, or NULL. */
+    /* The same, number occurrence among the following siblings, or NULL. */
     char *(*getPIAfterWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *name, int occurrence);
-    /* The data of the processing instruction name before the current node, or NULL. */
+    /* The same among the cursor's preceding siblings, nearest first, or NULL. */
     char *(*getPIBefore)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
-    /* The data of occurrence number occurrence of that processing instruction before the current node, or NULL. */
+    /* The same, number occurrence among the preceding siblings, or NULL. */
     char *(*getPIBeforeWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *name, int occurrence);
-    /* The text of the current element, or NULL. */
+    /* The text of the cursor element (its text and CDATA children, not deeper), or NULL. */
     char *(*getText)(BRXXMLIC *obj, BRXCSRC doc);
-    /* The text node number occurrence of the current element, or NULL. */
+    /* The cursor element's text or CDATA child number occurrence by itself, or NULL. */
     char *(*getTextWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, int occurrence);
-    /* Replaces the document with the one parsed from xml; a refused text leaves an error record
-       (and lines "error<...>" on standard output at every debug level). */
+    /* Replaces the document by the one parsed from xml; a refused text (not well-formed, or
+       with a document type declaration) leaves the document as it was and an error record,
+       and shows the exception text in lines "error<...>" on standard output at every level. */
     void (*parse)(BRXXMLIC *obj, BRXCSRC doc, const char *xml);
-    /* The document as indented text (the Java default format), or NULL. */
+    /* The document printed as printWithFormat does with indent 2 and line width 80, or NULL. */
     char *(*printWithDefaultFormat)(BRXXMLIC *obj, BRXCSRC doc);
-    /* The document as text in the format given by format1 and format2 (see VEXOXMLIJ.printWithFormat), or NULL. */
+    /* The document with each element child on its own line, format1 columns deeper (0 to 16), and line width format2 (0: none) for long start tags; NULL on failure. */
     char *(*printWithFormat)(BRXXMLIC *obj, BRXCSRC doc, short format1, short format2);
-    /* The document as text without added white space, or NULL. */
+    /* The document exactly as held, nothing added, or NULL. */
     char *(*printWithoutFormat)(BRXXMLIC *obj, BRXCSRC doc);
-    /* Removes the current node; 1 when removed. */
+    /* Removes the cursor element and moves the cursor to its parent; 1 when removed. */
     int (*removeNode)(BRXXMLIC *obj, BRXCSRC doc);
-    /* Sets the text of the element named str1 to str2. */
+    /* Sets the text of the first element named str1 below the cursor to str2. */
     int (*setElementText)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
-    /* Sets the text of the current element to text. */
+    /* Replaces the text and CDATA children of the cursor element by text. */
     int (*setText)(BRXXMLIC *obj, BRXCSRC doc, const char *text);
-    /* Sets the text of the element chosen by key str1 to str2. */
+    /* The same on the element key str1 selects, with the text str2. */
     int (*setTextWithKey)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
-    /* A new handle for an empty document, to be filled by parse or addElement; NULL on failure. */
+    /* A new empty document (no root element), to be filled by parse or addElement; NULL on failure. */
     BRXCSRC (*createXMLDocumentNoDoc)(BRXXMLIC *obj);
     /* Like parse, for a text without an XML declaration; writes no "error<...>" lines. */
     void (*parseNoDeclObtained)(BRXXMLIC *obj, BRXCSRC doc, const char *xml);

@@ -3,11 +3,11 @@
 // copy): the hand-written call is the floor the binding is measured against.
 #include "BRXXMLIC.h"
 #include "floor_ratio_reporter.h"
+#include "hand_written_jni.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -45,12 +45,8 @@ void Reading_floor(benchmark::State &state) {
         jstring name = env->NewStringUTF("NAME");
         auto text = static_cast<jstring>(env->CallStaticObjectMethod(xmlClass, id, document, name));
         if (env->ExceptionCheck()) state.SkipWithError("Java threw");
-        const char *chars = env->GetStringUTFChars(text, nullptr);
-        char *copy = strdup(chars);
-        env->ReleaseStringUTFChars(text, chars);
-        env->DeleteLocalRef(text);
+        benchsupport::copyStringByHand(env, text);
         env->DeleteLocalRef(name);
-        std::free(copy);
     }
 }
 
@@ -62,11 +58,7 @@ void Print_floor(benchmark::State &state) {
     for (auto _ : state) {
         auto text = static_cast<jstring>(env->CallStaticObjectMethod(xmlClass, id, document));
         if (env->ExceptionCheck()) state.SkipWithError("Java threw");
-        const char *chars = env->GetStringUTFChars(text, nullptr);
-        char *copy = strdup(chars);
-        env->ReleaseStringUTFChars(text, chars);
-        env->DeleteLocalRef(text);
-        std::free(copy);
+        benchsupport::copyStringByHand(env, text);
     }
 }
 

@@ -29,9 +29,10 @@
  *   caller, who releases it with BRXCSRC_delete. It does not depend on the object that made
  *   it: it stays valid after BRXXMLIC_delete, and any XML interface object (or the OAG
  *   binding) may work on it.
- * - Strings cross as NUL-terminated modified UTF-8. A NULL pointer argument (obj, doc or a
- *   string) makes an operation return its failure value at once, without calling Java and
- *   without an error record; occurrence and format values are passed to Java unchanged.
+ * - Strings cross as NUL-terminated modified UTF-8. A NULL pointer argument (obj, doc, a
+ *   handle without record, or a string) makes an operation return its failure value at once,
+ *   without calling Java and without an error record; occurrence and format values are passed
+ *   to Java unchanged.
  * - Truth-value operations return 1 when Java answered true, else 0 (false, NULL argument or
  *   Java exception). String results are new copies the caller frees with free(), or NULL
  *   (Java answered null, NULL argument or Java exception).

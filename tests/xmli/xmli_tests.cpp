@@ -61,6 +61,45 @@ TEST(InterfaceObject, ObjectsShareOneMethodTable) {
     for (int field = 3; field < 57; ++field) EXPECT_NE(table[field], nullptr) << "table field " << field + 1;
 }
 
+// The identifiers stand in the table in the order of the Java methods, not of the operations.
+TEST(InterfaceObject, TheTableHoldsEachOverloadAtItsEntry) {
+#define D "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOCSRJ;"
+#define S "Ljava/lang/String;"
+    const std::pair<const char *, const char *> entries[54] = {
+        {"addAttribute", "(" D S S ")Z"}, {"addCDATASection", "(" D S ")Z"}, {"addComment", "(" D S ")Z"},
+        {"addCommentAfter", "(" D S ")Z"}, {"addCommentBefore", "(" D S ")Z"}, {"addElement", "(" D S ")Z"},
+        {"addElementText", "(" D S S ")Z"}, {"addPI", "(" D S S ")Z"}, {"addPIAfter", "(" D S S ")Z"},
+        {"addPIBefore", "(" D S S ")Z"}, {"addText", "(" D S ")Z"}, {"createXMLDocument", "(" S S ")" D},
+        {"createXMLDocument", "(" S S S ")" D}, {"createXMLDocument", "(" S S S S S S ")" D},
+        {"createXMLDocument", "()" D}, {"getAttribute", "(" D S ")" S}, {"getAttribute", "(" D S S ")" S},
+        {"getCDATASection", "(" D ")" S}, {"getComment", "(" D ")" S}, {"getComment", "(" D "I)" S},
+        {"getCommentAfter", "(" D ")" S}, {"getCommentAfter", "(" D "I)" S}, {"getCommentBefore", "(" D ")" S},
+        {"getCommentBefore", "(" D "I)" S}, {"getElement", "(" D S ")Z"}, {"getElement", "(" D S "I)Z"},
+        {"getElement", "(" D S S ")Z"}, {"getElement", "(" D S S "I)Z"}, {"getElementNext", "(" D S ")Z"},
+        {"getElementsValues", "(Ljava/util/Vector;" S ")Ljava/util/Vector;"}, {"getElementText", "(" D S ")" S},
+        {"getElementText", "(" D S "I)" S}, {"getElementText", "(" D S S ")" S}, {"getElementText", "(" D S S "I)" S},
+        {"getElementTextWithKey", "(" D S ")" S}, {"getElementWithKey", "(" D S ")Z"}, {"getFirstElement", "(" D ")Z"},
+        {"getPI", "(" D S ")" S}, {"getPI", "(" D S "I)" S}, {"getPIAfter", "(" D S ")" S},
+        {"getPIAfter", "(" D S "I)" S}, {"getPIBefore", "(" D S ")" S}, {"getPIBefore", "(" D S "I)" S},
+        {"getText", "(" D ")" S}, {"getText", "(" D "I)" S}, {"parse", "(" D S ")V"},
+        {"parseNoDeclObtained", "(" D S ")V"}, {"printWithFormat", "(" D ")" S}, {"printWithFormat", "(" D "SS)" S},
+        {"printWithoutFormat", "(" D ")" S}, {"removeNode", "(" D ")Z"}, {"setElementText", "(" D S S ")Z"},
+        {"setText", "(" D S S ")Z"}, {"setText", "(" D S ")Z"},
+    };
+#undef D
+#undef S
+    Interface xml = create();
+    ASSERT_TRUE(xml);
+    auto *table = static_cast<void **>(xml->record);
+    JNIEnv *env = jvmtest::env();
+    jvmtest::LocalFrame frame;
+    jclass cls = env->FindClass(kClass);
+    for (int entry = 0; entry < 54; ++entry) {
+        SCOPED_TRACE(entry + 1);
+        EXPECT_EQ(table[3 + entry], env->GetStaticMethodID(cls, entries[entry].first, entries[entry].second));
+    }
+}
+
 TEST(InterfaceObject, ASecondCreateLooksNothingUp) {
     Interface first = create();
     DebugLevel debug(3);

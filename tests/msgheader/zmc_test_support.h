@@ -7,19 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace zmctest {
-
-using bindingtest::lines;
-using bindingtest::Runtime;
-using bindingtest::stdoutOf;
-using bindingtest::take;
 
 struct MessageDeleter {
     void operator()(BRXZMC *msg) const { msg->ZMC_delete(msg); }
@@ -30,10 +20,12 @@ inline Message create(BRXRT fmrt = nullptr, const char *source = "SRC", const ch
     return Message(BRXZMC_create(fmrt, source, type));
 }
 
+using bindingtest::lines;
+using bindingtest::Runtime;
+using bindingtest::stdoutOf;
+using bindingtest::take;
+
 // Leaves the debug level at 0 whatever the test did.
-struct DebugLevel {
-    explicit DebugLevel(int level) { BRXZMC_setDebug(level); }
-    ~DebugLevel() { BRXZMC_setDebug(0); }
-};
+using DebugLevel = bindingtest::BasicDebugLevel<BRXZMC_setDebug>;
 
 }  // namespace zmctest

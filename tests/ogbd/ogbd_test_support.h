@@ -32,10 +32,7 @@ using Bod = std::unique_ptr<BRXOGBDC, BodDeleter>;
 
 inline Bod create(BRXRT fmrt = nullptr) { return Bod(BRXOGBDC_create(fmrt)); }
 
-struct DebugLevel {
-    explicit DebugLevel(int level) { BRXOGBDC_setDebug(level); }
-    ~DebugLevel() { BRXOGBDC_setDebug(0); }
-};
+using DebugLevel = bindingtest::BasicDebugLevel<BRXOGBDC_setDebug>;
 
 // Calls a static method of the kit's XML class and checks that it did not throw.
 template <class Call>

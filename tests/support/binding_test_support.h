@@ -1,12 +1,11 @@
-// Helpers shared by the binding libraries' test programs: strings the bindings return, what
-// they print, and a runtime holding their error records.
+// Helpers for the tests of the binding libraries: results taken over from C, standard output
+// captured, runtimes owned by the test.
 #pragma once
 
 #include "brx_runtime.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -15,7 +14,7 @@
 
 namespace bindingtest {
 
-// Takes a string a binding returned, freeing it; nullopt for NULL.
+// Takes a string an operation returned, freeing it; nullopt for NULL.
 inline std::optional<std::string> take(char *text) {
     if (!text) return std::nullopt;
     std::string copy(text);
@@ -27,7 +26,6 @@ inline std::optional<std::string> take(char *text) {
 inline std::string stdoutOf(const std::function<void()> &body) {
     testing::internal::CaptureStdout();
     body();
-    std::fflush(stdout);
     return testing::internal::GetCapturedStdout();
 }
 
@@ -57,6 +55,15 @@ public:
 
 private:
     BRXRT rt_;
+};
+
+// Sets a binding library's debug level for the length of a scope, and 0 afterwards.
+template <int (*SetDebug)(int)>
+struct BasicDebugLevel {
+    explicit BasicDebugLevel(int level) { SetDebug(level); }
+    ~BasicDebugLevel() { SetDebug(0); }
+    BasicDebugLevel(const BasicDebugLevel &) = delete;
+    BasicDebugLevel &operator=(const BasicDebugLevel &) = delete;
 };
 
 }  // namespace bindingtest

@@ -145,7 +145,10 @@ import org.w3c.dom.ProcessingInstruction;
  * <li>{@code printWithFormat(doc)}: indent {@value #DEFAULT_INDENT}, width
  *     {@value #DEFAULT_WIDTH}.</li>
  * </ul>
- * Parsing any of the three prints gives a document with the same content.
+ * Parsing any of the three prints gives a document with the same content, save whitespace-only
+ * text beside child elements, which is layout as said above. Texts are escaped so that every
+ * character comes back, carriage returns and attribute line breaks included. The print is a Java
+ * string; the declared encoding is the one its bytes should be written in.
  *
  * <h2>getElementsValues</h2>
  * {@code getElementsValues(names, xml)} parses the XML text (as {@code parse} does, refusing the

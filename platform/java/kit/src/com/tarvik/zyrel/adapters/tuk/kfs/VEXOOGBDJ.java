@@ -71,7 +71,8 @@ import org.w3c.dom.Node;
  * <li>{@code setSegment(doc, segment)} sets any segment the same way and then moves the cursor to
  *     it; so after {@code addSegment} a {@code setSegment} of the same kind changes the segment just
  *     added.</li>
- * <li>A null field is written as an empty element (an attribute is left out), and reads back as "".</li>
+ * <li>A null field is written as an empty element (an attribute is left out), and reads back as ""
+ *     or as the default named above.</li>
  * </ul>
  *
  * <h2>Queries on BOD text</h2>

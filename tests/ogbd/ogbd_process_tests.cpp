@@ -1,0 +1,135 @@
+// The OAG binding in the process as a whole: its method table, a long loop on a native thread,
+// and the three binding libraries working on one document.
+#include "BRXXMLIC.h"
+#include "BRXZMC.h"
+#include "ogbd_test_support.h"
+
+#include <malloc.h>
+
+#include <thread>
+
+using namespace ogbdtest;
+
+namespace {
+
+constexpr const char *kBodClass = "com/tarvik/zyrel/adapters/tuk/kfs/VEXOOGBDJ";
+
+// The identifiers stand in the table in the order of the Java methods, each overload at its row.
+TEST(MethodTable, HoldsEachOverloadAtItsRow) {
+#define D "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOCSRJ;"
+#define S "Ljava/lang/String;"
+#define SEG(name) "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSeg" name ";"
+    const std::pair<const char *, const char *> rows[44] = {
+        {"addAMOUNT", "(" D SEG("Amount") ")Z"}, {"addBSR", "(" D SEG("BSR") ")Z"}, {"addBSR", "(" D S S S ")Z"},
+        {"addCNTROLAREA", "(" D SEG("Cntrolarea") ")Z"}, {"addDATETIME", "(" D SEG("Datetime") ")Z"},
+        {"addOPERAMT", "(" D SEG("OperAmt") ")Z"}, {"addQUANTITY", "(" D SEG("Quantity") ")Z"},
+        {"addSegment", "(" D "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegment;)Z"},
+        {"addSENDER", "(" D SEG("Sender") ")Z"}, {"addTEMPRATURE", "(" D SEG("Temprature") ")Z"},
+        {"getCnfDDAStatusLvl", "(" S ")" S}, {"getConfirmation", "(" S ")I"}, {"getLogicalId", "(" S ")" S},
+        {"getReferenceId", "(" S ")" S}, {"getVerbNoun", "(" S ")" S}, {"getVerbNounRev", "(" S ")" S},
+        {"getGUID", "(" S ")" S}, {"getAMOUNT", "(" D ")" SEG("Amount")}, {"getAMOUNT", "(" D S S ")" SEG("Amount")},
+        {"getBSR", "(" D ")" SEG("BSR")}, {"getCNTROLAREA", "(" D ")" SEG("Cntrolarea")},
+        {"getDATETIME", "(" D ")" SEG("Datetime")}, {"getDATETIME", "(" D S ")" SEG("Datetime")},
+        {"getOPERAMT", "(" D ")" SEG("OperAmt")}, {"getSegmentElement", "(" D S S S S "I)Z"},
+        {"getOPERAMT", "(" D S S ")" SEG("OperAmt")}, {"getQUANTITY", "(" D ")" SEG("Quantity")},
+        {"getQUANTITY", "(" D S ")" SEG("Quantity")}, {"getSENDER", "(" D ")" SEG("Sender")},
+        {"getTEMPRATURE", "(" D ")" SEG("Temprature")}, {"getTEMPRATURE", "(" D S S ")" SEG("Temprature")},
+        {"isCnfDDAStatusLvlError", "(" S ")Z"}, {"isOAGBOD", "(" S ")Z"}, {"setConfirmation", "(" S S ")" S},
+        {"setLogicalId", "(" S S ")" S}, {"setAMOUNT", "(" D SEG("Amount") ")Z"}, {"setBSR", "(" D SEG("BSR") ")Z"},
+        {"setCNTROLAREA", "(" D SEG("Cntrolarea") ")Z"}, {"setDATETIME", "(" D SEG("Datetime") ")Z"},
+        {"setOPERAMT", "(" D SEG("OperAmt") ")Z"}, {"setQUANTITY", "(" D SEG("Quantity") ")Z"},
+        {"setSegment", "(" D "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegment;)Z"},
+        {"setSENDER", "(" D SEG("Sender") ")Z"}, {"setTEMPRATURE", "(" D SEG("Temprature") ")Z"},
+    };
+#undef SEG
+#undef S
+#undef D
+    Bod bod = create();
+    ASSERT_TRUE(bod);
+    auto *table = static_cast<void **>(bod->record);
+    JNIEnv *env = jvmtest::env();
+    jvmtest::LocalFrame frame;
+    jclass cls = env->FindClass(kBodClass);
+    EXPECT_TRUE(env->IsSameObject(static_cast<jobject>(table[2]), cls));
+    for (int row = 0; row < 44; ++row) {
+        SCOPED_TRACE(row + 1);
+        EXPECT_EQ(table[3 + row], env->GetStaticMethodID(cls, rows[row].first, rows[row].second));
+    }
+}
+
+// 20,000 add and get pairs (after 2,000 to settle) on a thread that never returns to Java: a local reference left
+// behind would pile up (and -Xcheck:jni would report it), a record or string not freed would
+// grow the C heap.
+TEST(References, AddAndGetPairsOnANativeThreadKeepNothing) {
+    std::thread worker([] {
+        Runtime rt;
+        Bod bod = create(rt.get());
+        ASSERT_TRUE(bod);
+        BRXOGBDC *b = bod.get();
+        Document doc(kEmptyBod);
+        BRXOGAmount *amount = b->createAMOUNTFromValue("EXTENDED", "T", "-12.34", "USD", "D");
+        ASSERT_TRUE(doc.moveTo("POHEADER"));
+        auto pairs = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                EXPECT_EQ(b->addAMOUNT(b, doc.get(), amount, i % 2 == 0 ? 0 : 2), 1);
+                BRXOGAmount *back = b->getAMOUNT(b, doc.get());
+                char *value = b->getAMOUNTValue(back);
+                EXPECT_STREQ(value, "-12.34");
+                std::free(value);
+                b->deleteAMOUNT(back);
+            }
+        };
+        pairs(2000);  // the JVM and the C heap settle
+        const std::size_t heapBefore = mallinfo2().uordblks;
+        constexpr int kPairs = 20000;
+        pairs(kPairs);
+        // Each pair allocates records and strings of at least 32 bytes each; any of them kept
+        // would grow the heap by kPairs times that. What the JVM allocates for itself stays far
+        // below (it runs interpreted here, see CMakeLists.txt).
+        const std::size_t heapAfter = mallinfo2().uordblks;
+        EXPECT_LT(heapAfter, heapBefore + kPairs * 16) << heapBefore << " -> " << heapAfter;
+        b->deleteAMOUNT(amount);
+        EXPECT_EQ(rt.errorCount(), 0);
+    });
+    worker.join();
+}
+
+// The three binding libraries in one process: a message, a document made by the XML binding
+// and filled by the OAG binding, each library with its own table and debug level.
+TEST(ThreeLibraries, WorkTogetherOnOneDocument) {
+    Runtime rt;
+    BRXXMLIC *xml = BRXXMLIC_create(rt.get());
+    BRXZMC *msg = BRXZMC_create(rt.get(), "ERP.01", "PROCESS_PO");
+    Bod bod = create(rt.get());
+    ASSERT_TRUE(xml && msg && bod);
+    EXPECT_NE(xml->record, bod->record);
+
+    BRXCSRC doc = xml->createXMLDocumentNoDoc(xml);
+    ASSERT_TRUE(doc);
+    xml->parse(xml, doc, "<PROCESS_PO_006><DATAAREA><PROCESS_PO/></DATAAREA></PROCESS_PO_006>");
+    ASSERT_EQ(xml->getElement(xml, doc, "PROCESS_PO"), 1);
+    BRXOGQuantity *quantity = bod->createQUANTITYFromValue("ORDERED", "12", "EACH");
+    EXPECT_EQ(bod->addQUANTITY(bod.get(), doc, quantity, 0), 1);
+    bod->deleteQUANTITY(quantity);
+    EXPECT_EQ(bod->addBSRWithFields(bod.get(), doc, "PROCESS", "PO", "006"), 1);
+    ASSERT_EQ(xml->getFirstElement(xml, doc), 1);
+    std::optional<std::string> text = take(xml->printWithoutFormat(xml, doc));
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("<QUANTITY qualifier=\"ORDERED\"><VALUE>12</VALUE>"), std::string::npos) << *text;
+
+    msg->setBodyData(msg, text->c_str());
+    std::optional<std::string> body = take(msg->getBodyData(msg));
+    EXPECT_EQ(take(bod->getVerbNounRev(bod.get(), body->c_str())), std::nullopt);  // no control area yet
+    EXPECT_EQ(rt.errorCount(), 0);
+
+    BRXOGBDC_setDebug(3);
+    std::string out = stdoutOf([&] { take(xml->printWithoutFormat(xml, doc)); });
+    BRXOGBDC_setDebug(0);
+    EXPECT_EQ(out, "");  // the XML binding keeps its own level
+
+    BRXCSRC_delete(doc);
+    msg->ZMC_delete(msg);
+    xml->BRXXMLIC_delete(xml);
+}
+
+}  // namespace

@@ -52,8 +52,8 @@ function(brx_kit_library target)
   endforeach()
 
   set_target_properties(${target} PROPERTIES
-    VERSION ${PROJECT_VERSION}
-    SOVERSION ${PROJECT_VERSION_MAJOR}
+    VERSION ${CMAKE_PROJECT_VERSION}
+    SOVERSION ${CMAKE_PROJECT_VERSION_MAJOR}
     EXPORT_NAME ${ARG_EXPORT_NAME}
     INSTALL_RPATH "$ORIGIN"
     INSTALL_RPATH_USE_LINK_PATH TRUE
@@ -134,7 +134,7 @@ function(brx_kit_package)
     INSTALL_DESTINATION ${BRX_KIT_PACKAGE_DIR}
     PATH_VARS BRX_KIT_JAVA_DIR CMAKE_INSTALL_LIBDIR BRX_KIT_DOC_DIR)
   write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/BRXKitConfigVersion.cmake
-    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+    VERSION ${CMAKE_PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
   install(FILES
     ${CMAKE_BINARY_DIR}/package/BRXKitConfig.cmake
     ${CMAKE_BINARY_DIR}/package/BRXKitConfigVersion.cmake
@@ -146,7 +146,7 @@ function(brx_kit_package)
   set_tests_properties(kit_install PROPERTIES FIXTURES_SETUP ${BRX_KIT_TEST_FIXTURE})
 endfunction()
 
-# lib<output name>.pc of one kit library: relocatable (paths from the file's own folder), it
+# <output name>.pc of one kit library: relocatable (paths from the file's own folder), it
 # requires the kit libraries the target links publicly, and the JNI headers when its header
 # includes jni.h.
 function(brx_kit_pkg_config target libraries)
@@ -172,7 +172,7 @@ includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}
 
 Name: ${name}
 Description: BRX adapter kit library ${name}
-Version: ${PROJECT_VERSION}
+Version: ${CMAKE_PROJECT_VERSION}
 Requires: ${requires}
 Cflags: ${cflags}
 Libs: -L\${libdir} -l${name}

@@ -238,6 +238,17 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         return this;
     }
 
+    /** Row {@code index} (from 0), for reading and writing its fields by name. */
+    public Row row(int index) {
+        return new Row(index);
+    }
+
+    /** Appends an empty row and returns it, for filling field by field. */
+    public Row newRow() throws JRfcJniException {
+        appendEmptyRow();
+        return new Row(rowCount() - 1);
+    }
+
     /** The native table record, for table parameter lists. */
     long record() {
         return record;

@@ -69,7 +69,8 @@ unsigned char *newSlot(RfcItab &table) {
     } else {
         if (table.blocks.empty() || table.usedInLastBlock == table.rowsPerBlock) {
             const size_t bytes = static_cast<size_t>(table.rowsPerBlock) * table.rowLength;
-            table.blocks.emplace_back(new unsigned char[bytes]);
+            std::unique_ptr<unsigned char[]> block(new unsigned char[bytes]);
+            table.blocks.push_back(std::move(block));
             table.usedInLastBlock = 0;
         }
         slot = table.blocks.back().get() +
@@ -86,9 +87,12 @@ void *insertLine(RfcItab *table, unsigned line, const char *what) {
         return nullptr;
     }
     try {
-        table->lines.reserve(table->lines.size() + 1);
+        // Room for the pointer first (doubling, so appends stay amortised constant), so that a
+        // failed allocation leaves the table as it was.
+        std::vector<unsigned char *> &lines = table->lines;
+        if (lines.size() == lines.capacity()) lines.reserve(std::max<size_t>(16, 2 * lines.size()));
         unsigned char *slot = newSlot(*table);
-        table->lines.insert(table->lines.begin() + (line - 1), slot);
+        lines.insert(lines.begin() + (line - 1), slot);
         return slot;
     } catch (const std::bad_alloc &) {
         tableError("IT_NO_MEMORY", table, what, line);

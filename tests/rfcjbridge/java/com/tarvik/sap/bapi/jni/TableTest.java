@@ -427,6 +427,27 @@ class TableTest {
     }
 
     @Test
+    void internalTableCallsWaitForTheTablesMonitor() throws Exception {
+        Table table = internalTable(SMALL);
+        JRfcJniException[] failure = new JRfcJniException[1];
+        Thread appender = new Thread(() -> {
+            try {
+                table.appendRow(row("late", 1));
+            } catch (JRfcJniException e) {
+                failure[0] = e;
+            }
+        });
+        synchronized (table) {
+            appender.start();
+            Expect.awaitBlocked(appender);
+            assertEquals(0, table.rowCount(), "the monitor is reentrant for its holder");
+        }
+        appender.join();
+        assertEquals(null, failure[0]);
+        assertEquals(1, table.rowCount());
+    }
+
+    @Test
     void characterFieldsArePaddedAndReadTrimmed() throws JRfcJniException {
         Table table = table(SMALL, 0);
         table.setText("TEXT", "AB");

@@ -126,7 +126,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
             return select().getHex(field);
         }
 
-        /** Writes straight into the table's line. */
+        /** Writes into the current row: the table's own line, or the copy of a locked row. */
         public void setText(String field, String value) throws JRfcJniException {
             select().setText(field, value);
         }

@@ -1,8 +1,8 @@
 /*
  * Example job: build an adapter message, answer it, and print both in their XML form.
  *
- * The JVM is started by the kit runtime on first use, with the kit classes of this build
- * (or the class path in CLASSPATH).
+ * The JVM is started by the kit runtime on first use, with the kit classes' jar installed with
+ * the kit (or the class path in CLASSPATH).
  */
 #include "BRXZMC.h"
 

@@ -73,7 +73,8 @@ BRX_EXPORT const BRXTextRoutine *getBRXConversionHelper(void);
 /*
  * The calling thread's JNI environment. Uses the JVM already in the process (attaching the
  * thread as a daemon when needed) or creates one whose class path is CLASSPATH or, when that
- * is unset, the kit classes' jar of this build. A thread this layer attached, or created the
+ * is unset, the kit classes' jar: share/java/brxkit.jar of the installed kit this library
+ * belongs to, else the jar of the build. A thread this layer attached, or created the
  * JVM on, is detached when it ends.
  * *vmValue (when vmValue is not NULL) receives the JavaVM pointer, NULL when there is none.
  * NULL when no environment can be had. At debugLevel 3 and above the creation of a JVM is

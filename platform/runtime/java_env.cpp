@@ -3,6 +3,9 @@
 #include "jni_guards.h"
 #include "jvm_thread.h"
 
+#include <dlfcn.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -13,11 +16,25 @@ namespace {
 
 using frame::LocalRef;
 
+// The kit classes' jar: in an installed kit, the one installed beside this library (wherever the
+// kit was put); else the one of the build this library comes from.
+std::string kitJar() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&initBRXJavaEnv), &info) != 0 && info.dli_fname != nullptr) {
+        std::string jar(info.dli_fname);
+        jar.erase(jar.rfind('/') + 1);  // npos + 1 == 0: a bare file name lies in the current folder
+        jar += BRX_KIT_JAR_FROM_LIBRARY;
+        char resolved[PATH_MAX];
+        if (realpath(jar.c_str(), resolved) != nullptr) return resolved;
+    }
+    return BRX_KIT_JAR;
+}
+
 JavaVM *createJavaVM(int debugLevel) {
     const char *classPath = std::getenv("CLASSPATH");
     std::string classPathOption;
     try {
-        classPathOption = std::string("-Djava.class.path=") + (classPath ? classPath : BRX_KIT_JAR);
+        classPathOption = std::string("-Djava.class.path=") + (classPath ? classPath : kitJar());
     } catch (const std::bad_alloc &) {
         return nullptr;
     }

@@ -26,8 +26,8 @@
  *   always pass: 1 adds or sets through the generic VEXOOGBDJ.addSegment / setSegment (which
  *   also moves the document's cursor), any other value through the segment's own method.
  *   They return 1 when Java answered true, 0 when it answered false, -1 on failure.
- * - NULL for a required argument gives the failure value without calling Java and without an
- *   error record. Every Java failure leaves exactly one error record with the code "CIF2001"
+ * - NULL for a required argument (a document handle without record counts as NULL) gives the
+ *   failure value without calling Java and without an error record. Every Java failure leaves exactly one error record with the code "CIF2001"
  *   in the object's kit runtime (see brx_runtime.h), except a read whose field getters fail:
  *   each failing getter leaves one record and its field NULL, and the record is still
  *   returned.
@@ -142,154 +142,211 @@ struct BRXOGBDC {
        valid. NULL is ignored. */
     void (*BRXOGBDC_delete)(BRXOGBDC *obj);
 
-    /* Add amount, BSR, control area, date-time, operating amount, quantity, sender,
-       temperature to doc, built from the record (which stays the caller's); the record's
-       fields reach the Java segment constructor in field order, NULL as null.
-       1 Java added it, 0 Java declined, -1 for NULL obj, doc or record, a control area missing
-       one of its three records, or a Java failure (one error record). addCNTROLAREA also
-       prints "BRXOGBDC::addCNTROLAREA:1<r>" at every debug level, r being its 1 or 0. */
+    /* Add operations: build the Java segment from the record (which stays the caller's; its
+       fields reach the Java constructor in field order, NULL as null) and add it below doc's
+       cursor. 1 added, 0 Java declined, -1 for a NULL argument or a Java failure (one record).
+       The variable argument is the int fMoveCursor (1: through addSegment, moving the cursor). */
+    /* Adds an amount; traces fMoveCursor from debug level 1. */
     int (*addAMOUNT)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGAmount *amount, ...);
+    /* Adds a business service request. */
     int (*addBSR)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGBSR *bsr, ...);
-    /* Adds a BSR made of the three texts, none NULL; no fMoveCursor. 1, 0 or -1 as above. */
+    /* Adds a BSR made of the three texts, none NULL, without fMoveCursor; 1, 0 or -1. */
     int (*addBSRWithFields)(BRXOGBDC *obj, BRXCSRC doc, const char *verb, const char *noun,
                             const char *revision);
+    /* Adds a control area (-1 also when one of its three records is NULL) and prints
+       "BRXOGBDC::addCNTROLAREA:1<r>" with its result r at every debug level. */
     int (*addCNTROLAREA)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGCntrolarea *area, ...);
+    /* Adds a date-time. */
     int (*addDATETIME)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGDatetime *datetime, ...);
+    /* Adds an operating amount. */
     int (*addOPERAMT)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGOperAmt *operamt, ...);
+    /* Adds a quantity. */
     int (*addQUANTITY)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGQuantity *quantity, ...);
+    /* Adds a sender. */
     int (*addSENDER)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGSender *sender, ...);
+    /* Adds a temperature. */
     int (*addTEMPRATURE)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGTemprature *temprature, ...);
 
-    /* Queries on a BOD given as text: a new string, or NULL for a NULL argument, a Java null
-       (no record) or a Java failure (one record). */
+    /* Queries on a BOD given as text return a new string the caller frees, or NULL for a NULL
+       argument, a Java null (no record) or a Java failure (one record). */
+    /* The status level of a confirmation BOD. */
     char *(*getCnfDDAStatusLvl)(BRXOGBDC *obj, const char *bod);
-    /* The confirmation the sender asks for; 0 also for a NULL argument or a Java failure. */
+    /* The confirmation the sender asks for (0 none, 1 on error, 2 always); 0 also for a NULL
+       argument or a Java failure. */
     int (*getConfirmation)(BRXOGBDC *obj, const char *bod);
-    /* datetime formatted by the Java pattern format; a new string or NULL. */
+    /* The date-time formatted by the Java pattern format, a new string the caller frees; NULL
+       for a NULL argument or a Java failure. */
     char *(*getFormattedDate)(BRXOGBDC *obj, const BRXOGDatetime *datetime, const char *format);
+    /* The sender's logical identifier. */
     char *(*getLogicalId)(BRXOGBDC *obj, const char *bod);
+    /* The sender's reference identifier. */
     char *(*getReferenceId)(BRXOGBDC *obj, const char *bod);
+    /* Verb and noun, such as "PROCESS_PO". */
     char *(*getVerbNoun)(BRXOGBDC *obj, const char *bod);
+    /* Verb, noun and revision, such as "PROCESS_PO_006". */
     char *(*getVerbNounRev)(BRXOGBDC *obj, const char *bod);
+    /* An identifier of the BOD that stays the same for the same BOD. */
     char *(*getGUID)(BRXOGBDC *obj, const char *bod);
 
-    /* Readers: a new record of doc's segment, or NULL for NULL arguments, no such segment (no
-       error record) or a Java failure (one record). A field whose getter throws stays NULL,
-       with one error record, and the record is still returned. The Child readers select the
-       segment by its qualifier (and type); getChildAMOUNT and getChildDATETIME refuse NULL
-       selectors, the other Child readers pass them to Java as null. */
+    /* Readers return a new record of the first such segment at or below doc's cursor, which
+       the caller frees with its delete function; NULL for a NULL argument, no such segment (no
+       record) or a Java failure (one record). A field whose Java getter throws stays NULL,
+       with one error record, and the rest of the record is still filled. */
+    /* The first amount. */
     BRXOGAmount *(*getAMOUNT)(BRXOGBDC *obj, BRXCSRC doc);
+    /* The first amount of that qualifier and type; NULL at once for a NULL selector. */
     BRXOGAmount *(*getChildAMOUNT)(BRXOGBDC *obj, BRXCSRC doc, const char *qualifier,
                                    const char *type);
+    /* The first business service request. */
     BRXOGBSR *(*getBSR)(BRXOGBDC *obj, BRXCSRC doc);
-    /* NULL also when a part of the control area cannot be had (one error record). */
+    /* The first control area with its three records; NULL also when a part cannot be had. */
     BRXOGCntrolarea *(*getCNTROLAREA)(BRXOGBDC *obj, BRXCSRC doc);
+    /* The first date-time. */
     BRXOGDatetime *(*getDATETIME)(BRXOGBDC *obj, BRXCSRC doc);
+    /* The first date-time of that qualifier; NULL at once for a NULL selector. */
     BRXOGDatetime *(*getChildDATETIME)(BRXOGBDC *obj, BRXCSRC doc, const char *qualifier);
+    /* The first operating amount. */
     BRXOGOperAmt *(*getOPERAMT)(BRXOGBDC *obj, BRXCSRC doc);
+    /* The first operating amount of that qualifier and type (a NULL selector matches any). */
     BRXOGOperAmt *(*getChildOPERAMT)(BRXOGBDC *obj, BRXCSRC doc, const char *qualifier,
                                      const char *type);
+    /* The first quantity. */
     BRXOGQuantity *(*getQUANTITY)(BRXOGBDC *obj, BRXCSRC doc);
-    /* Java VEXOOGBDJ.getSegmentElement with the four texts (none NULL) and n: 1, 0, or -1
-       for NULL arguments or a Java failure. */
+    /* Moves doc's cursor to the n-th element named str1 with qualifier str2, type str3 and
+       index str4 (none NULL): 1 moved, 0 none, -1 for a NULL argument or a Java failure. */
     int (*getSegmentElement)(BRXOGBDC *obj, BRXCSRC doc, const char *str1, const char *str2,
                              const char *str3, const char *str4, int n);
+    /* The first quantity of that qualifier (NULL matches any). */
     BRXOGQuantity *(*getChildQUANTITY)(BRXOGBDC *obj, BRXCSRC doc, const char *qualifier);
+    /* The first sender. */
     BRXOGSender *(*getSENDER)(BRXOGBDC *obj, BRXCSRC doc);
+    /* The first temperature. */
     BRXOGTemprature *(*getTEMPRATURE)(BRXOGBDC *obj, BRXCSRC doc);
+    /* The first temperature of that qualifier and type (a NULL selector matches any). */
     BRXOGTemprature *(*getChildTEMPRATURE)(BRXOGBDC *obj, BRXCSRC doc, const char *qualifier,
                                            const char *type);
 
-    /* 1 or 0; -1 for a NULL argument or a Java failure. */
+    /* 1 when the confirmation BOD's status level is an error, 0 when not, -1 for a NULL
+       argument or a Java failure. */
     int (*isCnfDDAStatusLvlError)(BRXOGBDC *obj, const char *bod);
-    /* 1 or 0; 0 also for a NULL argument or a Java failure. */
+    /* 1 when the text is an OAG BOD, 0 when not, for a NULL argument or a Java failure. */
     int (*isOAGBOD)(BRXOGBDC *obj, const char *bod);
-    /* The BOD text with the value changed, as a new string; NULL for a NULL argument or a
-       Java failure. */
+    /* The BOD text with the sender's confirmation changed, a new string the caller frees;
+       NULL for a NULL argument or a Java failure. */
     char *(*setConfirmation)(BRXOGBDC *obj, const char *bod, const char *confirmation);
+    /* The BOD text with the sender's logical identifier changed; NULL as setConfirmation. */
     char *(*setLogicalId)(BRXOGBDC *obj, const char *bod, const char *logicalId);
 
-    /* Replace doc's segment by one built from the record; otherwise as the add operations
-       (setCNTROLAREA prints nothing). */
+    /* Set operations replace the segment at or below doc's cursor that has the record's
+       identifying values (the record stays the caller's): 1 set, 0 nothing to set, -1 for a
+       NULL argument or a Java failure (one record). fMoveCursor 1: through setSegment, moving
+       the cursor. */
+    /* Sets an amount. */
     int (*setAMOUNT)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGAmount *amount, ...);
+    /* Sets the business service request. */
     int (*setBSR)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGBSR *bsr, ...);
+    /* Sets the control area (-1 also when one of its three records is NULL); prints nothing. */
     int (*setCNTROLAREA)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGCntrolarea *area, ...);
+    /* Sets a date-time. */
     int (*setDATETIME)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGDatetime *datetime, ...);
+    /* Sets an operating amount. */
     int (*setOPERAMT)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGOperAmt *operamt, ...);
+    /* Sets a quantity. */
     int (*setQUANTITY)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGQuantity *quantity, ...);
+    /* Sets the sender. */
     int (*setSENDER)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGSender *sender, ...);
+    /* Sets a temperature. */
     int (*setTEMPRATURE)(BRXOGBDC *obj, BRXCSRC doc, const BRXOGTemprature *temprature, ...);
 
-    /* Record functions. A constructor copies its texts (it never keeps the caller's
-       pointers) and returns NULL, allocating nothing, when a required text is NULL or memory
-       is short. The FromValue constructors take a signed decimal text such as "-12.34" (a
-       comma is the separator when there is no point). A value function returns the record's
-       number as a new signed decimal text such as "-12.34", or NULL when the record, its
-       value, numOfDec or sign is NULL or numOfDec is negative or above 1000. Delete functions
-       free the record and everything it holds; NULL is ignored. */
-    /* All seven required. */
+    /* Record functions take no BOD object and call no Java. A constructor copies its texts
+       (it never keeps the caller's pointers) and returns a new record the caller frees with the
+       matching delete function, or NULL, allocating nothing, when a required text is NULL or
+       memory is short. A value function returns a new text the caller frees, such as "-12.34",
+       or NULL when the record, its value, numOfDec or sign is NULL, numOfDec is below 0 or
+       above 1000, or memory is short. A delete function frees the record and everything it
+       holds; NULL is ignored. */
+    /* An amount from its seven texts, all required. */
     BRXOGAmount *(*createAMOUNT)(const char *qualifier, const char *type, const char *value,
                                  const char *numOfDec, const char *sign, const char *currency,
                                  const char *drCr);
+    /* An amount from a signed decimal text such as "-12.34" (a comma separates when there is
+       no point); all required. */
     BRXOGAmount *(*createAMOUNTFromValue)(const char *qualifier, const char *type,
                                           const char *value, const char *currency,
                                           const char *drCr);
+    /* The amount as a signed decimal text. */
     char *(*getAMOUNTValue)(const BRXOGAmount *amount);
+    /* Frees an amount. */
     void (*deleteAMOUNT)(BRXOGAmount *amount);
-    /* All required but second (NULL gives "00") and subsecond (NULL gives "0000"). */
+    /* A date-time; all required but second (NULL gives "00") and subsecond (NULL gives "0000"). */
     BRXOGDatetime *(*createDATETIME)(const char *qualifier, const char *year, const char *month,
                                      const char *day, const char *hour, const char *minute,
                                      const char *second, const char *subsecond,
                                      const char *timezone);
-    /* A date-time record of the current time (Java VEXOOGSegDatetime.setToCurrentTime), or
+    /* A new date-time record of the current time (Java VEXOOGSegDatetime.setToCurrentTime);
        NULL for a NULL argument or a Java failure (one record). */
     BRXOGDatetime *(*BRXDTTMC_createCurrent)(BRXOGBDC *obj, const char *qualifier);
-    /* A date-time record made by Java VEXOOGSegDatetime.createDatetime from the three texts,
-       none NULL; NULL as for BRXDTTMC_createCurrent. */
+    /* A new date-time record made by Java VEXOOGSegDatetime.createDatetime from qualifier str1,
+       text str2 and pattern str3, none NULL; NULL as BRXDTTMC_createCurrent. */
     BRXOGDatetime *(*BRXDTTMC_createDatetime)(BRXOGBDC *obj, const char *str1,
                                               const char *str2, const char *str3);
+    /* Frees a date-time. */
     void (*deleteDATETIME)(BRXOGDatetime *datetime);
-    /* All nine required. */
+    /* An operating amount from its nine texts, all required. */
     BRXOGOperAmt *(*createOPERAMT)(const char *qualifier, const char *type, const char *value,
                                    const char *numOfDec, const char *sign, const char *currency,
                                    const char *uomValue, const char *uomNumOfDec,
                                    const char *uom);
-    /* value signed, uomValue unsigned (a sign given to it is dropped); all required. */
+    /* An operating amount from a signed decimal value and a decimal uomValue (whose sign is
+       dropped); all required. */
     BRXOGOperAmt *(*createOPERAMTFromValues)(const char *qualifier, const char *type,
                                              const char *value, const char *currency,
                                              const char *uomValue, const char *uom);
+    /* The operating amount's value as a signed decimal text. */
     char *(*getOPERAMTValue)(const BRXOGOperAmt *operamt);
-    /* uomValue as a decimal text that always starts with "+", e.g. "+2.50". */
+    /* Its uomValue as a decimal text that always starts with "+", such as "+2.50"; NULL when
+       uomValue or uomNumOfDec is NULL. */
     char *(*getOPERAMTUOMValue)(const BRXOGOperAmt *operamt);
+    /* Frees an operating amount. */
     void (*deleteOPERAMT)(BRXOGOperAmt *operamt);
-    /* All five required. */
+    /* A quantity from its five texts, all required. */
     BRXOGQuantity *(*createQUANTITY)(const char *qualifier, const char *value,
                                      const char *numOfDec, const char *sign, const char *uom);
+    /* A quantity from a signed decimal text; all required. */
     BRXOGQuantity *(*createQUANTITYFromValue)(const char *qualifier, const char *value,
                                               const char *uom);
+    /* The quantity as a signed decimal text. */
     char *(*getQUANTITYValue)(const BRXOGQuantity *quantity);
+    /* Frees a quantity. */
     void (*deleteQUANTITY)(BRXOGQuantity *quantity);
-    /* task, codepage and authId may be NULL (the field stays NULL); the others required. */
+    /* A sender; task, codepage and authId may be NULL (the field stays NULL), the others are
+       required. */
     BRXOGSender *(*createSENDER)(const char *logicalId, const char *component, const char *task,
                                  const char *referenceId, const char *confirmation,
                                  const char *language, const char *codepage,
                                  const char *authId);
+    /* Frees a sender. */
     void (*deleteSENDER)(BRXOGSender *sender);
-    /* All five required. */
+    /* A temperature from its five texts, all required. */
     BRXOGTemprature *(*createTEMPRATURE)(const char *qualifier, const char *type,
                                          const char *value, const char *numOfDec,
                                          const char *sign);
+    /* A temperature from a signed decimal text; all required. */
     BRXOGTemprature *(*createTEMPRATUREFromValue)(const char *qualifier, const char *type,
                                                   const char *value);
+    /* The temperature as a signed decimal text. */
     char *(*getTEMPRATUREValue)(const BRXOGTemprature *temprature);
+    /* Frees a temperature. */
     void (*deleteTEMPRATURE)(BRXOGTemprature *temprature);
-    /* All three required. */
+    /* A business service request from its three texts, all required. */
     BRXOGBSR *(*createBSR)(const char *verb, const char *noun, const char *revision);
+    /* Frees a business service request. */
     void (*deleteBSR)(BRXOGBSR *bsr);
-    /* Copies of the three records, none NULL. A given record that lacks a required field
-       leaves its pointer in the result NULL. */
+    /* A control area holding copies of the three records, none NULL; a given record that
+       lacks a required field leaves its part NULL. */
     BRXOGCntrolarea *(*createCNTROLAREA)(const BRXOGBSR *bsr, const BRXOGSender *sender,
                                          const BRXOGDatetime *datetime);
+    /* Frees a control area and its three records. */
     void (*deleteCNTROLAREA)(BRXOGCntrolarea *area);
 };
 

@@ -84,10 +84,10 @@ TEST(References, AddAndGetPairsOnANativeThreadKeepNothing) {
         constexpr int kPairs = 20000;
         pairs(kPairs);
         // Each pair allocates records and strings of at least 32 bytes each; any of them kept
-        // would grow the heap by kPairs times that. What the JVM allocates for itself stays far
-        // below (it runs interpreted here, see CMakeLists.txt).
+        // would grow the heap by kPairs times that. The JVM runs interpreted with the serial
+        // collector here (see CMakeLists.txt), which keeps its own use of the C heap flat.
         const std::size_t heapAfter = mallinfo2().uordblks;
-        EXPECT_LT(heapAfter, heapBefore + kPairs * 16) << heapBefore << " -> " << heapAfter;
+        EXPECT_LT(heapAfter, heapBefore + kPairs * 4) << heapBefore << " -> " << heapAfter;
         b->deleteAMOUNT(amount);
         EXPECT_EQ(rt.errorCount(), 0);
     });

@@ -27,13 +27,13 @@ void vtrace(int threshold, const char *format, va_list args) {
     writeLine(line);
 }
 
-struct FailureText {
+struct SituationFormat {
     const char *prefixEnd;  // follows the trace prefix and the routine's name
     const char *tail;       // follows the exception text; takes the two details
 };
 
-const FailureText &failureText(Failure failure) {
-    static const FailureText texts[] = {
+const SituationFormat &situationFormat(Failure failure) {
+    static const SituationFormat formats[] = {
         {": Java Exception", "when getting class <%s>"},
         {": Could not Enter Monitor ", "when getting class <%s>"},
         {": Could not Exit Monitor ", "when getting class <%s>"},
@@ -43,7 +43,7 @@ const FailureText &failureText(Failure failure) {
         {": Java Exception", "when calling method <%s> of class <%s>"},
         {": Java Exception", "when calling static method <%s> of class <%s>"},
     };
-    return texts[static_cast<int>(failure)];
+    return formats[static_cast<int>(failure)];
 }
 
 // Formats into a heap block of exactly the size the text needs.
@@ -78,17 +78,18 @@ void RoutineTrace::line(const char *what) const {
     trace(kBasic, "%s%s: %s ...", kBinding.tracePrefix, routine_, what);
 }
 
-void recordFailure(BRXRT rt, JNIEnv *env, Failure failure, const char *routine,
-                   const char *function, const char *detail, const char *className, int line) {
-    char *exceptionText = getJavaExceptionMsg(rt, env);
-    const FailureText &text = failureText(failure);
+void recordFailure(BRXRT rt, JNIEnv *env, const char *routine, const char *function,
+                   const FailureText &what, int line, const char *exceptionText) {
+    char *fetchedText = exceptionText ? nullptr : getJavaExceptionMsg(rt, env);
+    const char *text = exceptionText ? exceptionText : fetchedText;
+    const SituationFormat &format = situationFormat(what.situation);
     // Two details for most situations, one (the class) for the others.
-    const char *first = detail ? detail : className;
+    const char *first = what.detail ? what.detail : what.className;
     char tail[kTraceBufferSize];
-    std::snprintf(tail, sizeof tail, text.tail, first, className);
-    char *message = formatMessage("%s%s%s <%s> %s", kBinding.tracePrefix, routine, text.prefixEnd,
-                                  exceptionText ? exceptionText : "", tail);
-    std::free(exceptionText);
+    std::snprintf(tail, sizeof tail, format.tail, first, what.className);
+    char *message = formatMessage("%s%s%s <%s> %s", what.tracePrefix ? what.tracePrefix : kBinding.tracePrefix,
+                                  routine, format.prefixEnd, text ? text : "", tail);
+    std::free(fetchedText);
     if (!message) return;
     BRX_setErrorMsg(rt, function, message, kErrorCode, kBinding.sourceFile, kBinding.sourceFile,
                     line, __DATE__, __TIME__);
@@ -129,6 +130,29 @@ void releaseRuntime(ObjectHeader &header, const char *runtimeDeletionFormat) {
 
 namespace {
 
+// Puts the fills in place of the template's "%s" places, in order; the result is cut to size
+// (a cut signature is then not found, and that failure is recorded like any other).
+void fillTemplate(const char *pattern, std::span<const char *const> fills, char *out, std::size_t size) {
+    std::size_t used = 0;
+    auto put = [&](const char *text, std::size_t length) {
+        std::size_t room = size - 1 - used;
+        std::size_t taken = length < room ? length : room;
+        std::memcpy(out + used, text, taken);
+        used += taken;
+    };
+    std::size_t next = 0;
+    for (const char *at = pattern; *at; ++at) {
+        if (at[0] == '%' && at[1] == 's' && next < fills.size()) {
+            put(fills[next], std::strlen(fills[next]));
+            ++next;
+            ++at;
+        } else {
+            put(at, 1);
+        }
+    }
+    out[used] = '\0';
+}
+
 // Builds the table inside the init class's monitor. The partly filled table of a failed
 // attempt is discarded with its class reference, so the next create starts afresh.
 int buildTable(const TableLayout &layout, BRXRT fmrt, JNIEnv *env, void *vmValue) {
@@ -145,8 +169,7 @@ int buildTable(const TableLayout &layout, BRXRT fmrt, JNIEnv *env, void *vmValue
           layout.mainClass);
     LocalRef<jclass> mainClass(env, env->FindClass(layout.mainClass));
     if (!mainClass) {
-        recordFailure(fmrt, env, Failure::ClassNotFound, routine, routine, nullptr,
-                      layout.mainClass, __LINE__);
+        recordFailure(fmrt, env, routine, routine, {Failure::ClassNotFound, nullptr, layout.mainClass}, __LINE__);
         std::free(table);
         return 0;
     }
@@ -154,13 +177,19 @@ int buildTable(const TableLayout &layout, BRXRT fmrt, JNIEnv *env, void *vmValue
 
     auto *ids = reinterpret_cast<jmethodID *>(table + layout.firstMethodOffset);
     for (const JavaMethod &method : layout.methods) {
-        jmethodID id = method.isStatic
-                           ? env->GetStaticMethodID(mainClass.get(), method.name, method.signature)
-                           : env->GetMethodID(mainClass.get(), method.name, method.signature);
+        char filled[kSignatureBufferSize];
+        const char *signature = method.signature;
+        if (!method.templateFills.empty()) {
+            fillTemplate(method.signature, method.templateFills, filled, sizeof filled);
+            signature = filled;
+        }
+        jmethodID id = method.isStatic ? env->GetStaticMethodID(mainClass.get(), method.name, signature)
+                                       : env->GetMethodID(mainClass.get(), method.name, signature);
         if (!id) {
-            recordFailure(fmrt, env,
-                          method.isStatic ? Failure::StaticMethodNotFound : Failure::MethodNotFound,
-                          routine, routine, method.name, layout.mainClass, __LINE__);
+            recordFailure(fmrt, env, routine, routine,
+                          {method.isStatic ? Failure::StaticMethodNotFound : Failure::MethodNotFound,
+                           method.name, layout.mainClass},
+                          __LINE__);
             env->DeleteGlobalRef(header->javaClass);
             std::free(table);
             return 0;
@@ -186,23 +215,20 @@ int initialise(const TableLayout &layout, BRXRT fmrt, JNIEnv **envOut) {
     trace(kDetail, "%s%s: Getting Java class <%s>", kBinding.tracePrefix, routine, layout.initClass);
     LocalRef<jclass> initClass(env, env->FindClass(layout.initClass));
     if (!initClass) {
-        recordFailure(fmrt, env, Failure::ClassNotFound, routine, routine, nullptr,
-                      layout.initClass, __LINE__);
+        recordFailure(fmrt, env, routine, routine, {Failure::ClassNotFound, nullptr, layout.initClass}, __LINE__);
         return 0;
     }
     trace(kBasic, "%s%s: calling MonitorEnter", kBinding.tracePrefix, routine);
     Monitor monitor(env, initClass.get());
     if (!monitor.enter()) {
-        recordFailure(fmrt, env, Failure::MonitorEnter, routine, routine, nullptr,
-                      layout.initClass, __LINE__);
+        recordFailure(fmrt, env, routine, routine, {Failure::MonitorEnter, nullptr, layout.initClass}, __LINE__);
         return 0;
     }
     trace(kBasic, "%s%s: Inside monitor ...", kBinding.tracePrefix, routine);
     int result = buildTable(layout, fmrt, env, vmValue);
     trace(kBasic, "%s%s: Exiting monitor ...", kBinding.tracePrefix, routine);
     if (!monitor.exit()) {
-        recordFailure(fmrt, env, Failure::MonitorExit, routine, routine, nullptr,
-                      layout.initClass, __LINE__);
+        recordFailure(fmrt, env, routine, routine, {Failure::MonitorExit, nullptr, layout.initClass}, __LINE__);
         result = 0;
     }
     routineTrace.leaving();

@@ -20,6 +20,7 @@ namespace frame {
 struct Binding {
     const char *tracePrefix;  // starts every trace line and error message, e.g. "ZMC::"
     const char *sourceFile;   // shown by ..._version and in error records
+    const char *callClass;    // the class that trace lines and error messages of calls name
 };
 extern const Binding kBinding;
 
@@ -68,12 +69,22 @@ enum class Failure {
     StaticCall,
 };
 
-// Hands one error record to the kit runtime: fetches the pending exception's text, composes
-// the situation's message from the routine's name and the details, and records it under
-// function with the code "CIF2001". The message is written to standard output from the
-// write level on.
-void recordFailure(BRXRT rt, JNIEnv *env, Failure failure, const char *routine,
-                   const char *function, const char *detail, const char *className, int line);
+// What an error message says after the routine's name and the exception text: the situation
+// gives the format, which names the detail (a method) and the class, or the class alone when
+// detail is null. An operation with failures of its own keeps a table of these.
+struct FailureText {
+    Failure situation;
+    const char *detail;
+    const char *className;
+    const char *tracePrefix = nullptr;  // in place of the binding's own, where a message has another
+};
+
+// Hands one error record to the kit runtime: takes the pending exception's text (or the text
+// already fetched), composes the message from the trace prefix, the routine's name and what,
+// and records it under function with the code "CIF2001". The message is written to standard
+// output from the write level on.
+void recordFailure(BRXRT rt, JNIEnv *env, const char *routine, const char *function,
+                   const FailureText &what, int line, const char *exceptionText = nullptr);
 
 // ..._version and ..._setDebug of a binding library.
 const char *version(int detail);
@@ -100,12 +111,18 @@ struct MethodTableHeader {
     jclass javaClass;  // global reference to the binding's main class
 };
 
-// A Java method, constructor ("<init>") or static method a binding calls.
+// A Java method, constructor ("<init>") or static method a binding calls. When templateFills
+// is not empty, signature is a template whose "%s" places receive the fills in order before
+// the lookup (class paths, or type codes); otherwise it is used as it stands.
 struct JavaMethod {
     const char *name;
     const char *signature;
     bool isStatic;
+    std::span<const char *const> templateFills = {};
 };
+
+// Room for a filled signature template.
+inline constexpr std::size_t kSignatureBufferSize = 512;
 
 // What the one-time initialisation resolves into the binding's method table.
 struct TableLayout {

@@ -22,34 +22,53 @@ inline int cLong(jlong value) {  // the low 32 bits, signed
     return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
 }
 
+// The names one operation's Java call goes by.
+struct CallNames {
+    const char *operation;   // the C operation: its trace lines and the start of its messages
+    const char *javaMethod;  // the Java method, named in the "return from" line and in messages
+    const char *function;    // the function name of its error records
+};
+
 // One operation's Java call: its trace lines and the test for a Java exception.
 class JavaCall {
 public:
-    // className is shown in trace lines and error messages.
+    // An operation named like the Java method it calls, which also names its error records.
     JavaCall(const char *operation, const char *className, bool isStatic)
-        : trace_(operation), className_(className), isStatic_(isStatic) {}
+        : JavaCall({operation, operation, operation}, className, isStatic) {}
+    // className is shown in trace lines and error messages.
+    JavaCall(CallNames names, const char *className, bool isStatic)
+        : trace_(names.operation), names_(names), className_(className), isStatic_(isStatic) {}
 
     const char *operation() const { return trace_.routine(); }
+    const char *function() const { return names_.function; }
 
     // The detail line that follows the Java call.
     void returned() const {
         if (!composes(kDetail)) return;
-        trace(kDetail, "%s%s: return from calling Java method <%s> of class <%s>",
-              kBinding.tracePrefix, operation(), operation(), className_);
+        trace(kDetail, "%s%s: return from calling %sJava method <%s> of class <%s>", kBinding.tracePrefix,
+              operation(), isStatic_ ? "static " : "", names_.javaMethod, className_);
     }
 
     // True when Java threw: the exception becomes the operation's one error record.
     bool threw(BRXRT fmrt, JNIEnv *env) const {
         if (!env->ExceptionCheck()) return false;
-        recordFailure(fmrt, env, isStatic_ ? Failure::StaticCall : Failure::InstanceCall,
-                      operation(), operation(), operation(), className_, __LINE__);
+        record(fmrt, env);
         return true;
+    }
+
+    // Records the pending exception as the call's failure; exceptionText, when given, is its
+    // text already fetched.
+    void record(BRXRT fmrt, JNIEnv *env, const char *exceptionText = nullptr) const {
+        recordFailure(fmrt, env, operation(), names_.function,
+                      {isStatic_ ? Failure::StaticCall : Failure::InstanceCall, names_.javaMethod, className_},
+                      __LINE__, exceptionText);
     }
 
     void leaving() const { trace_.leaving(); }
 
 private:
     RoutineTrace trace_;
+    CallNames names_;
     const char *className_;
     bool isStatic_;
 };

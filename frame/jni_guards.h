@@ -23,6 +23,8 @@ public:
 
     T get() const { return ref_; }
     explicit operator bool() const { return ref_ != nullptr; }
+    // Hands the reference on to a new owner.
+    T release() { return std::exchange(ref_, nullptr); }
 
 private:
     JNIEnv *env_;

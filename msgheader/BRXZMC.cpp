@@ -73,11 +73,13 @@
     X(setUniqueMsgID, StringSetter)            \
     X(setUserArea, StringSetter)
 
-const frame::Binding frame::kBinding = {"ZMC::", "BRXZMC.cpp"};
+namespace {
+constexpr const char *kDottedClass = "com.tarvik.zyrel.adapters.tuk.kfs.ZyrelMessage";
+}  // namespace
+
+const frame::Binding frame::kBinding = {"ZMC::", "BRXZMC.cpp", kDottedClass};
 
 namespace {
-
-constexpr const char *kDottedClass = "com.tarvik.zyrel.adapters.tuk.kfs.ZyrelMessage";
 
 // Identifier 0 is the constructor; identifier n belongs to function pointer n + 1.
 enum MethodId : int {
@@ -358,8 +360,8 @@ BRXZMC *createMessage(BRXRT fmrt, const char *sourceLogicalID, const char *msgTy
                                    : env->NewObject(record->head.header.javaClass, record->ids[kConstructor],
                                                     source.get(), type.get()));
     if (!message) {
-        frame::recordFailure(fmrt, env, frame::Failure::Construction, "ZMC_create", "ZMC_create",
-                             nullptr, kDottedClass, __LINE__);
+        frame::recordFailure(fmrt, env, "ZMC_create", "ZMC_create",
+                             {frame::Failure::Construction, nullptr, kDottedClass}, __LINE__);
         std::free(record);
         return nullptr;
     }

@@ -3,12 +3,12 @@
 // the floor the binding is measured against.
 #include "BRXZMC.h"
 #include "floor_ratio_reporter.h"
+#include "hand_written_jni.h"
 #include "message_record.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -55,11 +55,7 @@ void StringGetter_floor(benchmark::State &state) {
     for (auto _ : state) {
         auto text = static_cast<jstring>(env->CallObjectMethod(javaMessage, id));
         if (env->ExceptionCheck()) state.SkipWithError("Java threw");
-        const char *chars = env->GetStringUTFChars(text, nullptr);
-        char *copy = strdup(chars);
-        env->ReleaseStringUTFChars(text, chars);
-        env->DeleteLocalRef(text);
-        std::free(copy);
+        benchsupport::copyStringByHand(env, text);
     }
 }
 

@@ -59,12 +59,7 @@ class ZyrelMessageTest {
                 "getTimeStamp()J", "setTimeStamp(J)V"));
         assertEquals(54, expected.size());
 
-        Set<String> offered = Stream.of(ZyrelMessage.class.getDeclaredMethods())
-                .filter(method -> Modifier.isPublic(method.getModifiers()))
-                .map(method -> (Modifier.isStatic(method.getModifiers()) ? "static " : "") + method.getName()
-                        + descriptor(method.getParameterTypes(), method.getReturnType()))
-                .collect(Collectors.toSet());
-        assertEquals(expected, offered);
+        assertEquals(expected, JniSignatures.publicMethods(ZyrelMessage.class));
 
         assertTrue(Modifier.isPublic(ZyrelMessage.class.getConstructor(String.class, String.class).getModifiers()));
         assertTrue(Modifier.isPublic(ZMCINIT.class.getModifiers()));
@@ -292,20 +287,5 @@ class ZyrelMessageTest {
             }
         }
         return values;
-    }
-
-    private static String descriptor(Class<?>[] parameters, Class<?> result) {
-        return Stream.of(parameters).map(ZyrelMessageTest::descriptor).collect(Collectors.joining("", "(", ")"))
-                + descriptor(result);
-    }
-
-    private static String descriptor(Class<?> type) {
-        return switch (type.getName()) {
-            case "int" -> "I";
-            case "long" -> "J";
-            case "boolean" -> "Z";
-            case "void" -> "V";
-            default -> "L" + type.getName().replace('.', '/') + ";";
-        };
     }
 }

@@ -1,9 +1,6 @@
 package com.tarvik.zyrel.adapters.tuk.kfs;
 
-import java.io.IOException;
-import java.io.StringReader;
 import java.io.StringWriter;
-import java.io.UncheckedIOException;
 import java.nio.ByteBuffer;
 import java.time.Instant;
 import java.util.Base64;
@@ -16,10 +13,6 @@ import java.util.UUID;
 import java.util.function.Function;
 import java.util.stream.Collectors;
 import java.util.stream.Stream;
-import javax.xml.XMLConstants;
-import javax.xml.parsers.DocumentBuilder;
-import javax.xml.parsers.DocumentBuilderFactory;
-import javax.xml.parsers.ParserConfigurationException;
 import javax.xml.transform.OutputKeys;
 import javax.xml.transform.TransformerException;
 import javax.xml.transform.TransformerFactory;
@@ -28,10 +21,6 @@ import javax.xml.transform.stream.StreamResult;
 import org.w3c.dom.Document;
 import org.w3c.dom.Element;
 import org.w3c.dom.Node;
-import org.xml.sax.InputSource;
-import org.xml.sax.SAXException;
-import org.xml.sax.SAXParseException;
-import org.xml.sax.helpers.DefaultHandler;
 
 /**
  * The header of an adapter message: who sent it, to whom, what it carries and how it is to be
@@ -176,7 +165,7 @@ public class ZyrelMessage {
                 return written;
             }
             String text = value.toString();
-            if (text.codePoints().allMatch(ZyrelMessage::isXmlCharacter)) {
+            if (SafeXml.isXmlText(text)) {
                 written.setTextContent(text);
             } else {
                 written.setAttribute(ENCODING, BASE64);
@@ -307,7 +296,7 @@ public class ZyrelMessage {
      * @return the XML text, without an XML declaration
      */
     public String createXMLZyrelMsg() {
-        Document document = newDocumentBuilder(DocumentBuilderFactory.newInstance()).newDocument();
+        Document document = SafeXml.newDocument();
         Element root = document.createElement(ROOT);
         document.appendChild(root);
         for (Field field : Field.values()) {
@@ -337,7 +326,7 @@ public class ZyrelMessage {
      */
     public void parseXMLToAttrib(String xml) {
         Objects.requireNonNull(xml, "parseXMLToAttrib: the XML text is null");
-        Element root = parse(xml).getDocumentElement();
+        Element root = SafeXml.parse(xml, "Message XML").getDocumentElement();
         if (!ROOT.equals(root.getTagName())) {
             throw new IllegalArgumentException("Message XML has the root element <" + root.getTagName()
                     + ">; expected <" + ROOT + ">");
@@ -599,61 +588,10 @@ public class ZyrelMessage {
         };
     }
 
-    /** The characters XML 1.0 allows in a document. */
-    private static boolean isXmlCharacter(int codePoint) {
-        return codePoint == '\t' || codePoint == '\n' || codePoint == '\r'
-                || (codePoint >= 0x20 && codePoint <= 0xD7FF)
-                || (codePoint >= 0xE000 && codePoint <= 0xFFFD)
-                || codePoint >= 0x10000;
-    }
-
     /** Base64 of the UTF-16BE code units, which keeps even unpaired surrogates. */
     private static String toBase64(String text) {
         ByteBuffer bytes = ByteBuffer.allocate(2 * text.length());
         bytes.asCharBuffer().put(text);
         return Base64.getEncoder().encodeToString(bytes.array());
-    }
-
-    /**
-     * Parses outside text without letting it reach anything else: no document type declaration
-     * (so no entities, internal or external), no external DTD or schema, no XInclude.
-     */
-    private static Document parse(String xml) {
-        DocumentBuilderFactory factory = DocumentBuilderFactory.newInstance();
-        try {
-            factory.setFeature(XMLConstants.FEATURE_SECURE_PROCESSING, true);
-            factory.setFeature("http://apache.org/xml/features/disallow-doctype-decl", true);
-            factory.setFeature("http://xml.org/sax/features/external-general-entities", false);
-            factory.setFeature("http://xml.org/sax/features/external-parameter-entities", false);
-            factory.setFeature("http://apache.org/xml/features/nonvalidating/load-external-dtd", false);
-        } catch (ParserConfigurationException e) {
-            throw new IllegalStateException("The XML parser cannot be made safe: " + e.getMessage(), e);
-        }
-        factory.setAttribute(XMLConstants.ACCESS_EXTERNAL_DTD, "");
-        factory.setAttribute(XMLConstants.ACCESS_EXTERNAL_SCHEMA, "");
-        factory.setXIncludeAware(false);
-        factory.setExpandEntityReferences(false);
-        DocumentBuilder builder = newDocumentBuilder(factory);
-        // The default handler reports nothing itself and throws on fatal errors; the JDK's own
-        // would also print every error to standard error.
-        builder.setErrorHandler(new DefaultHandler());
-        try {
-            return builder.parse(new InputSource(new StringReader(xml)));
-        } catch (SAXParseException e) {
-            throw new IllegalArgumentException("Message XML is malformed at line " + e.getLineNumber()
-                    + ", column " + e.getColumnNumber() + ": " + e.getMessage(), e);
-        } catch (SAXException e) {
-            throw new IllegalArgumentException("Message XML is malformed: " + e.getMessage(), e);
-        } catch (IOException e) {
-            throw new UncheckedIOException(e);
-        }
-    }
-
-    private static DocumentBuilder newDocumentBuilder(DocumentBuilderFactory factory) {
-        try {
-            return factory.newDocumentBuilder();
-        } catch (ParserConfigurationException e) {
-            throw new IllegalStateException("No XML document builder: " + e.getMessage(), e);
-        }
     }
 }

@@ -9,7 +9,7 @@ import static com.tarvik.zyrel.adapters.tuk.kfs.SegmentLayout.element;
  * {@code <AMOUNT qualifier=".." type=".."><VALUE/><NUMOFDEC/><SIGN/><CURRENCY/><DRCR/></AMOUNT>};
  * qualifier and type tell amounts apart.
  */
-public final class VEXOOGSegAmount extends FlatSegment {
+public final class VEXOOGSegAmount extends MeasuredSegment {
 
     static final SegmentLayout<VEXOOGSegAmount> LAYOUT = new SegmentLayout<>("AMOUNT", 2, VEXOOGSegAmount::new,
             attribute("qualifier"), attribute("type"), element("VALUE"), element("NUMOFDEC", "0"),
@@ -22,28 +22,6 @@ public final class VEXOOGSegAmount extends FlatSegment {
 
     private VEXOOGSegAmount(String[] values) {
         super(LAYOUT, values);
-    }
-
-    public String getQualifier() {
-        return value(0);
-    }
-
-    public String getType() {
-        return value(1);
-    }
-
-    /** The digits, without sign and decimal separator. */
-    public String getValue() {
-        return value(2);
-    }
-
-    /** How many of the digits are decimal places. */
-    public String getNumOfDec() {
-        return value(3);
-    }
-
-    public String getSign() {
-        return value(4);
     }
 
     public String getCurrency() {

@@ -9,7 +9,7 @@ import static com.tarvik.zyrel.adapters.tuk.kfs.SegmentLayout.element;
  * <UOMNUMDEC/><UOM/></OPERAMT>}; the unit quantity has no sign. Documents that write the unit
  * quantity's decimal places as UOMNUMOFDEC are read as well.
  */
-public final class VEXOOGSegOperAmt extends FlatSegment {
+public final class VEXOOGSegOperAmt extends MeasuredSegment {
 
     static final SegmentLayout<VEXOOGSegOperAmt> LAYOUT = new SegmentLayout<>("OPERAMT", 2, VEXOOGSegOperAmt::new,
             attribute("qualifier"), attribute("type"), element("VALUE"), element("NUMOFDEC", "0"),
@@ -23,26 +23,6 @@ public final class VEXOOGSegOperAmt extends FlatSegment {
 
     private VEXOOGSegOperAmt(String[] values) {
         super(LAYOUT, values);
-    }
-
-    public String getQualifier() {
-        return value(0);
-    }
-
-    public String getType() {
-        return value(1);
-    }
-
-    public String getValue() {
-        return value(2);
-    }
-
-    public String getNumOfDec() {
-        return value(3);
-    }
-
-    public String getSign() {
-        return value(4);
     }
 
     public String getCurrency() {

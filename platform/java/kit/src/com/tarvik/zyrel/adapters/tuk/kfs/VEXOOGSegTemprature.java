@@ -8,7 +8,7 @@ import static com.tarvik.zyrel.adapters.tuk.kfs.SegmentLayout.element;
  * {@code <TEMPRATURE qualifier=".." type=".."><VALUE/><NUMOFDEC/><SIGN/></TEMPRATURE>}; qualifier
  * and type tell temperatures apart.
  */
-public final class VEXOOGSegTemprature extends FlatSegment {
+public final class VEXOOGSegTemprature extends MeasuredSegment {
 
     static final SegmentLayout<VEXOOGSegTemprature> LAYOUT = new SegmentLayout<>("TEMPRATURE", 2, VEXOOGSegTemprature::new,
             attribute("qualifier"), attribute("type"), element("VALUE"), element("NUMOFDEC", "0"),
@@ -20,25 +20,5 @@ public final class VEXOOGSegTemprature extends FlatSegment {
 
     private VEXOOGSegTemprature(String[] values) {
         super(LAYOUT, values);
-    }
-
-    public String getQualifier() {
-        return value(0);
-    }
-
-    public String getType() {
-        return value(1);
-    }
-
-    public String getValue() {
-        return value(2);
-    }
-
-    public String getNumOfDec() {
-        return value(3);
-    }
-
-    public String getSign() {
-        return value(4);
     }
 }

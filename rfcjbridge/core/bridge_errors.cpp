@@ -1,5 +1,6 @@
 #include "bridge_errors.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -93,6 +94,15 @@ void raiseIllegalArgument(JNIEnv *env, const char *argument, const char *operati
     char detail[512];
     std::snprintf(detail, sizeof detail, "%s - %s", argument, operation);
     raiseBridgeException(env, ErrorText::IllegalArgument2, detail);
+}
+
+void raiseIllegalArgumentf(JNIEnv *env, const char *operation, const char *format, ...) {
+    char argument[256];
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(argument, sizeof argument, format, values);
+    va_end(values);
+    raiseIllegalArgument(env, argument, operation);
 }
 
 void raiseOutOfMemory(JNIEnv *env, const char *operation) {

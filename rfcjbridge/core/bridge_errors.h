@@ -73,6 +73,11 @@ inline void raiseIllegalArgument(JNIEnv *env, ErrorText argument, const char *op
     raiseIllegalArgument(env, errorText(argument), operation);
 }
 
+// "IllegalArgument2" whose argument text is composed from a printf format, for arguments that
+// are out of range rather than missing ("{int index = 7, entries = 3}").
+void raiseIllegalArgumentf(JNIEnv *env, const char *operation, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+
 // "JniUnexpectedException" with "JniOutOfMemory" and the operation text.
 void raiseOutOfMemory(JNIEnv *env, const char *operation);
 

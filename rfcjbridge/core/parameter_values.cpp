@@ -30,21 +30,26 @@ ParameterSlot parameterSlot(JNIEnv *env, jlong list, jint index, const char *ope
         raiseIllegalArgument(env, "{long list = 0}", operation);
         return {nullptr, nullptr};
     }
-    if (index < 0 || static_cast<std::uint32_t>(index) >= parameters->count) {
-        char argument[96];
-        std::snprintf(argument, sizeof argument, "{int index = %d, entries = %u}",
-                      static_cast<int>(index), static_cast<unsigned>(parameters->count));
-        raiseIllegalArgument(env, argument, operation);
-        return {nullptr, nullptr};
-    }
+    if (!validIndex(env, index, parameters->count, operation)) return {nullptr, nullptr};
     return {&parameters->entries[index], &parameters->valueSizes[index]};
 }
 
 bool validLength(JNIEnv *env, jint length, const char *operation) {
     if (length >= 0) return true;
-    char argument[64];
-    std::snprintf(argument, sizeof argument, "{int length = %d}", static_cast<int>(length));
-    raiseIllegalArgument(env, argument, operation);
+    raiseIllegalArgumentf(env, operation, "{int length = %d}", static_cast<int>(length));
+    return false;
+}
+
+bool validCount(JNIEnv *env, jint count, const char *operation) {
+    if (count >= 0) return true;
+    raiseIllegalArgumentf(env, operation, "{int count = %d}", static_cast<int>(count));
+    return false;
+}
+
+bool validIndex(JNIEnv *env, jint index, std::uint32_t count, const char *operation) {
+    if (index >= 0 && static_cast<std::uint32_t>(index) < count) return true;
+    raiseIllegalArgumentf(env, operation, "{int index = %d, entries = %u}",
+                          static_cast<int>(index), static_cast<unsigned>(count));
     return false;
 }
 

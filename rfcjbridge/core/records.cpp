@@ -18,14 +18,24 @@ void forgetGlobalMonitor(jobject monitor) {
     theGlobalMonitor.compare_exchange_strong(monitor, nullptr);
 }
 
+std::mutex &structureCacheLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void releaseFieldArrays(RfcFieldDescriptor *fields, unsigned *offsets, unsigned count) {
+    if (fields) {
+        for (unsigned i = 0; i < count; ++i) std::free(fields[i].name);
+    }
+    std::free(fields);
+    std::free(offsets);
+}
+
 void releaseStructureCache(StructureCacheNode *head) {
+    const std::lock_guard<std::mutex> lock(structureCacheLock());
     while (head) {
         StructureCacheNode *next = head->next;
-        if (head->fields) {
-            for (unsigned i = 0; i < head->fieldCount; ++i) std::free(head->fields[i].name);
-        }
-        std::free(head->fields);
-        std::free(head->offsets);
+        releaseFieldArrays(head->fields, head->offsets, head->fieldCount);
         std::free(head);
         head = next;
     }

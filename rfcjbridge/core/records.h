@@ -4,7 +4,10 @@
 
 #include <jni.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <type_traits>
 
 #include "rfc32.h"
 
@@ -32,6 +35,9 @@ struct StructureCacheNode {
     StructureCacheNode *next;
 };
 
+// The name bytes a structure cache node holds: structure names are at most this long.
+inline constexpr unsigned kStructureNameBytes = sizeof(StructureCacheNode::name);
+
 // Made once per process by JniSettings.initialize.
 struct SettingsRecord {
     jobject globalMonitor;              // global reference to the initialising receiver
@@ -56,13 +62,57 @@ struct ParameterList {
     std::uint32_t *valueSizes;
 };
 
+// Flags of a table record.
+inline constexpr unsigned kInternalTableMode = 1;  // rows are lines of an internal table
+inline constexpr unsigned kCreatedTable = 2;       // made by createTable, deleted with the record
+
+// Made by Table.initialize. The descriptor block stands where the RFC library's table entry
+// expects it, so RfcTableParameter.setTable copies it whole.
+//
+// Row cache: field operations act on the current row, which is the work row or a line inside
+// the internal table; the cached row index is the row the current row belongs to (-1: none).
+// A current row inside the internal table is dropped (made null) by every operation that
+// changes the table, and field operations on a null current row are refused until the next
+// getRow, lockRow or insert makes one current.
+struct TableRecord {
+    unsigned fieldCount;
+    RfcFieldDescriptor *fields;
+    unsigned *offsets;
+    RfcTableEntry descriptor;
+    unsigned char *workRow;
+    unsigned char *currentRow;
+    jint cachedRow;
+    unsigned flags;
+    unsigned hasObjectField;
+    SettingsRecord *settings;
+    // 1 while the field arrays are the table's own; 0 once the structure cache holds them.
+    unsigned ownsFields;
+};
+static_assert(std::is_standard_layout_v<TableRecord>);
+static_assert(offsetof(TableRecord, descriptor) == 3 * sizeof(void *),
+              "the descriptor block follows the count and the two field arrays");
+
+// Made by RfcTableParameter.initialize_n. The entry array is what the RFC library reads, up to
+// its first entry without a name, so Java makes one entry more than it sets.
+struct TableParameterList {
+    std::uint32_t count;
+    RfcTableEntry *entries;
+};
+
 // The global monitor: the latest live settings record's reference, or null.
 jobject globalMonitor();
 void setGlobalMonitor(jobject monitor);
 // Clears the global monitor when it is `monitor`, so that it never names a deleted reference.
 void forgetGlobalMonitor(jobject monitor);
 
+// Serialises every search and extension of the structure caches, so that two threads installing
+// the same structure through one settings record install it once.
+std::mutex &structureCacheLock();
+
 // Releases every node of a structure cache with the arrays and names it owns.
 void releaseStructureCache(StructureCacheNode *head);
+
+// Frees `count` field descriptors' names and the two field arrays.
+void releaseFieldArrays(RfcFieldDescriptor *fields, unsigned *offsets, unsigned count);
 
 }  // namespace rfcbridge

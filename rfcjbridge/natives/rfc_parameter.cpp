@@ -1,13 +1,13 @@
 // RfcParameter: parameter lists, their setters and getters.
 #include <jni.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "bridge_errors.h"
 #include "field_codec.h"
+#include "field_values.h"
 #include "jni_support.h"
 #include "parameter_values.h"
 #include "records.h"
@@ -22,11 +22,13 @@ constexpr char kSetBcdNumOperation[] = "setBcdNum(long, int, byte[], int, int, S
 constexpr char kGetBytesOperation[] = "getBytes(long, int)";
 constexpr char kGetBcdNumOperation[] = "getBcdNum(long, int, int)";
 
-const char *entryValue(const RfcParameterEntry &entry) {
-    return static_cast<const char *>(entry.value);
-}
 int entryLength(const RfcParameterEntry &entry) {
     return entry.value ? static_cast<int>(entry.length) : 0;
+}
+
+FieldView entryView(const RfcParameterEntry &entry) {
+    return {static_cast<char *>(entry.value), entryLength(entry), static_cast<int>(entry.type),
+            entryName(entry)};
 }
 
 // The length a receiving entry of this type has without being told, or -1.
@@ -55,8 +57,9 @@ void setValueBytes(JNIEnv *env, jlong list, jint index, jbyteArray name, jint ty
                    jbyteArray value, ErrorText missingValue, const char *operation) {
     const ParameterSlot slot = parameterSlot(env, list, index, operation);
     if (!slot || !validLength(env, length, operation)) return;
-    const ValueArgument source(env, value, missingValue, operation);
-    if (source) setImportParameter(env, slot, name, type, length, source.data(), source.length());
+    withBytesSource(env, value, missingValue, operation, [&](const char *bytes, int count) {
+        setImportParameter(env, slot, name, type, length, bytes, count);
+    });
 }
 
 template <typename Value>
@@ -66,39 +69,10 @@ void setScalar(JNIEnv *env, jlong list, jint index, jbyteArray name, Value value
     if (slot) setImportParameter(env, slot, name, type, sizeof value, &value, sizeof value);
 }
 
-// Reads the first bytes of the value as a host-order number, whatever the entry's type; a value
-// shorter than the number (or an entry never set) is refused rather than read past.
 template <typename Value>
 Value getScalar(JNIEnv *env, jlong list, jint index, const char *operation) {
     const RfcParameterEntry *entry = parameterSlot(env, list, index, operation).entry;
-    if (!entry) return 0;
-    if (entryLength(*entry) < static_cast<int>(sizeof(Value))) {
-        char found[64];
-        std::snprintf(found, sizeof found, "%s, length %d",
-                      rfcTypeName(static_cast<int>(entry->type)), entryLength(*entry));
-        raiseBridgeException(env, ErrorText::JniInvalidDataType, entryName(*entry), operation,
-                             found);
-        return 0;
-    }
-    Value value;
-    std::memcpy(&value, entry->value, sizeof value);
-    return value;
-}
-
-// A numeric text as the NUM rule normalises it, made on a copy so the entry stays as it is.
-jbyteArray normalisedNumber(JNIEnv *env, const RfcParameterEntry &entry) {
-    const int length = entryLength(entry);
-    std::array<char, 64> local;
-    HeapPtr<char> large(length > static_cast<int>(local.size())
-                            ? static_cast<char *>(std::malloc(static_cast<size_t>(length)))
-                            : nullptr);
-    char *copy = length > static_cast<int>(local.size()) ? large.get() : local.data();
-    if (!copy) {
-        raiseOutOfMemory(env, kGetBytesOperation);
-        return nullptr;
-    }
-    if (length > 0) std::memcpy(copy, entryValue(entry), static_cast<size_t>(length));
-    return newByteArray(env, copy, rfc::normaliseField(copy, length, '0'));
+    return entry ? readNumber<Value>(env, entryView(*entry), operation) : 0;
 }
 
 }  // namespace
@@ -108,12 +82,7 @@ extern "C" {
 JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_initialize_1n(JNIEnv *env, jclass,
                                                                               jint javaValue,
                                                                               jint count) {
-    if (count < 0) {
-        char argument[64];
-        std::snprintf(argument, sizeof argument, "{int count = %d}", static_cast<int>(count));
-        raiseIllegalArgument(env, argument, kInitializeOperation);
-        return 0;
-    }
+    if (!validCount(env, count, kInitializeOperation)) return 0;
     HeapPtr<ParameterList> list(
         static_cast<ParameterList *>(std::calloc(1, sizeof(ParameterList))));
     // At least one element each, so that an empty list still has arrays of its own.
@@ -181,43 +150,25 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_setBcdNum(
     jstring value) {
     const ParameterSlot slot = parameterSlot(env, list, index, kSetBcdNumOperation);
     if (!slot) return;
-    const StringArgument text(env, value, ErrorText::StringFieldNull, kSetBcdNumOperation);
-    if (!text) return;
-    unsigned char field[rfc::kMaxPackedBytes];
-    if (length < 1 || length > rfc::kMaxPackedBytes ||
-        rfc::encodePacked(text.c_str(), field, length, decimals) != rfc::kPackedOk) {
-        raiseBridgeException(env, ErrorText::JniBadBCDNumberFormat, "?", text.c_str());
-        return;
-    }
-    setImportParameter(env, slot, name, RFCTYPE_BCD, length, field, length);
+    withPackedSource(env, value, length, decimals, "?", kSetBcdNumOperation,
+                     [&](const unsigned char *field, int fieldLength) {
+                         setImportParameter(env, slot, name, RFCTYPE_BCD, fieldLength, field,
+                                            fieldLength);
+                     });
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_getBytes(JNIEnv *env,
                                                                                jclass, jlong list,
                                                                                jint index) {
     const RfcParameterEntry *entry = parameterSlot(env, list, index, kGetBytesOperation).entry;
-    if (!entry) return nullptr;
-    const auto type = static_cast<int>(entry->type);
-    switch (type) {
-    case RFCTYPE_CHAR:
-    case RFCTYPE_DATE:
-    case RFCTYPE_TIME:
-        return newByteArray(env, entryValue(*entry),
-                            trimmedLength(entryValue(*entry), entryLength(*entry)));
-    case RFCTYPE_NUM:
-        return normalisedNumber(env, *entry);
-    default:
-        raiseBridgeException(env, ErrorText::JniInvalidDataType, entryName(*entry),
-                             kGetBytesOperation, rfcTypeName(type));
-        return nullptr;
-    }
+    return entry ? characterBytes(env, entryView(*entry), kGetBytesOperation) : nullptr;
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_getHex(JNIEnv *env, jclass,
                                                                              jlong list,
                                                                              jint index) {
     const RfcParameterEntry *entry = parameterSlot(env, list, index, "getHex(long, int)").entry;
-    return entry ? newByteArray(env, entryValue(*entry), entryLength(*entry)) : nullptr;
+    return entry ? newByteArray(env, entry->value, entryLength(*entry)) : nullptr;
 }
 
 JNIEXPORT jstring JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_getBcdNum(JNIEnv *env, jclass,
@@ -225,23 +176,7 @@ JNIEXPORT jstring JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_getBcdNum(JN
                                                                              jint index,
                                                                              jint decimals) {
     const RfcParameterEntry *entry = parameterSlot(env, list, index, kGetBcdNumOperation).entry;
-    if (!entry) return nullptr;
-    if (entry->type != RFCTYPE_BCD) {
-        raiseBridgeException(env, ErrorText::JniInvalidDataType, entryName(*entry),
-                             kGetBcdNumOperation, rfcTypeName(static_cast<int>(entry->type)));
-        return nullptr;
-    }
-    const auto *field = static_cast<const unsigned char *>(entry->value);
-    char text[rfc::kPackedTextSize + 1];
-    if (rfc::decodePacked(field, entryLength(*entry), decimals, text, rfc::kPackedTextSize) !=
-        rfc::kPackedOk) {
-        // "0x" and two digits a byte; a field too long for that leaves "0x" alone.
-        char hex[2 + 2 * rfc::kMaxPackedBytes + 1] = "0x";
-        rfc::hexText(field, entryLength(*entry), hex + 2, 2 * rfc::kMaxPackedBytes);
-        raiseBridgeException(env, ErrorText::JniBadBCDNumberFormat, entryName(*entry), hex);
-        return nullptr;
-    }
-    return newString(env, text);
+    return entry ? packedText(env, entryView(*entry), decimals, kGetBcdNumOperation) : nullptr;
 }
 
 // The fixed-width numbers: RFC type and Java type of each, one setter and one getter apiece.

@@ -8,31 +8,12 @@
 #include <cstdlib>
 
 #include "bridge_errors.h"
+#include "hook_support.h"
 #include "jni_support.h"
 #include "records.h"
 #include "rfc32_internal.h"
 
 using namespace rfcbridge;
-
-namespace {
-
-// Tests pass texts as Java strings (ASCII); a null string reads as an empty text.
-class Utf {
-public:
-    Utf(JNIEnv *env, jstring text)
-        : env_(env), text_(text), chars_(text ? env->GetStringUTFChars(text, nullptr) : nullptr) {}
-    ~Utf() {
-        if (chars_) env_->ReleaseStringUTFChars(text_, chars_);
-    }
-    const char *get() const { return chars_ ? chars_ : ""; }
-
-private:
-    JNIEnv *env_;
-    jstring text_;
-    const char *chars_;
-};
-
-}  // namespace
 
 extern "C" {
 

@@ -1,23 +1,31 @@
 package com.tarvik.sap.bapi.jni;
 
 import java.math.BigDecimal;
+import java.util.ArrayList;
 import java.util.HashMap;
+import java.util.Iterator;
 import java.util.List;
 import java.util.Map;
+import java.util.NoSuchElementException;
 
 /**
  * An ABAP structure or internal table with row and field access.
  *
- * <p>The row layout is given as {@link Field}s; it is installed in the RFC library once per
- * structure name and settings, and later tables of the same structure reuse it. Field
+ * <p>The row layout is described once as a {@link Layout}; it is installed in the RFC library
+ * once per structure name and settings, and later tables of the same structure reuse it. Field
  * operations act on the current row: after {@link #getRow(int)} on the table's own line, after
  * {@link #lockRow(int)} on a copy that {@link #updateRow(int)} writes back. A table in structure
- * mode has one row of its own.
+ * mode has one row of its own. {@link #rows()} walks the rows one at a time, without copying
+ * the table into Java.
+ *
+ * <p>An operation that changes the internal table (append, insert, delete, clear) ends the
+ * current row when it is the table's own line; field operations then fail until the next
+ * {@code getRow}, {@code lockRow} or insert. A current row locked with {@code lockRow} stays.
  *
  * <p>The native calls for one table are serialised on this object's monitor. Close the table
  * before its {@link JniSettings}.
  */
-public final class Table implements AutoCloseable {
+public final class Table implements AutoCloseable, Iterable<Table.Row> {
     static {
         NativeLibrary.load();
     }
@@ -37,8 +45,117 @@ public final class Table implements AutoCloseable {
     public record Field(String name, int type, int length, int decimals, int offset) {
     }
 
+    /**
+     * The row layout of a structure: its name (at most 32 characters), the length of a row and
+     * its fields. Describe it once and make any number of tables of it.
+     */
+    public record Layout(String structure, int rowLength, List<Field> fields) {
+        public Layout {
+            fields = List.copyOf(fields);
+        }
+
+        /** A layout whose fields follow each other from offset 0, in the order given. */
+        public static Builder of(String structure) {
+            return new Builder(structure);
+        }
+    }
+
+    /** Builds a {@link Layout} field after field, each starting where the previous ended. */
+    public static final class Builder {
+        private final String structure;
+        private final List<Field> fields = new ArrayList<>();
+        private int offset;
+
+        private Builder(String structure) {
+            this.structure = structure;
+        }
+
+        public Builder field(String name, int type, int length) {
+            return field(name, type, length, 0);
+        }
+
+        public Builder field(String name, int type, int length, int decimals) {
+            fields.add(new Field(name, type, length, decimals, offset));
+            offset += length;
+            return this;
+        }
+
+        public Layout build() {
+            return new Layout(structure, offset, fields);
+        }
+    }
+
+    /**
+     * A row met by {@link Table#rows()}: reads and writes its fields by name. The row is the
+     * table's current row until the walk moves on or the table changes.
+     */
+    public final class Row {
+        private final int index;
+
+        private Row(int index) {
+            this.index = index;
+        }
+
+        /** The row's index, from 0. */
+        public int index() {
+            return index;
+        }
+
+        /** The row's bytes. */
+        public byte[] bytes() throws JRfcJniException {
+            return getRow(index);
+        }
+
+        public String getText(String field) throws JRfcJniException {
+            return select().getText(field);
+        }
+
+        public BigDecimal getDecimal(String field) throws JRfcJniException {
+            return select().getDecimal(field);
+        }
+
+        public int getInt(String field) throws JRfcJniException {
+            return select().getInt(field);
+        }
+
+        public double getDouble(String field) throws JRfcJniException {
+            return select().getDouble(field);
+        }
+
+        public byte[] getHex(String field) throws JRfcJniException {
+            return select().getHex(field);
+        }
+
+        /** Writes straight into the table's line. */
+        public void setText(String field, String value) throws JRfcJniException {
+            select().setText(field, value);
+        }
+
+        public void setDecimal(String field, BigDecimal value) throws JRfcJniException {
+            select().setDecimal(field, value);
+        }
+
+        public void setInt(String field, int value) throws JRfcJniException {
+            select().setInt(field, value);
+        }
+
+        public void setDouble(String field, double value) throws JRfcJniException {
+            select().setDouble(field, value);
+        }
+
+        private Table select() throws JRfcJniException {
+            if (current != index) {
+                getRow(index);
+            }
+            return Table.this;
+        }
+    }
+
+    private final Layout layout;
     private final Map<String, Integer> fieldIndexes = new HashMap<>();
     private long record;
+    // The row this object made current, or -1: saves a native call per field while walking.
+    private int current = -1;
 
     /**
      * Describes a structure or internal table and installs its layout when needed.
@@ -51,24 +168,85 @@ public final class Table implements AutoCloseable {
      */
     public Table(JniSettings settings, String structure, int flags, int rowLength,
             List<Field> fields) throws JRfcJniException {
-        record = initialize(settings.record(), flags, RfcText.terminated(structure),
+        this(settings, new Layout(structure, rowLength, fields), flags);
+    }
+
+    /**
+     * A table of the layout: {@link #INTERNAL_TABLE} for an internal table (make it with
+     * {@link #create()} or pass it to a call), 0 for a structure with one row of its own.
+     */
+    public Table(JniSettings settings, Layout layout, int flags) throws JRfcJniException {
+        this.layout = layout;
+        List<Field> fields = layout.fields();
+        record = initialize(settings.record(), flags, RfcText.terminated(layout.structure()),
                 fields.size());
         for (int index = 0; index < fields.size(); index++) {
             fieldIndexes.put(fields.get(index).name(), index);
         }
         try {
-            if (checkRfcHandle(record, rowLength) == 0) {
+            if (checkRfcHandle(record, layout.rowLength()) == 0) {
                 for (int index = 0; index < fields.size(); index++) {
                     Field field = fields.get(index);
                     setFieldInfo(record, index, RfcText.terminated(field.name()), field.type(),
                             field.length(), field.decimals(), field.offset());
                 }
-                rfcInstallStructure(record, rowLength);
+                rfcInstallStructure(record, layout.rowLength());
             }
         } catch (JRfcJniException | RuntimeException e) {
             close();
             throw e;
         }
+    }
+
+    /** The layout this table was made with. */
+    public Layout layout() {
+        return layout;
+    }
+
+    /**
+     * The rows from the first to the last, each made current in turn. The count is read when
+     * the walk starts; the table should not grow or shrink during it.
+     */
+    @Override
+    public Iterator<Row> iterator() {
+        final int count;
+        try {
+            count = rowCount();
+        } catch (JRfcJniException e) {
+            throw new IllegalStateException(e);
+        }
+        return new Iterator<>() {
+            private int next;
+
+            @Override
+            public boolean hasNext() {
+                return next < count;
+            }
+
+            @Override
+            public Row next() {
+                if (next >= count) {
+                    throw new NoSuchElementException();
+                }
+                return new Row(next++);
+            }
+        };
+    }
+
+    /** The rows, for a for-each loop. */
+    public Iterable<Row> rows() {
+        return this;
+    }
+
+    /** Row {@code index} (from 0), for reading and writing its fields by name. */
+    public Row row(int index) {
+        return new Row(index);
+    }
+
+    /** Appends an empty row and returns it, for filling field by field. */
+    public Row newRow() throws JRfcJniException {
+        appendEmptyRow();
+        return new Row(rowCount() - 1);
     }
 
     /** The native table record, for table parameter lists. */
@@ -86,11 +264,13 @@ public final class Table implements AutoCloseable {
 
     /** Makes an empty internal table owned by this object. */
     public void create() throws JRfcJniException {
+        current = -1;
         createTable(record);
     }
 
     /** Removes every row. */
     public void clear() throws JRfcJniException {
+        current = -1;
         freeTable(record);
     }
 
@@ -99,35 +279,47 @@ public final class Table implements AutoCloseable {
     }
 
     public void appendRow(byte[] row) throws JRfcJniException {
+        current = -1;
         appendRow(record, row);
     }
 
     public void appendEmptyRow() throws JRfcJniException {
+        current = -1;
         appendEmptyRow(record);
     }
 
     /** Inserts a row before {@code row} (from 0) and makes it the current row. */
     public void insertRow(int row, byte[] data) throws JRfcJniException {
+        current = -1;
         insertRow(record, row, data);
+        current = row;
     }
 
     /** Inserts an empty row before {@code row} (from 0) and makes it the current row. */
     public void insertEmptyRow(int row) throws JRfcJniException {
+        current = -1;
         insertEmptyRow(record, row);
+        current = row;
     }
 
     public void deleteRow(int row) throws JRfcJniException {
+        current = -1;
         deleteRow(record, row);
     }
 
     /** Makes {@code row} the current row and returns its bytes. */
     public byte[] getRow(int row) throws JRfcJniException {
-        return getRow(record, row);
+        current = -1;
+        byte[] bytes = getRow(record, row);
+        current = row;
+        return bytes;
     }
 
     /** Makes a copy of {@code row} the current row, for editing. */
     public void lockRow(int row) throws JRfcJniException {
+        current = -1;
         lockRow(record, row);
+        current = row;
     }
 
     /** Writes the current row back as {@code row}. */
@@ -137,6 +329,7 @@ public final class Table implements AutoCloseable {
 
     /** Forgets which row is current, so that the next access reads it afresh. */
     public void clearCache() {
+        current = -1;
         clearCache(record);
     }
 

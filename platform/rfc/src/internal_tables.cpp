@@ -86,7 +86,11 @@ void *insertLine(RfcItab *table, unsigned line, const char *what) {
         return nullptr;
     }
     try {
-        table->lines.reserve(table->lines.size() + 1);
+        // Room for the new pointer before the slot is taken, so a failure leaves the table as
+        // it was; growing by doubling keeps appending linear.
+        if (table->lines.size() == table->lines.capacity()) {
+            table->lines.reserve(std::max<size_t>(16, 2 * table->lines.size()));
+        }
         unsigned char *slot = newSlot(*table);
         table->lines.insert(table->lines.begin() + (line - 1), slot);
         return slot;

@@ -68,6 +68,23 @@ int echo(RfcHandle h) {
     return RfcSendData(h, v.entries, nullptr);
 }
 
+constexpr unsigned kRowLength = 40;
+
+// Receives the table ROWS, marks every row with 'S', adds one row and sends the table back.
+int echoTable(RfcHandle h) {
+    RfcTableEntry tables[] = {{const_cast<char *>("ROWS"), 4, 0, kRowLength, nullptr, 0, 0}, {}};
+    int code = RfcGetData(h, nullptr, tables);
+    if (code == 0) {
+        for (unsigned line = 1; line <= ItFill(tables[0].itab); ++line) {
+            static_cast<char *>(ItGetLine(tables[0].itab, line))[0] = 'S';
+        }
+        std::memset(ItAppLine(tables[0].itab), 'N', kRowLength);
+        code = RfcSendData(h, nullptr, tables);
+    }
+    ItDelete(tables[0].itab);
+    return code;
+}
+
 int raiseNotFound(RfcHandle h) { return RfcRaise(h, "NOT_FOUND"); }
 int failing(RfcHandle) { return 5; }
 int count(RfcHandle) {
@@ -99,6 +116,7 @@ protected:
         RfcInstallFunction("ECHO", echo, "");
         RfcInstallFunction("RAISE", raiseNotFound, "");
         RfcInstallFunction("FAIL", failing, "");
+        RfcInstallFunction("ECHO_TABLE", echoTable, "");
         RfcInstallFunction("COUNT", count, "");
         RfcInstallFunction("ABORT", abortCall, "");
         RfcInstallTransactionControl(checkTid, commitTid, rollbackTid, confirmTid);
@@ -137,6 +155,33 @@ TEST_F(Partner, EveryScalarTypeTravelsBothWays) {
     EXPECT_EQ(received.i, sent.i);
     EXPECT_EQ(received.s, sent.s);
     EXPECT_EQ(received.b, sent.b);
+    RfcClose(h);
+}
+
+TEST_F(Partner, TableOfTenThousandRowsTravelsBothWays) {
+    partner::ThreadServer server;
+    const RfcHandle h = open(server);
+    RfcItabHandle rows = ItCreate("ROWS", kRowLength, 0, 0);
+    for (unsigned i = 0; i < 10000; ++i) {
+        std::snprintf(static_cast<char *>(ItAppLine(rows)), kRowLength, "row %07u", i);
+    }
+    RfcTableEntry tables[] = {{const_cast<char *>("ROWS"), 4, 0, kRowLength, rows, 0, 0}, {}};
+    ASSERT_EQ(RfcCallReceive(h, "ECHO_TABLE", nullptr, nullptr, tables, nullptr), 0)
+        << lastError().message;
+    ASSERT_EQ(ItFill(rows), 10001u);
+    EXPECT_STREQ(static_cast<char *>(ItGetLine(rows, 1)), "Sow 0000000");
+    EXPECT_STREQ(static_cast<char *>(ItGetLine(rows, 10000)), "Sow 0009999");
+    EXPECT_EQ(std::string(static_cast<char *>(ItGetLine(rows, 10001)), kRowLength),
+              std::string(kRowLength, 'N'));
+
+    // Rows of another length than the server's table are refused there.
+    RfcItabHandle narrow = ItCreate("ROWS", 8, 0, 0);
+    ItAppLine(narrow);
+    RfcTableEntry wrong[] = {{const_cast<char *>("ROWS"), 4, 0, 8, narrow, 0, 0}, {}};
+    EXPECT_EQ(RfcCallReceive(h, "ECHO_TABLE", nullptr, nullptr, wrong, nullptr), 1);
+    EXPECT_EQ(ItFill(narrow), 1u);
+    ItDelete(narrow);
+    ItDelete(rows);
     RfcClose(h);
 }
 

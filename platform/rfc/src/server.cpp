@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -120,7 +122,7 @@ bool listener(const AcceptSettings &s, Listener &found, std::string &error) {
     }
     Endpoint endpoint;
     if (!resolveLoopback(s.host, s.port, endpoint, error)) return false;
-    const int fd = ::socket(endpoint.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(endpoint.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int one = 1;
     if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
         ::bind(fd, reinterpret_cast<const sockaddr *>(&endpoint.address), endpoint.length) != 0 ||
@@ -302,23 +304,37 @@ RfcHandle RfcAccept(char **argv) {
         fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", error);
         return 0;
     }
-    if (settings.acceptWait >= 0) {
+    // The listening socket is shared and non-blocking: every accepting thread waits in poll,
+    // and one whose accept4 finds the connection taken by another waits again, so that no
+    // thread blocks past its own wait.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::seconds(std::max(settings.acceptWait, 0));
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    int fd;
+    for (;;) {
+        int timeout = -1;
+        if (settings.acceptWait >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+        }
         pollfd entry{listening.fd, POLLIN, 0};
-        if (::poll(&entry, 1, settings.acceptWait * 1000) <= 0) {
+        const int ready = ::poll(&entry, 1, timeout);
+        if (ready == 0) {
             fail(kNothingYet, kGroupCommunication, "RFC_TIMEOUT",
                  "no client connected to " + listening.text + " in time");
             return 0;
         }
-    }
-    sockaddr_storage peer{};
-    socklen_t peerLength = sizeof peer;
-    int fd;
-    do {
-        fd = ::accept4(listening.fd, reinterpret_cast<sockaddr *>(&peer), &peerLength, SOCK_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        fail(kFailure, kGroupCommunication, "RFC_COMMUNICATION", std::strerror(errno));
-        return 0;
+        peerLength = sizeof peer;
+        fd = ready < 0 ? -1
+                       : ::accept4(listening.fd, reinterpret_cast<sockaddr *>(&peer), &peerLength,
+                                   SOCK_CLOEXEC);
+        if (fd >= 0) break;
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK && errno != ECONNABORTED) {
+            fail(kFailure, kGroupCommunication, "RFC_COMMUNICATION", std::strerror(errno));
+            return 0;
+        }
     }
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);

@@ -308,6 +308,45 @@ class ServerNativesTest {
     }
 
     @Test
+    void nineModulesAreAllServedAndAcceptArgumentsGoLatestFirst() throws Exception {
+        for (int i = 1; i <= 9; i++) {
+            RfcServer.addModule("Z_MODULE_" + i, "module " + i);
+        }
+        // The vector runs from the latest argument to the first, and the RFC layer lets a later
+        // argument override an earlier one: the program name given first is the one in force.
+        RfcServer.addAcceptArgument("-nFIRST");
+        RfcServer.addAcceptArgument("-nSECOND");
+        RfcServer.start(1);
+        ServerThread thread = new ServerThread();
+        Fixtures.Client[] client = new Fixtures.Client[1];
+        long slot = accept(thread, client);
+        byte[] attributes = thread.call(t -> t.getRfcAttributes_n(slot));
+        assertEquals("FIRST", new String(attributes, 300, 5, StandardCharsets.US_ASCII));
+        assertEquals(0, attributes[305]);
+
+        List<String> names = new java.util.concurrent.CopyOnWriteArrayList<>();
+        thread.handler = (t, function) -> names.add(function);
+        for (String module : List.of("Z_MODULE_9", "Z_MODULE_1", "Z_PING")) {
+            CompletableFuture<Integer> dispatch = thread.submit(t -> t.dispatch_n(slot, (int) WAIT));
+            assertEquals(0, client[0].call(module, null, null, null));
+            assertEquals(7, (int) await(dispatch));
+        }
+        assertEquals(List.of("Z_MODULE_9", "Z_MODULE_1", "Z_PING"), names);
+        client[0].close();
+        thread.interrupt();
+    }
+
+    @Test
+    void theShutdownFlagAloneMakesTheServerRecord() throws Exception {
+        RfcServer.cleanup();
+        RfcServer.requestShutdown();
+        // With a record but no slots, init_n finds no free slot instead of raising.
+        ServerThread thread = new ServerThread();
+        assertEquals(0L, (long) thread.call(t -> t.init_n()));
+        thread.interrupt();
+    }
+
+    @Test
     void argumentsAreCheckedWithTheirTexts() throws Exception {
         bridgeFailure(() -> RfcServer.setAcceptArgument_n(null), "IllegalArgument2",
                 "{byte[] argument = null} - RfcServer.setAcceptArgument(byte[])");

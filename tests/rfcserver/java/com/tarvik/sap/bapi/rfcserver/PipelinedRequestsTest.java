@@ -68,34 +68,86 @@ class PipelinedRequestsTest {
         return header[1];
     }
 
-    @Test
-    @Timeout(value = 15, unit = TimeUnit.MINUTES)
-    void oneDispatchServesAHundredThousandRequestsWithoutGrowing() throws Exception {
-        JniSettings settings = new JniSettings();
+    /** The port of a started server, and its thread's init_n. */
+    private record Started(int port, CompletableFuture<Long> accepted) {
+    }
+
+    /** A server with one slot, and its thread accepting. */
+    private Started startServer(ServerNativesTest.ServerThread thread) throws Exception {
         Path portFile = directory.resolve("port");
         for (String argument : List.of("-h127.0.0.1", "-p0", "-f" + portFile, "-t120")) {
             RfcServer.addAcceptArgument(argument);
         }
         RfcServer.addModule("Z_PING", "answers");
         RfcServer.start(1);
-        ServerNativesTest.ServerThread thread = new ServerNativesTest.ServerThread();
         CompletableFuture<Long> accepted = thread.submit(t -> t.init_n());
         while (!Files.exists(portFile)) {
             Thread.sleep(5);
         }
-        int port = Integer.parseInt(Files.readString(portFile).trim());
+        return new Started(Integer.parseInt(Files.readString(portFile).trim()), accepted);
+    }
+
+    /** Connects and introduces itself as the RFC layer's client does. */
+    private static Socket connect(int port) throws IOException {
+        Socket socket = new Socket(InetAddress.getLoopbackAddress(), port);
+        socket.setTcpNoDelay(true);
+        socket.getOutputStream().write(frame(1, new byte[] {0}));
+        byte[][] payload = new byte[1][];
+        assertEquals(2, readFrame(new DataInputStream(socket.getInputStream()), payload),
+                "HelloReply");
+        return socket;
+    }
+
+    @Test
+    @Timeout(value = 5, unit = TimeUnit.MINUTES)
+    void afterExecuteThrowsNoFurtherRequestIsDispatched() throws Exception {
+        JniSettings settings = new JniSettings();
+        ServerNativesTest.ServerThread thread = new ServerNativesTest.ServerThread();
+        Started server = startServer(thread);
+        try (Socket socket = connect(server.port())) {
+            long slot = ServerNativesTest.await(server.accepted());
+            // Two requests queued before the dispatch starts; the first one throws.
+            OutputStream out = socket.getOutputStream();
+            out.write(call("Z_PING"));
+            out.write(call("Z_PING"));
+            out.flush();
+            IllegalStateException thrown = new IllegalStateException("module bug");
+            thread.handler = (t, function) -> {
+                throw thrown;
+            };
+            IllegalStateException e = org.junit.jupiter.api.Assertions.assertThrows(
+                    IllegalStateException.class,
+                    () -> thread.call(t -> t.dispatch_n(slot, 120)));
+            org.junit.jupiter.api.Assertions.assertSame(thrown, e);
+            assertEquals(1, thread.executed.get(), "the second request waits");
+
+            // The next dispatch serves it.
+            thread.handler = (t, function) -> { };
+            assertEquals(7, (int) thread.call(t -> t.dispatch_n(slot, 120)));
+            assertEquals(2, thread.executed.get());
+            thread.call(t -> {
+                t.close_n(slot);
+                return null;
+            });
+        } finally {
+            thread.interrupt();
+            settings.close();
+        }
+    }
+
+    @Test
+    @Timeout(value = 15, unit = TimeUnit.MINUTES)
+    void oneDispatchServesAHundredThousandRequestsWithoutGrowing() throws Exception {
+        JniSettings settings = new JniSettings();
+        ServerNativesTest.ServerThread thread = new ServerNativesTest.ServerThread();
+        Started server = startServer(thread);
 
         Object progress = new Object();
         int[] written = {0};
-        try (Socket socket = new Socket(InetAddress.getLoopbackAddress(), port)) {
-            socket.setTcpNoDelay(true);
+        try (Socket socket = connect(server.port())) {
             OutputStream out = new BufferedOutputStream(socket.getOutputStream(), 1 << 16);
             DataInputStream in = new DataInputStream(socket.getInputStream());
-            out.write(frame(1, new byte[] {0}));
-            out.flush();
-            byte[][] payload = new byte[1][];
-            assertEquals(2, readFrame(in, payload), "HelloReply");
-            long slot = ServerNativesTest.await(accepted);
+            long slot = ServerNativesTest.await(server.accepted());
 
             // Each request waits in execute until the client is far enough ahead, so that the
             // next requests are always ready when dispatch_n looks.

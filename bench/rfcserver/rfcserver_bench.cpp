@@ -3,13 +3,14 @@
 // in its own process too), with 1, 2 and 4 server threads to as many client threads of this
 // process. Two calls: Z_SMALL echoes one CHAR parameter, Z_TABLE echoes a table of 10,000 rows.
 //
-//   rfcserver_bench [seconds per case]
+//   rfcserver_bench [seconds per measurement, 5 rounds per case]
 // The program also is the C server: rfcserver_bench --c-server <threads> <port file>.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -162,6 +163,7 @@ double measure(int port, int clients, bool table, double seconds) {
             RfcClose(h);
         });
     }
+    // Warm-up: connections made, and the JVM's compilers done with the server's hot paths.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto start = std::chrono::steady_clock::now();
     go = true;
@@ -171,6 +173,11 @@ double measure(int port, int clients, bool table, double seconds) {
     for (auto &t : threads) t.join();
     if (failures) std::fprintf(stderr, "%d client(s) failed: %s\n", failures.load(), "see the server");
     return static_cast<double>(calls) / elapsed;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -184,25 +191,30 @@ int main(int argc, char **argv) {
     const std::string portFile = "/tmp/rfcserver_bench." + std::to_string(getpid()) + ".port";
     std::printf("%-8s %-8s %14s %14s %10s\n", "threads", "call", "C server/s", "Java server/s",
                 "C/Java");
+    // Both servers run side by side and the measurements alternate between them, so that each
+    // pair sees the same state of the (shared) machine; the median of the rounds is reported.
+    constexpr int kRounds = 5;
     for (int threads : {1, 2, 4}) {
         const Server c = launch({"/proc/self/exe", "--c-server", std::to_string(threads), portFile},
                                 portFile);
-        const double cSmall = measure(c.port, threads, false, seconds);
-        const double cTable = measure(c.port, threads, true, seconds);
-        stop(c);
         const Server java = launch({RFCSERVER_BENCH_JAVA, "-Djava.library.path=" RFCSERVER_BENCH_LIBRARY_PATH,
                                     "-cp", RFCSERVER_BENCH_CLASSPATH,
                                     "com.tarvik.sap.bapi.rfcserver.BenchServer",
                                     std::to_string(threads), portFile},
                                    portFile);
-        const double javaSmall = measure(java.port, threads, false, seconds);
-        const double javaTable = measure(java.port, threads, true, seconds);
+        for (bool table : {false, true}) {
+            std::vector<double> cRates, javaRates;
+            for (int round = 0; round < kRounds; ++round) {
+                cRates.push_back(measure(c.port, threads, table, seconds));
+                javaRates.push_back(measure(java.port, threads, table, seconds));
+            }
+            const double cRate = median(cRates), javaRate = median(javaRates);
+            std::printf("%-8d %-8s %14.1f %14.1f %10.2f\n", threads, table ? "table" : "small",
+                        cRate, javaRate, cRate / javaRate);
+            std::fflush(stdout);
+        }
+        stop(c);
         stop(java);
-        std::printf("%-8d %-8s %14.0f %14.0f %10.2f\n", threads, "small", cSmall, javaSmall,
-                    cSmall / javaSmall);
-        std::printf("%-8d %-8s %14.1f %14.1f %10.2f\n", threads, "table", cTable, javaTable,
-                    cTable / javaTable);
-        std::fflush(stdout);
     }
     std::remove(portFile.c_str());
     return 0;

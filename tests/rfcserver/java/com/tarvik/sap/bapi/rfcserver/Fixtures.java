@@ -3,9 +3,12 @@ package com.tarvik.sap.bapi.rfcserver;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 
 import com.tarvik.sap.bapi.jni.JRfcJniException;
+import com.tarvik.sap.bapi.jni.JniSettings;
 import com.tarvik.sap.bapi.jni.RfcParameter;
 import com.tarvik.sap.bapi.jni.RfcType;
 import com.tarvik.sap.bapi.jni.Table;
+import java.math.BigDecimal;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.atomic.AtomicInteger;
 
@@ -57,6 +60,30 @@ final class Fixtures {
             call.table("ROWS").newRow().setText("KEY", "RAISED");
             throw new AbapException("NOT_FOUND");
         }).build();
+    }
+
+    /** An internal table of ROW with `count` rows whose fields all differ from row to row. */
+    static Table rows(JniSettings settings, int count) throws JRfcJniException {
+        Table rows = new Table(settings, ROW, Table.INTERNAL_TABLE);
+        rows.create();
+        for (int i = 0; i < count; i++) {
+            Table.Row row = rows.newRow();
+            row.setText("KEY", "K" + i);
+            row.setInt("COUNT", i - count / 2);
+            row.setDecimal("AMOUNT", new BigDecimal(i).movePointLeft(2).negate());
+            row.setDouble("RATE", i / 3.0);
+            row.setText("DAY", "20260101");
+        }
+        return rows;
+    }
+
+    /** Every row's bytes. */
+    static List<byte[]> rowBytes(Table table) throws JRfcJniException {
+        List<byte[]> rows = new ArrayList<>();
+        for (int i = 0; i < table.rowCount(); i++) {
+            rows.add(table.getRow(i));
+        }
+        return rows;
     }
 
     /** Fills the client's side of Z_ECHO: a value for every parameter. */

@@ -60,21 +60,9 @@ class RfcFunctionServerTest {
         try (Fixtures.Client client = new Fixtures.Client(server.port());
                 RfcParameter arguments = Fixtures.echoArguments(7);
                 RfcParameter results = Fixtures.echoResults();
-                Table rows = new Table(settings, Fixtures.ROW, Table.INTERNAL_TABLE);
+                Table rows = Fixtures.rows(settings, 10_000);
                 RfcTableParameter tables = new RfcTableParameter(1)) {
-            rows.create();
-            for (int i = 0; i < 10_000; i++) {
-                Table.Row row = rows.newRow();
-                row.setText("KEY", "K" + i);
-                row.setInt("COUNT", i - 5000);
-                row.setDecimal("AMOUNT", new BigDecimal(i).movePointLeft(2).negate());
-                row.setDouble("RATE", i / 3.0);
-                row.setText("DAY", "20260101");
-            }
-            List<byte[]> sent = new ArrayList<>();
-            for (int i = 0; i < rows.rowCount(); i++) {
-                sent.add(rows.getRow(i));
-            }
+            List<byte[]> sent = Fixtures.rowBytes(rows);
             tables.add("ROWS", rows);
 
             assertEquals(0, client.call("Z_ECHO", arguments, results, tables));
@@ -86,9 +74,10 @@ class RfcFunctionServerTest {
             assertEquals("text 7", results.getText("TEXT"));
             assertEquals(new BigDecimal("-12345.67"), results.getDecimal("AMOUNT", 2));
             assertEquals(-7, results.getInt("I"));
-            assertEquals(10_000, rows.rowCount());
+            List<byte[]> received = Fixtures.rowBytes(rows);
+            assertEquals(10_000, received.size());
             for (int i = 0; i < sent.size(); i++) {
-                assertArrayEquals(sent.get(i), rows.getRow(i), "row " + i);
+                assertArrayEquals(sent.get(i), received.get(i), "row " + i);
             }
         }
     }

@@ -5,7 +5,10 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.tarvik.sap.bapi.jni.JniSettings;
 import com.tarvik.sap.bapi.jni.RfcParameter;
+import com.tarvik.sap.bapi.jni.RfcTableParameter;
+import com.tarvik.sap.bapi.jni.Table;
 import java.io.BufferedReader;
 import java.io.IOException;
 import java.io.InputStreamReader;
@@ -106,12 +109,23 @@ class TwoProcessTest {
     @Test
     void aClientCallsAServerInAnotherProcess() throws Exception {
         try (ServerProcess server = new ServerProcess();
+                JniSettings settings = new JniSettings();
                 Fixtures.Client client = new Fixtures.Client(server.port);
                 RfcParameter arguments = Fixtures.echoArguments(42);
-                RfcParameter results = Fixtures.echoResults()) {
-            assertEquals(0, client.call("Z_ECHO", arguments, results, null));
+                RfcParameter results = Fixtures.echoResults();
+                Table rows = Fixtures.rows(settings, 10_000);
+                RfcTableParameter tables = new RfcTableParameter(1)) {
+            List<byte[]> sent = Fixtures.rowBytes(rows);
+            tables.add("ROWS", rows);
+            assertEquals(0, client.call("Z_ECHO", arguments, results, tables));
+            tables.updateTables();
             for (FunctionModule.Parameter p : Fixtures.PARAMETERS) {
                 assertArrayEquals(arguments.getHex(p.name()), results.getHex(p.name()), p.name());
+            }
+            List<byte[]> received = Fixtures.rowBytes(rows);
+            assertEquals(sent.size(), received.size());
+            for (int i = 0; i < sent.size(); i++) {
+                assertArrayEquals(sent.get(i), received.get(i), "row " + i);
             }
         }
     }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "call_counts.h"
 #include "connection.h"
 #include "endpoint.h"
 #include "rfc32.h"
@@ -217,6 +218,7 @@ int txStep(RfcHandle h, void *area, RfcErrorInfo *info, const char *step,
 extern "C" {
 
 RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info) {
+    countCall(Counted::RfcOpenEx);
     if (info) *info = RfcErrorInfo{};
     if (!connect) return openFailure(info, kGroupUsage, "RFC_INVALID_PARAMETER", "no connect string");
     ConnectSettings settings;
@@ -265,6 +267,7 @@ RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info) {
 }
 
 void RfcClose(RfcHandle h) {
+    countCall(Counted::RfcClose);
     const ConnectionPtr c = findConnection(h);
     if (!c) return;
     if (!c->server) {
@@ -277,6 +280,7 @@ void RfcClose(RfcHandle h) {
 }
 
 void RfcAbort(RfcHandle h, const char *text) {
+    countCall(Counted::RfcAbort);
     const ConnectionPtr c = findConnection(h);
     if (!c) return;
     wire::Writer out(c->output);
@@ -289,12 +293,14 @@ void RfcAbort(RfcHandle h, const char *text) {
 
 int RfcCall(RfcHandle h, const char *function, RfcParameterEntry *exporting,
             RfcTableEntry *tables) {
+    countCall(Counted::RfcCall);
     const ConnectionPtr c = clientConnection(h);
     return c ? sendCall(*c, function, exporting, tables, nullptr) : kFailure;
 }
 
 int RfcReceive(RfcHandle h, RfcParameterEntry *importing, RfcTableEntry *tables,
                char **exception) {
+    countCall(Counted::RfcReceive);
     if (exception) *exception = nullptr;
     const ConnectionPtr c = clientConnection(h);
     return c ? receiveReply(*c, importing, tables, exception) : kFailure;
@@ -302,6 +308,7 @@ int RfcReceive(RfcHandle h, RfcParameterEntry *importing, RfcTableEntry *tables,
 
 int RfcCallReceive(RfcHandle h, const char *function, RfcParameterEntry *exporting,
                    RfcParameterEntry *importing, RfcTableEntry *tables, char **exception) {
+    countCall(Counted::RfcCallReceive);
     if (exception) *exception = nullptr;
     const ConnectionPtr c = clientConnection(h);
     if (!c) return kFailure;
@@ -311,6 +318,7 @@ int RfcCallReceive(RfcHandle h, const char *function, RfcParameterEntry *exporti
 
 int RfcIndirectCallEx(RfcHandle h, const char *function, RfcParameterEntry *exporting,
                       RfcTableEntry *tables, const char *tid) {
+    countCall(Counted::RfcIndirectCallEx);
     const ConnectionPtr c = clientConnection(h);
     if (!c) return kFailure;
     if (!tid || tid[0] == '\0') {
@@ -322,6 +330,7 @@ int RfcIndirectCallEx(RfcHandle h, const char *function, RfcParameterEntry *expo
 }
 
 int RfcCreateTransID(RfcHandle h, char tid[25]) {
+    countCall(Counted::RfcCreateTransID);
     if (!clientConnection(h)) return kFailure;
     if (!tid) return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", "no room for the transaction ID");
     unsigned char random[12];
@@ -343,6 +352,7 @@ int RfcCreateTransID(RfcHandle h, char tid[25]) {
 }
 
 int RfcConfirmTransID(RfcHandle h, const char *tid) {
+    countCall(Counted::RfcConfirmTransID);
     const ConnectionPtr c = clientConnection(h);
     if (!c) return kFailure;
     const std::size_t length = tid ? ::strnlen(tid, wire::kMaxTransactionId + 1) : 0;
@@ -369,6 +379,7 @@ int RfcConfirmTransID(RfcHandle h, const char *tid) {
 }
 
 int RfcListen(RfcHandle h) {
+    countCall(Counted::RfcListen);
     const ConnectionPtr c = clientConnection(h);
     if (!c) return kFailure;
     if (!c->callOutstanding) {
@@ -378,6 +389,7 @@ int RfcListen(RfcHandle h) {
 }
 
 int RfcSetCodePage(RfcHandle h, const char *codePage) {
+    countCall(Counted::RfcSetCodePage);
     const ConnectionPtr c = findConnection(h);
     if (!c) return invalidHandle(h);
     const std::size_t length = codePage ? ::strnlen(codePage, 5) : 0;
@@ -390,23 +402,28 @@ int RfcSetCodePage(RfcHandle h, const char *codePage) {
 }
 
 void RfcSetTrace(RfcHandle h, int level) {
+    countCall(Counted::RfcSetTrace);
     if (const ConnectionPtr c = findConnection(h)) c->traceLevel = level;
 }
 
 int RfcTxStart(RfcHandle h, int, int, void *area, RfcErrorInfo *info) {
+    countCall(Counted::RfcTxStart);
     return txStep(h, area, info, "RfcTxStart", {TxState::None}, TxState::Started);
 }
 
 int RfcTxPrepareToCommit(RfcHandle h, int, int, void *area, RfcErrorInfo *info) {
+    countCall(Counted::RfcTxPrepareToCommit);
     return txStep(h, area, info, "RfcTxPrepareToCommit", {TxState::Started}, TxState::Prepared);
 }
 
 int RfcTxCommit(RfcHandle h, int, int, void *area, RfcErrorInfo *info) {
+    countCall(Counted::RfcTxCommit);
     return txStep(h, area, info, "RfcTxCommit", {TxState::Started, TxState::Prepared},
                   TxState::None);
 }
 
 int RfcTxAbort(RfcHandle h, int, int, void *area, RfcErrorInfo *info) {
+    countCall(Counted::RfcTxAbort);
     return txStep(h, area, info, "RfcTxAbort", {TxState::Started, TxState::Prepared},
                   TxState::None);
 }

@@ -15,8 +15,10 @@
 namespace rfc32 {
 namespace {
 
-std::mutex registryMutex;
-std::unordered_map<RfcHandle, ConnectionPtr> registry;
+// Never destroyed: server threads may still use connections while the process exits.
+std::mutex &registryMutex = *new std::mutex;
+std::unordered_map<RfcHandle, ConnectionPtr> &registry =
+    *new std::unordered_map<RfcHandle, ConnectionPtr>;
 RfcHandle lastHandle = 0;
 
 constexpr std::size_t kReadChunk = 64 * 1024;

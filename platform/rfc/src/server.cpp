@@ -55,9 +55,10 @@ struct ServerState {
     std::set<std::string, std::less<>> transactions;
 };
 
+// Never destroyed: server threads may still dispatch while the process exits.
 ServerState &state() {
-    static ServerState instance;
-    return instance;
+    static ServerState *instance = new ServerState;
+    return *instance;
 }
 
 bool parseAcceptArguments(char **argv, AcceptSettings &s, std::string &error) {

@@ -3,8 +3,11 @@ package com.tarvik.sap.bapi.rfcserver;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.tarvik.sap.bapi.jni.Connection;
+import com.tarvik.sap.bapi.jni.JRfcJniException;
 import com.tarvik.sap.bapi.jni.JniSettings;
 import com.tarvik.sap.bapi.jni.RfcParameter;
 import com.tarvik.sap.bapi.jni.RfcTableParameter;
@@ -79,6 +82,40 @@ class RfcFunctionServerTest {
             for (int i = 0; i < sent.size(); i++) {
                 assertArrayEquals(sent.get(i), received.get(i), "row " + i);
             }
+        }
+    }
+
+    @Test
+    void theBridgesOwnClientCallsTheServerSynchronouslyAndTransactionally() throws Exception {
+        try (Connection connection = new Connection();
+                RfcParameter arguments = Fixtures.echoArguments(11);
+                RfcParameter results = Fixtures.echoResults();
+                Table rows = Fixtures.rows(settings, 100);
+                RfcTableParameter tables = new RfcTableParameter(1)) {
+            connection.open("HOST=127.0.0.1 PORT=" + server.port());
+            List<byte[]> sent = Fixtures.rowBytes(rows);
+            tables.add("ROWS", rows);
+            assertEquals(0, connection.callReceive("Z_ECHO", arguments, results, tables));
+            tables.updateTables();
+            for (FunctionModule.Parameter p : Fixtures.PARAMETERS) {
+                assertArrayEquals(arguments.getHex(p.name()), results.getHex(p.name()), p.name());
+            }
+            List<byte[]> received = Fixtures.rowBytes(rows);
+            for (int i = 0; i < sent.size(); i++) {
+                assertArrayEquals(sent.get(i), received.get(i), "row " + i);
+            }
+
+            JRfcJniException raised = assertThrows(JRfcJniException.class,
+                    () -> connection.callReceive("Z_FAIL", null, null, tables));
+            assertEquals(2, raised.getReturnCode());
+            assertEquals("NOT_FOUND", raised.getKey());
+
+            int before = echoCalls.get();
+            connection.createTransactionId();
+            connection.indirectCall("Z_ECHO", arguments, null);
+            connection.indirectCall("Z_ECHO", arguments, null);
+            connection.confirmTransactionId();
+            assertEquals(before + 1, echoCalls.get());
         }
     }
 

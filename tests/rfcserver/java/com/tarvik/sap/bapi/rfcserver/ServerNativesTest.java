@@ -337,6 +337,44 @@ class ServerNativesTest {
     }
 
     @Test
+    void aSecondStartClosesTheConnectionAndWaitsForTheRunningDispatch() throws Exception {
+        RfcServer.start(1);
+        ServerThread thread = new ServerThread();
+        Fixtures.Client[] client = new Fixtures.Client[1];
+        long slot = accept(thread, client);
+        java.util.concurrent.CountDownLatch inExecute = new java.util.concurrent.CountDownLatch(1);
+        java.util.concurrent.CountDownLatch release = new java.util.concurrent.CountDownLatch(1);
+        thread.handler = (t, function) -> {
+            inExecute.countDown();
+            release.await();
+        };
+        CompletableFuture<Integer> dispatch = thread.submit(t -> t.dispatch_n(slot, (int) WAIT));
+        CompletableFuture<Integer> call = CompletableFuture.supplyAsync(
+                () -> client[0].call("Z_PING", null, null, null));
+        inExecute.await();
+        CompletableFuture<Void> restart = CompletableFuture.runAsync(() -> {
+            try {
+                RfcServer.start(1);
+            } catch (JRfcJniException e) {
+                throw new IllegalStateException(e);
+            }
+        });
+        // The restart closes the connection first: the caller loses it mid-call.
+        int callCode = await(call);
+        assertTrue(callCode == 3 || callCode == 6, "the caller lost the connection: " + callCode);
+        // The slot array stays while the request runs: the restart cannot have finished.
+        assertTrue(!restart.isDone());
+        release.countDown();
+        int code = await(dispatch);
+        assertTrue(code != 0 && code != 7, "the closed connection ends the dispatch: " + code);
+        await(restart);
+        bridgeFailure(() -> thread.call(t -> t.dispatch_n(slot, 1)), "JniUnexpectedException",
+                "RFC_SERVER_INVALID_CONNECTION", "getConnectionFromLong()");
+        client[0].close();
+        thread.interrupt();
+    }
+
+    @Test
     void theShutdownFlagAloneMakesTheServerRecord() throws Exception {
         RfcServer.cleanup();
         RfcServer.requestShutdown();

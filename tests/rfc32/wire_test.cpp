@@ -10,8 +10,8 @@ namespace {
 
 using namespace rfc32::wire;
 
-std::vector<std::uint8_t> sampleCall() {
-    std::vector<std::uint8_t> buffer;
+Buffer sampleCall() {
+    Buffer buffer;
     Writer out(buffer);
     out.begin(FrameType::Call);
     out.name("ECHO");

@@ -170,16 +170,19 @@ int receiveFrame(Connection &c, wire::Header &header, int seconds) {
     }
     c.inputStart += wire::kHeaderSize;
     c.payload.resize(header.length);
-    std::size_t have = 0;
+    // What is buffered already is copied; the rest is received straight into the payload.
+    std::size_t have = std::min<std::size_t>(buffered(c), header.length);
+    if (have > 0) std::memcpy(c.payload.data(), c.input.data() + c.inputStart, have);
+    c.inputStart += have;
     while (have < header.length) {
-        if (buffered(c) == 0) {
-            const int code = fill(c, -1, true);
-            if (code != kOk) return code;
+        const ssize_t got = ::recv(c.fd, c.payload.data() + have, header.length - have, 0);
+        if (got > 0) {
+            have += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            return lose(c, kBroken, "RFC_COMMUNICATION", "the connection broke inside a frame");
+        } else if (errno != EINTR) {
+            return lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(errno));
         }
-        const std::size_t take = std::min(buffered(c), header.length - have);
-        std::memcpy(c.payload.data() + have, c.input.data() + c.inputStart, take);
-        c.inputStart += take;
-        have += take;
     }
     traceFrame(c, "receives", header.type, header.length);
     return kOk;

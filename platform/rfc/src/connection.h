@@ -52,17 +52,17 @@ struct Connection {
     RfcHandle handle = 0;
     Attributes attributes;
 
-    std::vector<std::uint8_t> output;  // the frame being built or sent
-    std::vector<std::uint8_t> input;   // received bytes not yet taken
+    wire::Buffer output;  // the frame being built or sent
+    wire::Buffer input;   // received bytes not yet taken
     std::size_t inputStart = 0;
-    std::vector<std::uint8_t> payload;  // the payload of the frame taken last
+    wire::Buffer payload;  // the payload of the frame taken last
 
     // Client: a call was sent and its reply not yet received.
     bool callOutstanding = false;
     std::string exceptionName;  // what RfcReceive hands out as the raised exception
 
     // Server: the request being dispatched. The views point into `request`.
-    std::vector<std::uint8_t> request;
+    wire::Buffer request;
     wire::Call call;
     bool dispatching = false;
     bool replySent = false;

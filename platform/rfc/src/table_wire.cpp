@@ -5,6 +5,7 @@
 
 #include "connection.h"
 #include "rfc32_tables.h"
+#include "table_rows.h"
 
 namespace rfc32 {
 
@@ -24,9 +25,7 @@ bool writeTables(wire::Writer &out, const RfcTableEntry *tables, std::string &er
         out.u32(rowLength);
         out.u32(rows);
         std::uint8_t *data = out.reserve(std::size_t{rowLength} * rows);
-        for (unsigned line = 1; line <= rows; ++line, data += rowLength) {
-            std::memcpy(data, ItGetLine(t->itab, line), rowLength);
-        }
+        if (rows > 0) copyRows(t->itab, data);
     }
     out.patch(count, written);
     return true;
@@ -53,15 +52,9 @@ bool readTables(const std::vector<wire::Table> &received, RfcTableEntry *tables,
                         std::to_string(r.rowLength) + " bytes, not " + std::to_string(rowLength);
                 return false;
             }
-            ItFree(t->itab);
-            const std::uint8_t *row = r.rows;
-            for (std::uint32_t i = 0; i < r.rowCount; ++i, row += rowLength) {
-                void *line = ItAppLine(t->itab);
-                if (!line) {
-                    error = "no memory for the rows of table " + std::string(name);
-                    return false;
-                }
-                std::memcpy(line, row, rowLength);
+            if (!replaceRows(t->itab, r.rows, r.rowCount)) {
+                error = "no memory for the rows of table " + std::string(name);
+                return false;
             }
             break;
         }

@@ -210,9 +210,9 @@ bool decodeText(const std::uint8_t *payload, std::size_t size, std::size_t minLe
 }
 
 void Writer::begin(FrameType type) {
-    buffer_.assign(kHeaderSize, 0);
-    buffer_[0] = kVersion;
-    buffer_[1] = static_cast<std::uint8_t>(type);
+    buffer_.resize(kHeaderSize);
+    const std::uint8_t header[kHeaderSize] = {kVersion, static_cast<std::uint8_t>(type)};
+    std::memcpy(buffer_.data(), header, kHeaderSize);
 }
 
 bool Writer::finish(std::uint32_t maxPayload) {

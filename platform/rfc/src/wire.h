@@ -20,11 +20,34 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace rfc32::wire {
+
+// Leaves new elements uninitialised: frame buffers are written or received over right after
+// they grow, so zero-filling them first would be a wasted pass over every table.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U> &) {}
+    template <typename U>
+    void construct(U *place) {
+        ::new (static_cast<void *>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U *place, Args &&...args) {
+        ::new (static_cast<void *>(place)) U(std::forward<Args>(args)...);
+    }
+};
+using Buffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
 
 constexpr std::uint8_t kVersion = 1;
 constexpr std::size_t kHeaderSize = 8;
@@ -96,7 +119,7 @@ bool decodeText(const std::uint8_t *payload, std::size_t size, std::size_t minLe
 // Builds one frame in a buffer that is reused from frame to frame.
 class Writer {
 public:
-    explicit Writer(std::vector<std::uint8_t> &buffer) : buffer_(buffer) {}
+    explicit Writer(Buffer &buffer) : buffer_(buffer) {}
 
     void begin(FrameType type);
     // Writes the payload length into the header; false when the payload is above `maxPayload`.
@@ -117,7 +140,7 @@ public:
     std::size_t size() const { return buffer_.size(); }
 
 private:
-    std::vector<std::uint8_t> &buffer_;
+    Buffer &buffer_;
 };
 
 }  // namespace rfc32::wire

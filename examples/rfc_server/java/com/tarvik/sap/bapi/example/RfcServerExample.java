@@ -1,4 +1,4 @@
-package com.tarvik.examples;
+package com.tarvik.sap.bapi.example;
 
 import com.tarvik.sap.bapi.jni.Connection;
 import com.tarvik.sap.bapi.jni.JRfcJniException;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <pthread.h>
 #include <type_traits>
 
 #include "rfc32.h"
@@ -97,6 +98,50 @@ static_assert(offsetof(TableRecord, descriptor) == 3 * sizeof(void *),
 struct TableParameterList {
     std::uint32_t count;
     RfcTableEntry *entries;
+};
+
+// The RFC server's connection slot. Java holds a slot's address; the mark tells a slot of the
+// live slot array (the bridge still checks that the address lies in that array before reading it).
+inline constexpr std::uint32_t kServerSlotMark = 0xf0f1f2f3;
+struct RfcServerConnection {
+    std::uint32_t mark;
+    pthread_t thread;   // the thread that accepted the connection in init_n
+    RfcHandle handle;   // 0: the slot is free
+    JNIEnv *env;        // of the thread in dispatch_n
+    jobject object;     // dispatch_n's receiver, a local reference valid while it runs
+};
+
+// The function-module registry: blocks of eight entries, the newest block first.
+inline constexpr unsigned kModulesPerBlock = 8;
+struct RfcFunctionEntry {
+    char name[32];          // at most 31 characters and a zero byte
+    char *documentation;
+};
+struct RfcFunctionBlock {
+    RfcFunctionEntry entries[kModulesPerBlock];
+    std::uint32_t used;
+    RfcFunctionBlock *next;
+};
+
+// The accept arguments, the latest first.
+struct AcceptArgument {
+    char *text;
+    AcceptArgument *next;
+};
+
+// The process's one RFC server.
+struct GlobalRfcServer {
+    RfcFunctionBlock *functions;
+    AcceptArgument *arguments;
+    std::uint32_t argumentCount;
+    RfcServerConnection *slots;
+    std::uint32_t slotCount;
+    std::uint32_t functionsInstalled;
+    std::uint32_t transactionControl;
+    std::uint32_t shutdown;          // read by dispatching threads without the server lock
+    // What makes the record safe to share between threads (see rfc_server.cpp):
+    unsigned char *slotReserved;     // per slot: an init_n is accepting for it
+    std::uint32_t dispatching;       // dispatch_n calls running on the slot array
 };
 
 // The global monitor: the latest live settings record's reference, or null.

@@ -89,6 +89,26 @@ typedef struct RfcFieldDescriptor {
     unsigned offset;
 } RfcFieldDescriptor;
 
+/* What RfcGetAttributes tells about a connection: 554 bytes, every text zero-terminated within
+   its field (an unknown one is empty). */
+typedef struct RfcAttributes {
+    char destination[64];     /* DEST of the client's connect string */
+    char ownHost[64];         /* this machine */
+    char partnerHost[64];     /* the partner's machine, as it told */
+    char partnerAddress[48];  /* "address:port" of the partner's socket */
+    char client[4];           /* CLIENT of the client's connect string */
+    char user[32];            /* USER of the client's connect string */
+    char language[4];         /* LANG of the client's connect string */
+    char ownCodePage[8];
+    char partnerCodePage[8];
+    char role[4];             /* "C" for a client connection, "S" for a server connection */
+    char program[64];         /* this program */
+    char partnerProgram[64];  /* the partner's program */
+    char trace[4];            /* "0" or the trace level set with RfcSetTrace */
+    char protocolVersion[4];  /* the wire protocol's version */
+    char reserved[118];
+} RfcAttributes;
+
 typedef int (*RfcServerFunction)(RfcHandle handle);
 typedef int (*RfcTransactionCallback)(const char *tid); /* check, commit, rollback */
 typedef void (*RfcTransactionConfirm)(const char *tid);
@@ -105,6 +125,16 @@ RFC32_API int RfcLastErrorEx(RfcErrorInfo *info);
 
 /* ---- client connections and calls --------------------------------------- */
 
+/* Opens a client connection to a server connection of this layer (RfcAccept) over TCP on a
+   loopback address. The connect string is a list of KEY=value items separated by blanks:
+     HOST      numeric loopback address or "localhost" (default 127.0.0.1); others are refused
+     PORT      the server's port (required)
+     DEST, USER, CLIENT, LANG   who calls; the server reads them with RfcGetAttributes
+     CODEPAGE  four digits (default 1100)
+     MAXFRAME  largest frame sent or accepted, in bytes (default 256 MiB)
+     TIMEOUT   seconds to wait for a reply, after which the connection counts as broken
+               (default: no limit)
+   Returns the handle, or 0 with *info (when given) and the last error filled. */
 RFC32_API RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info);
 RFC32_API void RfcClose(RfcHandle h);
 RFC32_API void RfcAbort(RfcHandle h, const char *text);
@@ -147,6 +177,16 @@ RFC32_API int ItPutLine(RfcItabHandle t, unsigned line, const void *source);
 
 /* ---- server side --------------------------------------------------------- */
 
+/* Accepts one client connection. argv[0] names the program; then, each as one argument:
+     -h<host>     loopback address to listen on (default 127.0.0.1)
+     -p<port>     port to listen on; 0 (the default) takes a free one
+     -f<file>     writes the bound port to the file (through a temporary name) before waiting
+     -t<seconds>  waits at most this long for a client (code 7 in the last error; default:
+                  no limit)
+     -m<bytes>    largest frame sent or accepted (default 256 MiB)
+     -n<name>     program name told to clients
+   Accepts with the same host, port and file share one listening socket, kept for the life of
+   the process, so several threads can serve one port. Returns the handle, or 0. */
 RFC32_API RfcHandle RfcAccept(char **argv);
 RFC32_API int RfcInstallFunction(const char *name, RfcServerFunction function,
                                  const char *documentation);
@@ -157,6 +197,11 @@ RFC32_API int RfcInstallTransactionControl(RfcTransactionCallback check,
 RFC32_API int RfcWaitForRequest(RfcHandle h, int seconds);
 RFC32_API int RfcDispatch(RfcHandle h);
 RFC32_API int RfcGetName(RfcHandle h, char name[32]);
+/* During dispatch: fills the entries from the request by name (a shorter value is padded with
+   blanks for character types, zero bytes otherwise; a missing one is left as it is) and
+   replaces each table's rows by the request's table of that name. A table entry without an
+   internal table gets a new one, which the caller deletes with ItDelete. Receiving sides of
+   calls (RfcReceive, RfcCallReceive) fill their entries and tables the same way. */
 RFC32_API int RfcGetData(RfcHandle h, RfcParameterEntry *importing, RfcTableEntry *tables);
 RFC32_API int RfcSendData(RfcHandle h, RfcParameterEntry *exporting, RfcTableEntry *tables);
 RFC32_API int RfcRaise(RfcHandle h, const char *exception);

@@ -27,8 +27,9 @@ RFC32_API const Rfc32Structure *rfc32InstalledStructure(RfcTypeHandle handle);
 /* The row length of an internal table (0 for NULL). */
 RFC32_API unsigned rfc32TableRowLength(RfcItabHandle table);
 
-/* Calls made so far to a table or structure function of the layer, by its name ("ItGetLine",
-   "RfcInstallStructure", ...), counted over the whole process; 0 for other names. */
+/* Calls made so far to a table, structure or client function of the layer, by its name
+   ("ItGetLine", "RfcInstallStructure", "RfcCall", ...), counted over the whole process; 0 for
+   other names. */
 RFC32_API unsigned long rfc32CallCount(const char *function);
 
 #ifdef __cplusplus

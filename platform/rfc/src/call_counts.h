@@ -1,5 +1,5 @@
-// Per-function call counters of the table and structure functions, read by tests through
-// rfc32CallCount.
+// Per-function call counters of the table, structure and client functions, read by tests
+// through rfc32CallCount.
 #pragma once
 
 #include <atomic>
@@ -17,7 +17,23 @@ namespace rfc32 {
     X(ItGetLine)                   \
     X(ItCpyLine)                   \
     X(ItPutLine)                   \
-    X(RfcInstallStructure)
+    X(RfcInstallStructure)         \
+    X(RfcOpenEx)                   \
+    X(RfcClose)                    \
+    X(RfcAbort)                    \
+    X(RfcCall)                     \
+    X(RfcCallReceive)              \
+    X(RfcReceive)                  \
+    X(RfcIndirectCallEx)           \
+    X(RfcCreateTransID)            \
+    X(RfcConfirmTransID)           \
+    X(RfcListen)                   \
+    X(RfcSetCodePage)              \
+    X(RfcSetTrace)                 \
+    X(RfcTxStart)                  \
+    X(RfcTxCommit)                 \
+    X(RfcTxPrepareToCommit)        \
+    X(RfcTxAbort)
 
 enum class Counted {
 #define RFC32_COUNTED_ENUM(name) name,

@@ -18,6 +18,7 @@
 #include "call_counts.h"
 #include "rfc32_internal.h"
 #include "rfc32_tables.h"
+#include "table_rows.h"
 
 using rfc32::Counted;
 using rfc32::countCall;
@@ -204,3 +205,49 @@ int ItPutLine(RfcItabHandle table, unsigned line, const void *source) {
 unsigned rfc32TableRowLength(RfcItabHandle table) { return table ? table->rowLength : 0; }
 
 }  // extern "C"
+
+// Whole tables for the wire, without the per-line calls (and their counters, which two threads
+// sending tables to each other would contend for).
+namespace rfc32 {
+
+void copyRows(const RfcItab *table, unsigned char *destination) {
+    for (const unsigned char *line : table->lines) {
+        std::memcpy(destination, line, table->rowLength);
+        destination += table->rowLength;
+    }
+}
+
+bool replaceRows(RfcItab *table, const unsigned char *source, unsigned count) {
+    // The blocks the table has are reused, so that a table received again and again (the rows
+    // of each call) allocates nothing once it has room; each block is filled with one copy.
+    const std::size_t blockCount = (std::size_t{count} + table->rowsPerBlock - 1) / table->rowsPerBlock;
+    const std::size_t blockBytes = std::size_t{table->rowsPerBlock} * table->rowLength;
+    try {
+        table->lines.clear();
+        table->freeSlots.clear();
+        table->lines.reserve(count);
+        table->blocks.resize(std::min(table->blocks.size(), blockCount));
+        while (table->blocks.size() < blockCount) {
+            table->blocks.emplace_back(new unsigned char[blockBytes]);
+        }
+    } catch (const std::bad_alloc &) {
+        table->lines.clear();
+        table->blocks.clear();
+        table->usedInLastBlock = 0;
+        tableError("IT_NO_MEMORY", table, "receiving rows", 1);
+        return false;
+    }
+    unsigned left = count;
+    for (const auto &block : table->blocks) {
+        const unsigned rows = std::min(left, table->rowsPerBlock);
+        std::memcpy(block.get(), source, std::size_t{rows} * table->rowLength);
+        source += std::size_t{rows} * table->rowLength;
+        for (unsigned i = 0; i < rows; ++i) table->lines.push_back(block.get() + std::size_t{i} * table->rowLength);
+        left -= rows;
+        table->usedInLastBlock = rows;
+    }
+    if (count == 0) table->usedInLastBlock = 0;
+    return true;
+}
+
+}  // namespace rfc32

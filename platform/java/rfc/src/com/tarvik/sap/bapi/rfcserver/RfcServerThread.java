@@ -23,6 +23,9 @@ public abstract class RfcServerThread extends Thread {
     /** dispatch_n's result after serving every request that was ready. */
     private static final int SERVED = 7;
 
+    /** {@link #serveConnection()}'s result when every connection slot is taken. */
+    public static final int NO_SLOT = -1;
+
     private final int waitSeconds;
     private long slot;
     private volatile JRfcJniException failure;
@@ -37,22 +40,38 @@ public abstract class RfcServerThread extends Thread {
         this.waitSeconds = waitSeconds;
     }
 
+    /** Serves one connection; an exception that ends it is kept for {@link #getFailure()}. */
     @Override
     public void run() {
         try {
-            slot = init_n();
-            if (slot == 0) {
-                return;
-            }
-            try {
-                while (dispatch_n(slot, waitSeconds) == SERVED) {
-                    // Served what was ready; wait for the next request.
-                }
-            } finally {
-                close_n(slot);
-            }
+            serveConnection();
         } catch (JRfcJniException e) {
             failure = e;
+        }
+    }
+
+    /**
+     * Accepts one connection on this thread, dispatches its requests until the partner leaves,
+     * the server shuts down or a request throws, and closes it.
+     *
+     * @return the last code of dispatch_n: 1 or 0 when the server shuts down, the RFC
+     *     library's code when the connection ended; {@link #NO_SLOT} when no slot was free
+     */
+    protected final int serveConnection() throws JRfcJniException {
+        slot = init_n();
+        if (slot == 0) {
+            return NO_SLOT;
+        }
+        try {
+            int code;
+            do {
+                code = dispatch_n(slot, waitSeconds);
+            } while (code == SERVED);
+            return code;
+        } finally {
+            long served = slot;
+            slot = 0;
+            close_n(served);
         }
     }
 

@@ -1,0 +1,223 @@
+// Calls per second through the RFC layer's partner, client and server in one process over
+// loopback, against the floor: a raw loopback TCP request and response of the same bytes (the
+// frames the partner sends), measured in the same run. Run by hand: build/bin/rfc32_bench
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "connection.h"
+#include "floor_ratio_reporter.h"
+#include "partner_support.h"
+#include "rfc32.h"
+#include "wire.h"
+
+namespace {
+
+constexpr unsigned kRowLength = 40;
+constexpr unsigned kRows = 10000;
+
+int echoSmall(RfcHandle h) {
+    char text[10];
+    int number = 0;
+    RfcParameterEntry values[] = {{const_cast<char *>("CHAR"), 4, RFCTYPE_CHAR, 10, text},
+                                  {const_cast<char *>("INT"), 3, RFCTYPE_INT, 4, &number},
+                                  {}};
+    return RfcGetData(h, values, nullptr) == 0 ? RfcSendData(h, values, nullptr) : 1;
+}
+
+int echoTable(RfcHandle h) {
+    RfcTableEntry tables[] = {{const_cast<char *>("ROWS"), 4, 0, kRowLength, nullptr, 0, 0}, {}};
+    int code = RfcGetData(h, nullptr, tables);
+    if (code == 0) code = RfcSendData(h, nullptr, tables);
+    ItDelete(tables[0].itab);
+    return code;
+}
+
+// A client connection to a server thread of the layer, for the whole run.
+struct Partner {
+    Partner() : server(1) {
+        handle = RfcOpenEx(server.connectString().c_str(), nullptr);
+    }
+    ~Partner() { RfcClose(handle); }
+    partner::ThreadServer server;
+    RfcHandle handle;
+};
+
+Partner &partnerConnection() {
+    static bool installed = [] {
+        RfcInstallFunction("ECHO_SMALL", echoSmall, "");
+        RfcInstallFunction("ECHO_TABLE", echoTable, "");
+        return true;
+    }();
+    (void)installed;
+    static Partner partner;
+    return partner;
+}
+
+struct SmallCall {
+    char text[10];
+    int number = 42;
+    RfcParameterEntry entries[3] = {{const_cast<char *>("CHAR"), 4, RFCTYPE_CHAR, 10, text},
+                                    {const_cast<char *>("INT"), 3, RFCTYPE_INT, 4, &number},
+                                    {}};
+    SmallCall() { std::memcpy(text, "HELLO     ", 10); }
+};
+
+struct TableCall {
+    RfcItabHandle rows = ItCreate("ROWS", kRowLength, 0, 0);
+    RfcTableEntry entries[2] = {{const_cast<char *>("ROWS"), 4, 0, kRowLength, rows, 0, 0}, {}};
+    TableCall() {
+        for (unsigned i = 0; i < kRows; ++i) std::memset(ItAppLine(rows), 'a' + i % 26, kRowLength);
+    }
+    ~TableCall() { ItDelete(rows); }
+};
+
+// The table section of a frame with `rows` rows of the table ROWS.
+void writeRows(rfc32::wire::Writer &out, unsigned rows) {
+    out.u32(rows > 0 ? 1 : 0);
+    if (rows == 0) return;
+    out.name("ROWS");
+    out.u32(kRowLength);
+    out.u32(rows);
+    out.reserve(std::size_t{rows} * kRowLength);
+}
+
+// The sizes of the frames a call sends and receives, built by the layer's own writer.
+std::pair<std::size_t, std::size_t> frameSizes(const char *function, RfcParameterEntry *parameters,
+                                               unsigned rows) {
+    rfc32::wire::Buffer buffer;
+    rfc32::wire::Writer out(buffer);
+    std::string error;
+    out.begin(rfc32::wire::FrameType::Call);
+    out.name(function);
+    out.text("");
+    rfc32::writeParameters(out, parameters, error);
+    writeRows(out, rows);
+    const std::size_t request = buffer.size();
+    out.begin(rfc32::wire::FrameType::Reply);
+    rfc32::writeParameters(out, parameters, error);
+    writeRows(out, rows);
+    out.u8(0);
+    out.text("");
+    out.text("");
+    return {request, buffer.size()};
+}
+
+bool sendAll(int fd, const std::uint8_t *data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        data += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+bool receiveAll(int fd, std::uint8_t *data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t got = ::recv(fd, data, size, 0);
+        if (got <= 0) return false;
+        data += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// The floor: a server thread that reads `request` bytes and answers with `reply` bytes, over a
+// plain loopback TCP connection with the same socket options as the partner's.
+class RawEcho {
+public:
+    RawEcho(std::size_t request, std::size_t reply) : request_(request), reply_(reply) {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(listener, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+        client_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(client_, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        const int server = ::accept(listener, nullptr, nullptr);
+        ::close(listener);
+        const int one = 1;
+        ::setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        thread_ = std::thread([this, server] {
+            std::vector<std::uint8_t> in(request_), out(reply_, 'r');
+            while (receiveAll(server, in.data(), in.size()) && sendAll(server, out.data(), out.size())) {
+            }
+            ::close(server);
+        });
+        out_.assign(request_, 'q');
+        in_.resize(reply_);
+    }
+    ~RawEcho() {
+        ::shutdown(client_, SHUT_RDWR);
+        thread_.join();
+        ::close(client_);
+    }
+    bool roundTrip() {
+        return sendAll(client_, out_.data(), out_.size()) && receiveAll(client_, in_.data(), in_.size());
+    }
+
+private:
+    std::size_t request_, reply_;
+    int client_;
+    std::vector<std::uint8_t> out_, in_;
+    std::thread thread_;
+};
+
+void SmallCall_partner(benchmark::State &state) {
+    Partner &partner = partnerConnection();
+    SmallCall call;
+    for (auto _ : state) {
+        if (RfcCallReceive(partner.handle, "ECHO_SMALL", call.entries, call.entries, nullptr, nullptr) != 0) {
+            state.SkipWithError("the call failed");
+            break;
+        }
+    }
+}
+
+void SmallCall_floor(benchmark::State &state) {
+    SmallCall call;
+    const auto [request, reply] = frameSizes("ECHO_SMALL", call.entries, 0);
+    RawEcho raw(request, reply);
+    for (auto _ : state) benchmark::DoNotOptimize(raw.roundTrip());
+}
+
+void TableCall_partner(benchmark::State &state) {
+    Partner &partner = partnerConnection();
+    TableCall call;
+    for (auto _ : state) {
+        if (RfcCallReceive(partner.handle, "ECHO_TABLE", nullptr, nullptr, call.entries, nullptr) != 0) {
+            state.SkipWithError("the call failed");
+            break;
+        }
+    }
+}
+
+void TableCall_floor(benchmark::State &state) {
+    TableCall call;
+    const auto [request, reply] = frameSizes("ECHO_TABLE", nullptr, kRows);
+    RawEcho raw(request, reply);
+    for (auto _ : state) benchmark::DoNotOptimize(raw.roundTrip());
+}
+
+}  // namespace
+
+// Real time: the work is spread over two threads and the kernel.
+BENCHMARK(SmallCall_floor)->Name("SmallCall/floor")->UseRealTime();
+BENCHMARK(SmallCall_partner)->Name("SmallCall/partner")->UseRealTime();
+BENCHMARK(TableCall_floor)->Name("TableCall/floor")->UseRealTime();
+BENCHMARK(TableCall_partner)->Name("TableCall/partner")->UseRealTime();
+
+int main(int argc, char **argv) { return benchsupport::runAgainstFloor(argc, argv); }

@@ -1,0 +1,353 @@
+package com.tarvik.sap.bapi.rfcserver;
+
+import com.tarvik.sap.bapi.jni.JRfcJniException;
+import com.tarvik.sap.bapi.jni.JniSettings;
+import com.tarvik.sap.bapi.jni.RfcParameter;
+import com.tarvik.sap.bapi.jni.RfcTableParameter;
+import com.tarvik.sap.bapi.jni.RfcText;
+import com.tarvik.sap.bapi.jni.Table;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
+
+/**
+ * An RFC server whose function modules are Java code. It accepts connections on the loopback
+ * interface and serves them on as many threads as asked, each thread one connection at a time,
+ * until it is closed.
+ *
+ * <pre>{@code
+ * try (RfcFunctionServer server = RfcFunctionServer.builder()
+ *         .module(echo)
+ *         .threads(4)
+ *         .start()) {
+ *     // clients connect with "HOST=127.0.0.1 PORT=" + server.port()
+ * }
+ * }</pre>
+ *
+ * <p>Transactional calls are executed at most once per transaction ID: the ID is recorded as
+ * committed in a {@link TransactionStore} once the module has run without an exception, and a
+ * call that brings a recorded ID again is answered without running the module. By default the
+ * IDs are kept in a {@link FileTransactionStore} ({@code rfcserver-transactions.log} in the
+ * working directory), so this holds across a crash and restart of the server. Work that must
+ * not be done twice should be made durable no earlier than the module's return.
+ *
+ * <p>The RFC server is process-wide: one {@code RfcFunctionServer} runs at a time.
+ */
+public final class RfcFunctionServer implements AutoCloseable {
+    /** The ABAP exception that answers a call whose implementation threw something else. */
+    public static final String SYSTEM_FAILURE = "SYSTEM_FAILURE";
+    /** The ABAP exception that answers a call of a module this server does not know. */
+    public static final String FUNCTION_NOT_FOUND = "FUNCTION_NOT_FOUND";
+
+    // Seconds a wait for a connection or a request lasts before shut-down is looked at again.
+    private static final int WAIT_SECONDS = 1;
+    private static final int STARTUP_MILLIS = 30_000;
+
+    private final Map<String, FunctionModule> modules;
+    private final TransactionStore store;
+    private final JniSettings settings;
+    private final boolean ownsSettings;
+    private final List<Worker> workers = new ArrayList<>();
+    private final List<Throwable> failures = Collections.synchronizedList(new ArrayList<>());
+    private final Path portFile;
+    private volatile boolean stopping;
+    private int port;
+
+    private RfcFunctionServer(Builder builder) throws JRfcJniException, IOException {
+        this.modules = new LinkedHashMap<>(builder.modules);
+        this.settings = builder.settings != null ? builder.settings : new JniSettings();
+        this.ownsSettings = builder.settings == null;
+        this.store = builder.store != null ? builder.store
+                : new FileTransactionStore(builder.transactionFile);
+        Path directory = Files.createTempDirectory("rfcserver");
+        this.portFile = directory.resolve("port");
+    }
+
+    public static Builder builder() {
+        return new Builder();
+    }
+
+    /** The port the server accepts connections on. */
+    public int port() {
+        return port;
+    }
+
+    /** What implementations threw besides {@link AbapException}, and what ended a thread. */
+    public List<Throwable> failures() {
+        synchronized (failures) {
+            return List.copyOf(failures);
+        }
+    }
+
+    /** Stops accepting and serving, waits for the server threads and releases the server. */
+    @Override
+    public void close() {
+        if (stopping) {
+            return;
+        }
+        stopping = true;
+        try {
+            RfcServer.requestShutdown();
+        } catch (JRfcJniException e) {
+            failures.add(e);
+        }
+        boolean interrupted = false;
+        for (Worker worker : workers) {
+            while (worker.isAlive()) {
+                try {
+                    worker.join();
+                } catch (InterruptedException e) {
+                    interrupted = true;
+                }
+            }
+        }
+        RfcServer.cleanup();
+        try {
+            store.close();
+            Files.deleteIfExists(portFile);
+            Files.deleteIfExists(portFile.getParent());
+        } catch (IOException e) {
+            failures.add(e);
+        }
+        if (ownsSettings) {
+            settings.close();
+        }
+        if (interrupted) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    private void start(Builder builder) throws JRfcJniException, IOException {
+        RfcServer.addAcceptArgument("-h" + builder.host);
+        RfcServer.addAcceptArgument("-p" + builder.port);
+        RfcServer.addAcceptArgument("-f" + portFile);
+        RfcServer.addAcceptArgument("-t" + WAIT_SECONDS);
+        RfcServer.addAcceptArgument("-n" + builder.program);
+        for (FunctionModule module : modules.values()) {
+            RfcServer.addModule(module.name(), module.documentation());
+        }
+        RfcServer.enableTransactionControl();
+        RfcServer.start(builder.threads);
+        for (int i = 0; i < builder.threads; i++) {
+            Worker worker = new Worker("rfcserver-" + i);
+            worker.setDaemon(true);
+            workers.add(worker);
+            worker.start();
+        }
+        port = awaitPort();
+    }
+
+    // The layer writes the port file once the first server thread listens.
+    private int awaitPort() throws IOException {
+        long deadline = System.currentTimeMillis() + STARTUP_MILLIS;
+        while (!Files.exists(portFile)) {
+            if (System.currentTimeMillis() > deadline || !failures.isEmpty()) {
+                close();
+                throw new IOException("the server did not start listening", failures.isEmpty()
+                        ? null : failures.get(0));
+            }
+            try {
+                Thread.sleep(10);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                throw new IOException("interrupted while starting", e);
+            }
+        }
+        return Integer.parseInt(Files.readString(portFile, StandardCharsets.US_ASCII).trim());
+    }
+
+    private void serve(Worker worker, String function) throws JRfcJniException {
+        FunctionModule module = modules.get(function);
+        if (module == null) {
+            worker.raise(FUNCTION_NOT_FOUND);
+            return;
+        }
+        List<Table> tables = new ArrayList<>();
+        try (RfcParameter importing = new RfcParameter(module.importing().size());
+                RfcParameter exporting = new RfcParameter(module.exportCapacity());
+                RfcTableParameter tableList = new RfcTableParameter(module.tables().size())) {
+            for (FunctionModule.Parameter p : module.importing()) {
+                if (p.length() > 0) {
+                    importing.export(p.name(), p.type(), p.length());
+                } else {
+                    importing.export(p.name(), p.type());
+                }
+            }
+            Map<String, Table> byName = new LinkedHashMap<>();
+            for (FunctionModule.TableParameter t : module.tables()) {
+                Table table = new Table(settings, t.layout(), Table.INTERNAL_TABLE);
+                tables.add(table);
+                table.create();
+                tableList.add(t.name(), table);
+                byName.put(t.name(), table);
+            }
+            worker.getData(importing, tableList);
+            try {
+                module.implementation().serve(
+                        new ServerCall(function, importing, exporting, byName));
+            } catch (AbapException e) {
+                worker.raiseTables(e.getName(), tableList);
+                return;
+            } catch (Exception | LinkageError e) {
+                failures.add(e);
+                worker.raiseTables(SYSTEM_FAILURE, tableList);
+                return;
+            }
+            worker.sendData(exporting, tableList);
+        } finally {
+            for (Table table : tables) {
+                table.close();
+            }
+        }
+    }
+
+    /** One server thread: serves connections one after another until the server stops. */
+    private final class Worker extends RfcServerThread {
+        Worker(String name) {
+            super(name, WAIT_SECONDS);
+        }
+
+        @Override
+        public void run() {
+            while (!stopping) {
+                try {
+                    if (serveConnection() == NO_SLOT) {
+                        return;
+                    }
+                } catch (JRfcJniException e) {
+                    // A wait for a connection that ran out is how an idle thread looks at
+                    // shut-down; anything else is kept.
+                    if (!acceptTimedOut(e) && !stopping) {
+                        failures.add(e);
+                    }
+                } catch (RuntimeException | Error e) {
+                    failures.add(e);
+                }
+            }
+        }
+
+        @Override
+        protected void execute(byte[] function) throws JRfcJniException {
+            serve(this, RfcText.text(function));
+        }
+
+        @Override
+        protected int checkTransactionId(byte[] transactionId) {
+            try {
+                return store.isCommitted(RfcText.text(transactionId)) ? 1 : 0;
+            } catch (IOException | RuntimeException e) {
+                failures.add(e);
+                return 1;
+            }
+        }
+
+        @Override
+        protected int commit(byte[] transactionId) {
+            try {
+                store.committed(RfcText.text(transactionId));
+                return 0;
+            } catch (IOException | RuntimeException e) {
+                failures.add(e);
+                return 1;
+            }
+        }
+
+        @Override
+        protected void confirmTransactionId(byte[] transactionId) {
+            try {
+                store.confirmed(RfcText.text(transactionId));
+            } catch (IOException | RuntimeException e) {
+                failures.add(e);
+            }
+        }
+    }
+
+    private static boolean acceptTimedOut(JRfcJniException e) {
+        return e.isRfcError() && "RfcAccept".equals(e.getFunctionName())
+                && "RFC_TIMEOUT".equals(e.getKey());
+    }
+
+    /** How to start a server. */
+    public static final class Builder {
+        private final Map<String, FunctionModule> modules = new LinkedHashMap<>();
+        private int threads = 1;
+        private String host = "127.0.0.1";
+        private int port;
+        private String program = "rfcserver";
+        private TransactionStore store;
+        private Path transactionFile = Path.of("rfcserver-transactions.log");
+        private JniSettings settings;
+
+        private Builder() {
+        }
+
+        public Builder module(FunctionModule module) {
+            if (modules.putIfAbsent(module.name(), module) != null) {
+                throw new IllegalArgumentException("module " + module.name() + " added twice");
+            }
+            return this;
+        }
+
+        /** How many connections are served at once (1 unless changed). */
+        public Builder threads(int count) {
+            if (count < 1) {
+                throw new IllegalArgumentException("at least one thread");
+            }
+            this.threads = count;
+            return this;
+        }
+
+        /** The loopback address to listen on (127.0.0.1 unless changed). */
+        public Builder host(String address) {
+            this.host = address;
+            return this;
+        }
+
+        /** The port to listen on; 0 (the default) lets the system choose, see {@link #port()}. */
+        public Builder port(int number) {
+            this.port = number;
+            return this;
+        }
+
+        /** The program name the server tells its callers. */
+        public Builder program(String name) {
+            this.program = name;
+            return this;
+        }
+
+        /** Keeps transaction IDs in the default store, in this file. */
+        public Builder transactionFile(Path path) {
+            this.transactionFile = path;
+            return this;
+        }
+
+        /** Keeps transaction IDs in the application's own store; the server closes it. */
+        public Builder transactionStore(TransactionStore transactions) {
+            this.store = transactions;
+            return this;
+        }
+
+        /** The settings whose structure cache the tables use; the server makes its own if none. */
+        public Builder settings(JniSettings jniSettings) {
+            this.settings = jniSettings;
+            return this;
+        }
+
+        public RfcFunctionServer start() throws JRfcJniException, IOException {
+            RfcFunctionServer server = new RfcFunctionServer(this);
+            try {
+                server.start(this);
+            } catch (JRfcJniException | IOException | RuntimeException e) {
+                server.close();
+                throw e;
+            }
+            return server;
+        }
+    }
+}

@@ -1,0 +1,431 @@
+// Client side: RfcOpenEx and the calls a client makes on its connection.
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "call_counts.h"
+#include "connection.h"
+#include "endpoint.h"
+#include "rfc32.h"
+
+using namespace rfc32;
+
+namespace {
+
+constexpr int kOpenWait = 30;  // seconds RfcOpenEx waits for the server's HelloReply
+
+struct ConnectSettings {
+    std::string host = "127.0.0.1";
+    std::string port;
+    std::string destination, user, client = "000", language = "E", codePage = "1100";
+    std::uint32_t maxPayload = wire::kDefaultMaxPayload;
+    int replyWait = 0;
+};
+
+// Parses "KEY=value KEY=value ..."; false with `error` for an unknown key or a bad value.
+bool parseConnectString(const char *connect, ConnectSettings &s, std::string &error) {
+    std::string rest = connect;
+    std::size_t position = 0;
+    while (position < rest.size()) {
+        const std::size_t start = rest.find_first_not_of(" \t", position);
+        if (start == std::string::npos) break;
+        const std::size_t end = std::min(rest.find_first_of(" \t", start), rest.size());
+        const std::string item = rest.substr(start, end - start);
+        position = end;
+        const std::size_t equals = item.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            error = "connect string item without KEY=value: " + item.substr(0, 64);
+            return false;
+        }
+        const std::string key = item.substr(0, equals);
+        const std::string value = item.substr(equals + 1);
+        if (value.size() > wire::kMaxName) {
+            error = "connect string value too long for " + key.substr(0, 32);
+            return false;
+        }
+        if (key == "HOST") s.host = value;
+        else if (key == "PORT") s.port = value;
+        else if (key == "DEST") s.destination = value;
+        else if (key == "USER") s.user = value;
+        else if (key == "CLIENT") s.client = value;
+        else if (key == "LANG") s.language = value;
+        else if (key == "CODEPAGE") s.codePage = value;
+        else if (key == "MAXFRAME" || key == "TIMEOUT") {
+            unsigned long number = 0;
+            if (!parseNumber(value, number) || (key == "TIMEOUT" && number > 86400)) {
+                error = "connect string value of " + key + " is not a valid number";
+                return false;
+            }
+            if (key == "MAXFRAME") s.maxPayload = static_cast<std::uint32_t>(
+                                       std::min<unsigned long>(number, UINT32_MAX));
+            else s.replyWait = static_cast<int>(number);
+        } else {
+            error = "unknown connect string key " + key.substr(0, 32);
+            return false;
+        }
+    }
+    if (s.port.empty()) {
+        error = "the connect string names no PORT";
+        return false;
+    }
+    return true;
+}
+
+int openFailure(RfcErrorInfo *info, int group, const char *key, const std::string &message) {
+    fail(kFailure, group, key, message);
+    if (info) RfcLastErrorEx(info);
+    return 0;
+}
+
+// The connection if the handle names one that is not server side, else null with the error.
+ConnectionPtr clientConnection(RfcHandle h) {
+    ConnectionPtr c = findConnection(h);
+    if (!c) {
+        invalidHandle(h);
+        return nullptr;
+    }
+    if (c->server) {
+        fail(kFailure, kGroupUsage, "RFC_WRONG_SIDE", "the handle is a server connection");
+        return nullptr;
+    }
+    return c;
+}
+
+// Sends a call; with a transaction ID the server executes it at most once.
+int sendCall(Connection &c, const char *function, RfcParameterEntry *exporting,
+             RfcTableEntry *tables, const char *tid) {
+    if (c.callOutstanding) {
+        return fail(kFailure, kGroupUsage, "RFC_CALL_OUTSTANDING",
+                    "the reply of the previous call has not been received");
+    }
+    const std::string_view name = function ? entryName(function, 0) : std::string_view();
+    if (name.empty() || name.size() > 30) {
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_NAME",
+                    "a function name has 1 to 30 characters");
+    }
+    wire::Writer out(c.output);
+    out.begin(wire::FrameType::Call);
+    out.name(name);
+    out.text(tid ? std::string_view(tid, ::strnlen(tid, wire::kMaxTransactionId))
+                 : std::string_view());
+    std::string error;
+    if (!writeParameters(out, exporting, error) || !writeTables(out, tables, error)) {
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", error);
+    }
+    if (!out.finish(c.maxPayload)) {
+        return fail(kFailure, kGroupUsage, "RFC_FRAME_TOO_LONG",
+                    "the call is longer than the connection's MAXFRAME");
+    }
+    const int code = sendFrame(c);
+    if (code == kOk) c.callOutstanding = true;
+    return code;
+}
+
+// Receives the reply of the outstanding call into the importing entries and tables.
+int receiveReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables,
+                 char **exception) {
+    if (exception) *exception = nullptr;
+    if (!c.callOutstanding) {
+        return fail(kFailure, kGroupUsage, "RFC_NO_CALL", "no call is waiting for its reply");
+    }
+    wire::Header header;
+    const int code = receiveFrame(c, header, c.replyWait > 0 ? c.replyWait : -1);
+    if (code == kNothingYet) {
+        return lose(c, kBroken, "RFC_TIMEOUT", "no reply came within the connection's TIMEOUT");
+    }
+    if (code != kOk) return code;
+    c.callOutstanding = false;
+    if (header.type == wire::FrameType::Abort) {
+        std::string_view reason;
+        std::string error;
+        wire::decodeText(c.payload.data(), c.payload.size(), 0, wire::kMaxMessage, reason, error);
+        return lose(c, kClosed, "RFC_ABORTED", reason.empty() ? "the partner aborted" : reason);
+    }
+    if (header.type != wire::FrameType::Reply) {
+        return protocolError(c, "a reply was expected");
+    }
+    wire::Reply reply;
+    std::string error;
+    if (!wire::decodeReply(c.payload.data(), c.payload.size(), reply, error)) {
+        return protocolError(c, error);
+    }
+    switch (reply.status) {
+    case wire::ReplyStatus::Ok:
+        readParameters(reply.parameters, importing);
+        if (!readTables(reply.tables, tables, error)) {
+            return fail(kFailure, kGroupUsage, "RFC_TABLE", error);
+        }
+        return kOk;
+    case wire::ReplyStatus::Exception:
+        // An exception may carry tables (RfcRaiseTables); its parameters are not sent.
+        if (!readTables(reply.tables, tables, error)) {
+            return fail(kFailure, kGroupUsage, "RFC_TABLE", error);
+        }
+        c.exceptionName.assign(reply.key);
+        if (exception) *exception = c.exceptionName.data();
+        return fail(kException, kGroupException, reply.key, reply.message);
+    case wire::ReplyStatus::Failure:
+        break;
+    }
+    return fail(kFailure, kGroupPartner, reply.key, reply.message);
+}
+
+// The transaction bracket's state, kept in the caller's 132-byte area.
+constexpr char kAreaMark[4] = {'R', 'T', 'X', 'A'};
+enum class TxState : unsigned char { None = 0, Started = 1, Prepared = 2 };
+
+int txStep(RfcHandle h, void *area, RfcErrorInfo *info, const char *step,
+           std::initializer_list<TxState> from, TxState to) {
+    auto failure = [&](const char *key, const char *message) {
+        fail(kFailure, kGroupUsage, key, message);
+        if (info) RfcLastErrorEx(info);
+        return kFailure;
+    };
+    if (!clientConnection(h)) {
+        if (info) RfcLastErrorEx(info);
+        return kFailure;
+    }
+    if (!area) return failure("RFC_TX_AREA", "no transaction area");
+    auto *bytes = static_cast<unsigned char *>(area);
+    if (std::memcmp(bytes, kAreaMark, sizeof kAreaMark) != 0) {
+        std::memset(bytes, 0, 132);
+        std::memcpy(bytes, kAreaMark, sizeof kAreaMark);
+    }
+    const auto state = static_cast<TxState>(bytes[4]);
+    for (TxState allowed : from) {
+        if (state == allowed) {
+            bytes[4] = static_cast<unsigned char>(to);
+            return kOk;
+        }
+    }
+    char message[96];
+    std::snprintf(message, sizeof message, "%s is not allowed in this state of the transaction",
+                  step);
+    return failure("RFC_TX_STATE", message);
+}
+
+}  // namespace
+
+extern "C" {
+
+RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info) {
+    countCall(Counted::RfcOpenEx);
+    if (info) *info = RfcErrorInfo{};
+    if (!connect) return openFailure(info, kGroupUsage, "RFC_INVALID_PARAMETER", "no connect string");
+    ConnectSettings settings;
+    std::string error;
+    if (!parseConnectString(connect, settings, error)) {
+        return openFailure(info, kGroupUsage, "RFC_INVALID_PARAMETER", error);
+    }
+    Endpoint endpoint;
+    if (!resolveLoopback(settings.host, settings.port, endpoint, error)) {
+        return openFailure(info, kGroupUsage, "RFC_INVALID_PARAMETER", error);
+    }
+    const int fd = ::socket(endpoint.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return openFailure(info, kGroupCommunication, "RFC_COMMUNICATION", std::strerror(errno));
+    auto connection = std::make_shared<Connection>(fd, false, settings.maxPayload,
+                                                   settings.replyWait);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&endpoint.address), endpoint.length) != 0) {
+        return openFailure(info, kGroupCommunication, "RFC_COMMUNICATION",
+                           "cannot connect to " + endpoint.text + ": " + std::strerror(errno));
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    Attributes &a = connection->attributes;
+    a.destination = settings.destination;
+    a.user = settings.user;
+    a.client = settings.client;
+    a.language = settings.language;
+    a.codePage = settings.codePage;
+    a.program = programName();
+    a.host = hostName();
+    a.partnerAddress = endpoint.text;
+
+    writeHello(*connection, wire::FrameType::Hello);
+    wire::Header header;
+    if (sendFrame(*connection) != kOk ||
+        receiveFrame(*connection, header, kOpenWait) != kOk) {
+        RfcErrorInfo last{};
+        RfcLastErrorEx(&last);
+        return openFailure(info, kGroupCommunication, "RFC_COMMUNICATION",
+                           "no answer from the server at " + endpoint.text + ": " + last.message);
+    }
+    if (header.type != wire::FrameType::HelloReply || !readHello(*connection, error)) {
+        return openFailure(info, kGroupCommunication, "RFC_PROTOCOL_ERROR",
+                           "the partner at " + endpoint.text + " does not speak this protocol");
+    }
+    return registerConnection(std::move(connection));
+}
+
+void RfcClose(RfcHandle h) {
+    countCall(Counted::RfcClose);
+    const ConnectionPtr c = findConnection(h);
+    if (!c) return;
+    if (!c->server) {
+        wire::Writer out(c->output);
+        out.begin(wire::FrameType::Close);
+        out.finish(c->maxPayload);
+        ::send(c->fd, c->output.data(), c->output.size(), MSG_NOSIGNAL);
+    }
+    unregisterConnection(h);
+}
+
+void RfcAbort(RfcHandle h, const char *text) {
+    countCall(Counted::RfcAbort);
+    const ConnectionPtr c = findConnection(h);
+    if (!c) return;
+    wire::Writer out(c->output);
+    out.begin(wire::FrameType::Abort);
+    out.text(text ? std::string_view(text, ::strnlen(text, wire::kMaxMessage)) : std::string_view());
+    out.finish(c->maxPayload);
+    ::send(c->fd, c->output.data(), c->output.size(), MSG_NOSIGNAL);
+    unregisterConnection(h);
+}
+
+int RfcCall(RfcHandle h, const char *function, RfcParameterEntry *exporting,
+            RfcTableEntry *tables) {
+    countCall(Counted::RfcCall);
+    const ConnectionPtr c = clientConnection(h);
+    return c ? sendCall(*c, function, exporting, tables, nullptr) : kFailure;
+}
+
+int RfcReceive(RfcHandle h, RfcParameterEntry *importing, RfcTableEntry *tables,
+               char **exception) {
+    countCall(Counted::RfcReceive);
+    if (exception) *exception = nullptr;
+    const ConnectionPtr c = clientConnection(h);
+    return c ? receiveReply(*c, importing, tables, exception) : kFailure;
+}
+
+int RfcCallReceive(RfcHandle h, const char *function, RfcParameterEntry *exporting,
+                   RfcParameterEntry *importing, RfcTableEntry *tables, char **exception) {
+    countCall(Counted::RfcCallReceive);
+    if (exception) *exception = nullptr;
+    const ConnectionPtr c = clientConnection(h);
+    if (!c) return kFailure;
+    const int code = sendCall(*c, function, exporting, tables, nullptr);
+    return code != kOk ? code : receiveReply(*c, importing, tables, exception);
+}
+
+int RfcIndirectCallEx(RfcHandle h, const char *function, RfcParameterEntry *exporting,
+                      RfcTableEntry *tables, const char *tid) {
+    countCall(Counted::RfcIndirectCallEx);
+    const ConnectionPtr c = clientConnection(h);
+    if (!c) return kFailure;
+    if (!tid || tid[0] == '\0') {
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_TID", "a transactional call needs a transaction ID");
+    }
+    const int code = sendCall(*c, function, exporting, tables, tid);
+    // The server sends no parameters back for a transactional call, but tables may change.
+    return code != kOk ? code : receiveReply(*c, nullptr, nullptr, nullptr);
+}
+
+int RfcCreateTransID(RfcHandle h, char tid[25]) {
+    countCall(Counted::RfcCreateTransID);
+    if (!clientConnection(h)) return kFailure;
+    if (!tid) return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", "no room for the transaction ID");
+    unsigned char random[12];
+    std::size_t have = 0;
+    while (have < sizeof random) {
+        const ssize_t got = ::getrandom(random + have, sizeof random - have, 0);
+        if (got < 0 && errno != EINTR) {
+            return fail(kFailure, kGroupCommunication, "RFC_NO_RANDOM", std::strerror(errno));
+        }
+        if (got > 0) have += static_cast<std::size_t>(got);
+    }
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < sizeof random; ++i) {
+        tid[2 * i] = kDigits[random[i] >> 4];
+        tid[2 * i + 1] = kDigits[random[i] & 0xf];
+    }
+    tid[24] = '\0';
+    return kOk;
+}
+
+int RfcConfirmTransID(RfcHandle h, const char *tid) {
+    countCall(Counted::RfcConfirmTransID);
+    const ConnectionPtr c = clientConnection(h);
+    if (!c) return kFailure;
+    const std::size_t length = tid ? ::strnlen(tid, wire::kMaxTransactionId + 1) : 0;
+    if (length == 0 || length > wire::kMaxTransactionId) {
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_TID", "no valid transaction ID to confirm");
+    }
+    if (c->callOutstanding) {
+        return fail(kFailure, kGroupUsage, "RFC_CALL_OUTSTANDING",
+                    "the reply of the previous call has not been received");
+    }
+    wire::Writer out(c->output);
+    out.begin(wire::FrameType::Confirm);
+    out.text({tid, length});
+    out.finish(c->maxPayload);
+    int code = sendFrame(*c);
+    wire::Header header;
+    if (code == kOk) code = receiveFrame(*c, header, c->replyWait > 0 ? c->replyWait : -1);
+    if (code == kNothingYet) return lose(*c, kBroken, "RFC_TIMEOUT", "no confirmation came in time");
+    if (code != kOk) return code;
+    if (header.type != wire::FrameType::ConfirmReply || !c->payload.empty()) {
+        return protocolError(*c, "a confirmation was expected");
+    }
+    return kOk;
+}
+
+int RfcListen(RfcHandle h) {
+    countCall(Counted::RfcListen);
+    const ConnectionPtr c = clientConnection(h);
+    if (!c) return kFailure;
+    if (!c->callOutstanding) {
+        return fail(kFailure, kGroupUsage, "RFC_NO_CALL", "no call is waiting for its reply");
+    }
+    return waitReadable(*c, 0);
+}
+
+int RfcSetCodePage(RfcHandle h, const char *codePage) {
+    countCall(Counted::RfcSetCodePage);
+    const ConnectionPtr c = findConnection(h);
+    if (!c) return invalidHandle(h);
+    const std::size_t length = codePage ? ::strnlen(codePage, 5) : 0;
+    if (length != 4 || std::strspn(codePage, "0123456789") != 4) {
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_CODEPAGE",
+                    "a code page is a number of four digits, such as 1100");
+    }
+    c->attributes.codePage.assign(codePage, 4);
+    return kOk;
+}
+
+void RfcSetTrace(RfcHandle h, int level) {
+    countCall(Counted::RfcSetTrace);
+    if (const ConnectionPtr c = findConnection(h)) c->traceLevel = level;
+}
+
+int RfcTxStart(RfcHandle h, int, int, void *area, RfcErrorInfo *info) {
+    countCall(Counted::RfcTxStart);
+    return txStep(h, area, info, "RfcTxStart", {TxState::None}, TxState::Started);
+}
+
+int RfcTxPrepareToCommit(RfcHandle h, int, int, void *area, RfcErrorInfo *info) {
+    countCall(Counted::RfcTxPrepareToCommit);
+    return txStep(h, area, info, "RfcTxPrepareToCommit", {TxState::Started}, TxState::Prepared);
+}
+
+int RfcTxCommit(RfcHandle h, int, int, void *area, RfcErrorInfo *info) {
+    countCall(Counted::RfcTxCommit);
+    return txStep(h, area, info, "RfcTxCommit", {TxState::Started, TxState::Prepared},
+                  TxState::None);
+}
+
+int RfcTxAbort(RfcHandle h, int, int, void *area, RfcErrorInfo *info) {
+    countCall(Counted::RfcTxAbort);
+    return txStep(h, area, info, "RfcTxAbort", {TxState::Started, TxState::Prepared},
+                  TxState::None);
+}
+
+}  // extern "C"

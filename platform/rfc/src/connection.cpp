@@ -1,0 +1,263 @@
+#include "connection.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "rfc32_internal.h"
+
+namespace rfc32 {
+namespace {
+
+// Never destroyed: server threads may still use connections while the process exits.
+std::mutex &registryMutex = *new std::mutex;
+std::unordered_map<RfcHandle, ConnectionPtr> &registry =
+    *new std::unordered_map<RfcHandle, ConnectionPtr>;
+RfcHandle lastHandle = 0;
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+std::string text(std::string_view view) { return std::string(view); }
+
+// Waits until the socket is readable; 0 ready, 7 not within the wait, else an errno.
+int pollReadable(int fd, int seconds) {
+    pollfd entry{fd, POLLIN, 0};
+    const int timeout = seconds < 0 ? -1 : seconds * 1000;
+    for (;;) {
+        const int ready = ::poll(&entry, 1, timeout);
+        if (ready > 0) return kOk;
+        if (ready == 0) return kNothingYet;
+        if (errno != EINTR) return errno;
+    }
+}
+
+// Reads what the socket has (at least one byte) after the unread input. 0 on data, else the
+// code of the loss: an end between frames is an orderly close, inside a frame a broken line.
+int fill(Connection &c, int seconds, bool insideFrame) {
+    if (c.inputStart > 0 && c.inputStart == c.input.size()) {
+        c.input.clear();
+        c.inputStart = 0;
+    }
+    if (seconds >= 0) {
+        const int ready = pollReadable(c.fd, seconds);
+        if (ready == kNothingYet) return kNothingYet;
+        if (ready != kOk) {
+            return lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(ready));
+        }
+    }
+    const std::size_t used = c.input.size();
+    c.input.resize(used + kReadChunk);
+    ssize_t got;
+    do {
+        got = ::recv(c.fd, c.input.data() + used, kReadChunk, 0);
+    } while (got < 0 && errno == EINTR);
+    c.input.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
+    if (got > 0) return kOk;
+    if (got == 0) {
+        return !insideFrame && c.input.size() == c.inputStart
+                   ? lose(c, kClosed, "RFC_CLOSED", "the partner closed the connection")
+                   : lose(c, kBroken, "RFC_COMMUNICATION", "the connection broke inside a frame");
+    }
+    return lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(errno));
+}
+
+std::size_t buffered(const Connection &c) { return c.input.size() - c.inputStart; }
+
+}  // namespace
+
+int fail(int code, int group, std::string_view key, std::string_view message) {
+    rfc32SetLastError(group, text(key).c_str(), text(message).c_str());
+    return code;
+}
+
+Connection::~Connection() {
+    if (fd >= 0) ::close(fd);
+}
+
+RfcHandle registerConnection(ConnectionPtr connection) {
+    std::lock_guard lock(registryMutex);
+    const RfcHandle handle = ++lastHandle;
+    connection->handle = handle;
+    registry.emplace(handle, std::move(connection));
+    return handle;
+}
+
+ConnectionPtr findConnection(RfcHandle handle) {
+    std::lock_guard lock(registryMutex);
+    const auto found = registry.find(handle);
+    return found == registry.end() ? nullptr : found->second;
+}
+
+void unregisterConnection(RfcHandle handle) {
+    ConnectionPtr gone;
+    std::lock_guard lock(registryMutex);
+    const auto found = registry.find(handle);
+    if (found == registry.end()) return;
+    gone = std::move(found->second);
+    registry.erase(found);
+    // Wakes a thread still blocked on the socket; the descriptor closes with the last owner.
+    if (gone->fd >= 0) ::shutdown(gone->fd, SHUT_RDWR);
+}
+
+int invalidHandle(RfcHandle handle) {
+    char message[80];
+    std::snprintf(message, sizeof message, "handle %u names no open connection", handle);
+    return fail(kFailure, kGroupUsage, "RFC_INVALID_HANDLE", message);
+}
+
+int lose(Connection &c, int code, std::string_view key, std::string_view message) {
+    unregisterConnection(c.handle);
+    c.callOutstanding = false;
+    return fail(code, kGroupCommunication, key, message);
+}
+
+int protocolError(Connection &c, std::string_view reason) {
+    return lose(c, kBroken, "RFC_PROTOCOL_ERROR", reason);
+}
+
+void traceFrame(const Connection &c, const char *direction, wire::FrameType type,
+                std::size_t length) {
+    if (c.traceLevel <= 0) return;
+    std::fprintf(stderr, "rfc32 trace: handle %u %s %s, %zu bytes\n", c.handle, direction,
+                 wire::frameTypeName(type), length);
+}
+
+int sendFrame(Connection &c) {
+    const auto type = static_cast<wire::FrameType>(c.output[1]);
+    traceFrame(c, "sends", type, c.output.size() - wire::kHeaderSize);
+    const std::uint8_t *data = c.output.data();
+    std::size_t left = c.output.size();
+    while (left > 0) {
+        const ssize_t sent = ::send(c.fd, data, left, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            return errno == EPIPE
+                       ? lose(c, kClosed, "RFC_CLOSED", "the partner closed the connection")
+                       : lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(errno));
+        }
+        data += sent;
+        left -= static_cast<std::size_t>(sent);
+    }
+    return kOk;
+}
+
+int waitReadable(Connection &c, int seconds) {
+    if (buffered(c) > 0) return kOk;
+    const int ready = pollReadable(c.fd, seconds);
+    if (ready == kNothingYet) return kNothingYet;
+    if (ready != kOk) return lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(ready));
+    // Readable may mean the partner went away: find out now rather than in the next call.
+    return fill(c, -1, false);
+}
+
+int receiveFrame(Connection &c, wire::Header &header, int seconds) {
+    while (buffered(c) < wire::kHeaderSize) {
+        // Only the start of a frame may keep the caller waiting for the given time; once a
+        // frame has begun, its rest follows.
+        const bool started = buffered(c) > 0;
+        const int code = fill(c, started ? -1 : seconds, started);
+        if (code != kOk) return code;
+    }
+    std::string error;
+    if (!wire::decodeHeader(c.input.data() + c.inputStart, c.maxPayload, header, error)) {
+        return protocolError(c, error);
+    }
+    c.inputStart += wire::kHeaderSize;
+    c.payload.resize(header.length);
+    // What is buffered already is copied; the rest is received straight into the payload.
+    std::size_t have = std::min<std::size_t>(buffered(c), header.length);
+    if (have > 0) std::memcpy(c.payload.data(), c.input.data() + c.inputStart, have);
+    c.inputStart += have;
+    while (have < header.length) {
+        const ssize_t got = ::recv(c.fd, c.payload.data() + have, header.length - have, 0);
+        if (got > 0) {
+            have += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            return lose(c, kBroken, "RFC_COMMUNICATION", "the connection broke inside a frame");
+        } else if (errno != EINTR) {
+            return lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(errno));
+        }
+    }
+    traceFrame(c, "receives", header.type, header.length);
+    return kOk;
+}
+
+void writeHello(Connection &c, wire::FrameType type) {
+    wire::Writer out(c.output);
+    out.begin(type);
+    const Attributes &a = c.attributes;
+    const std::string *texts[] = {&a.destination, &a.user,    &a.client, &a.language,
+                                  &a.codePage,    &a.program, &a.host};
+    out.u8(static_cast<std::uint8_t>(std::size(texts)));
+    for (const std::string *t : texts) out.text(std::string_view(*t).substr(0, wire::kMaxName));
+    out.finish(c.maxPayload);
+}
+
+bool readHello(Connection &c, std::string &error) {
+    std::vector<std::string_view> texts;
+    if (!wire::decodeHello(c.payload.data(), c.payload.size(), texts, error)) return false;
+    texts.resize(7);
+    Attributes &a = c.attributes;
+    if (c.server) {
+        // The client tells who calls; the server keeps its own program and code page.
+        a.destination = text(texts[0]);
+        a.user = text(texts[1]);
+        a.client = text(texts[2]);
+        a.language = text(texts[3]);
+    }
+    a.partnerCodePage = text(texts[4]);
+    a.partnerProgram = text(texts[5]);
+    a.partnerHost = text(texts[6]);
+    return true;
+}
+
+std::string_view entryName(const char *name, unsigned nameLength) {
+    std::size_t length = ::strnlen(name, wire::kMaxName + 1);
+    if (nameLength > 0 && nameLength < length) length = nameLength;
+    while (length > 0 && name[length - 1] == ' ') --length;
+    return {name, length};
+}
+
+bool writeParameters(wire::Writer &out, const RfcParameterEntry *entries, std::string &error) {
+    const std::size_t count = out.placeholder();
+    std::uint32_t written = 0;
+    for (const RfcParameterEntry *e = entries; e && e->name; ++e, ++written) {
+        const std::string_view name = entryName(e->name, e->nameLength);
+        if (name.empty() || name.size() > wire::kMaxName) {
+            error = "a parameter name is empty or longer than 64 characters";
+            return false;
+        }
+        const std::uint32_t length = e->value ? e->length : 0;
+        out.name(name);
+        out.u32(e->type);
+        out.u32(length);
+        out.bytes(e->value, length);
+    }
+    out.patch(count, written);
+    return true;
+}
+
+void readParameters(const std::vector<wire::Parameter> &received, RfcParameterEntry *entries) {
+    for (RfcParameterEntry *e = entries; e && e->name; ++e) {
+        if (!e->value || e->length == 0) continue;
+        const std::string_view name = entryName(e->name, e->nameLength);
+        for (const wire::Parameter &p : received) {
+            if (p.name != name) continue;
+            const std::size_t take = std::min<std::size_t>(p.value.size(), e->length);
+            auto *value = static_cast<char *>(e->value);
+            std::memcpy(value, p.value.data(), take);
+            const bool character = e->type == RFCTYPE_CHAR || e->type == RFCTYPE_DATE ||
+                                   e->type == RFCTYPE_TIME || e->type == RFCTYPE_NUM;
+            std::memset(value + take, character ? ' ' : 0, e->length - take);
+            break;
+        }
+    }
+}
+
+}  // namespace rfc32

@@ -1,0 +1,121 @@
+// A connection of the layer, client or server side: its socket, its buffers, what each side
+// told the other, and the handle registry that maps RfcHandle numbers to connections.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rfc32.h"
+#include "wire.h"
+
+namespace rfc32 {
+
+// Return codes of the layer.
+constexpr int kOk = 0;
+constexpr int kFailure = 1;
+constexpr int kException = 2;
+constexpr int kBroken = 3;
+constexpr int kClosed = 6;
+constexpr int kNothingYet = 7;
+
+// Error groups of the last error.
+constexpr int kGroupUsage = 1;      // the caller asked for something the layer refuses
+constexpr int kGroupPartner = 2;    // the partner answered with a failure
+constexpr int kGroupException = 3;  // the called module raised an ABAP exception
+constexpr int kGroupCommunication = 4;  // the connection failed or the partner broke the protocol
+
+// Records the calling thread's last error and returns `code`, so failures read as one line.
+int fail(int code, int group, std::string_view key, std::string_view message);
+
+// What the partner told in its Hello, and what this side told it.
+struct Attributes {
+    std::string destination, user, client, language, codePage, program, host;
+    std::string partnerCodePage, partnerProgram, partnerHost;
+    std::string partnerAddress;
+};
+
+struct Connection {
+    Connection(int fd, bool server, std::uint32_t maxPayload, int replyWait)
+        : fd(fd), server(server), maxPayload(maxPayload), replyWait(replyWait) {}
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    int fd;
+    bool server;
+    std::uint32_t maxPayload;
+    int replyWait;  // seconds a client waits for a reply; 0: as long as it takes
+    int traceLevel = 0;
+    RfcHandle handle = 0;
+    Attributes attributes;
+
+    wire::Buffer output;  // the frame being built or sent
+    wire::Buffer input;   // received bytes not yet taken
+    std::size_t inputStart = 0;
+    wire::Buffer payload;  // the payload of the frame taken last
+
+    // Client: a call was sent and its reply not yet received.
+    bool callOutstanding = false;
+    std::string exceptionName;  // what RfcReceive hands out as the raised exception
+
+    // Server: the request being dispatched. The views point into `request`.
+    wire::Buffer request;
+    wire::Call call;
+    bool dispatching = false;
+    bool replySent = false;
+    wire::ReplyStatus replyStatus = wire::ReplyStatus::Ok;
+    std::string replyKey, replyMessage;
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+// Handles are never reused while the process lives, so a stale handle finds nothing.
+RfcHandle registerConnection(ConnectionPtr connection);
+ConnectionPtr findConnection(RfcHandle handle);
+void unregisterConnection(RfcHandle handle);
+
+// A handle that names no live connection: code 1 with an error.
+int invalidHandle(RfcHandle handle);
+
+// The connection is gone (code 3 or 6): the socket is closed, the handle released and the
+// error recorded. Returns `code`.
+int lose(Connection &connection, int code, std::string_view key, std::string_view message);
+
+// Sends the frame built in `output`; on failure the connection is lost and its code returned.
+int sendFrame(Connection &connection);
+// Receives the next frame into `payload`, waiting at most `seconds` (negative: without end).
+// 7 when nothing came in time; 3 or 6 when the connection is lost (a refused frame included).
+int receiveFrame(Connection &connection, wire::Header &header, int seconds);
+// Whether a frame has begun to arrive within `seconds`: 0, 7, or 3 or 6 when the partner went.
+int waitReadable(Connection &connection, int seconds);
+// A refused frame: the connection is closed and the reason recorded; code 3.
+int protocolError(Connection &connection, std::string_view reason);
+
+// Writes a frame as a trace line on standard error when the connection's trace level is set.
+void traceFrame(const Connection &connection, const char *direction, wire::FrameType type,
+                std::size_t length);
+
+// Builds the Hello or HelloReply frame telling the partner about this side.
+void writeHello(Connection &connection, wire::FrameType type);
+// Takes the partner's attributes from its Hello or HelloReply.
+bool readHello(Connection &connection, std::string &error);
+
+// Parameters and tables between entry arrays and the wire.
+// Writes the entries up to the first one without a name; false with `error` for an entry the
+// wire cannot carry (a name too long).
+bool writeParameters(wire::Writer &out, const RfcParameterEntry *entries, std::string &error);
+bool writeTables(wire::Writer &out, const RfcTableEntry *tables, std::string &error);
+// Fills each entry from the received value of the same name; entries without one are left as
+// they are. A shorter value is padded (blanks for character types, zero bytes otherwise).
+void readParameters(const std::vector<wire::Parameter> &received, RfcParameterEntry *entries);
+// Replaces each table's rows by the received table of the same name.
+bool readTables(const std::vector<wire::Table> &received, RfcTableEntry *tables,
+                std::string &error);
+
+// An entry's name without trailing blanks, as the wire carries it.
+std::string_view entryName(const char *name, unsigned nameLength);
+
+}  // namespace rfc32

@@ -1,0 +1,65 @@
+// Table parameters on the wire: each table travels as its name, its row length and its rows,
+// byte for byte as the internal table holds them (rows as installed by RfcInstallStructure).
+#include <cstring>
+#include <string>
+
+#include "connection.h"
+#include "rfc32_tables.h"
+#include "table_rows.h"
+
+namespace rfc32 {
+
+bool writeTables(wire::Writer &out, const RfcTableEntry *tables, std::string &error) {
+    const std::size_t count = out.placeholder();
+    std::uint32_t written = 0;
+    for (const RfcTableEntry *t = tables; t && t->name; ++t, ++written) {
+        const std::string_view name = entryName(t->name, t->nameLength);
+        const unsigned rowLength = t->itab ? rfc32TableRowLength(t->itab) : t->rowLength;
+        if (name.empty() || name.size() > wire::kMaxName || rowLength == 0) {
+            error = "table " + std::string(name.substr(0, wire::kMaxName)) +
+                    " has no valid name or row length";
+            return false;
+        }
+        const unsigned rows = t->itab ? ItFill(t->itab) : 0;
+        out.name(name);
+        out.u32(rowLength);
+        out.u32(rows);
+        std::uint8_t *data = out.reserve(std::size_t{rowLength} * rows);
+        if (rows > 0) copyRows(t->itab, data);
+    }
+    out.patch(count, written);
+    return true;
+}
+
+bool readTables(const std::vector<wire::Table> &received, RfcTableEntry *tables,
+                std::string &error) {
+    for (RfcTableEntry *t = tables; t && t->name; ++t) {
+        const std::string_view name = entryName(t->name, t->nameLength);
+        for (const wire::Table &r : received) {
+            if (r.name != name) continue;
+            if (!t->itab) {
+                // An entry without a table gets one; its owner deletes it with ItDelete.
+                const std::string itabName(name);
+                t->itab = ItCreate(itabName.c_str(), t->rowLength ? t->rowLength : r.rowLength, 0, 0);
+                if (!t->itab) {
+                    error = "no memory for table " + itabName;
+                    return false;
+                }
+            }
+            const unsigned rowLength = rfc32TableRowLength(t->itab);
+            if (rowLength != r.rowLength) {
+                error = "table " + std::string(name) + " arrived with rows of " +
+                        std::to_string(r.rowLength) + " bytes, not " + std::to_string(rowLength);
+                return false;
+            }
+            if (!replaceRows(t->itab, r.rows, r.rowCount)) {
+                error = "no memory for the rows of table " + std::string(name);
+                return false;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+}  // namespace rfc32

@@ -1,0 +1,146 @@
+// The layer's wire protocol: framed messages between a client connection (RfcOpenEx) and a
+// server connection (RfcAccept) over loopback TCP.
+//
+// Frame: an 8-byte header, then `length` bytes of payload.
+//   u8 version (kVersion) | u8 frame type | u16 reserved, 0 | u32 payload length
+// Integers are little-endian. Within a payload:
+//   name  = u8 length (1..kMaxName) + bytes        text = u16 length + bytes (bounded per use)
+//   parameter = name | u32 type | u32 length | value bytes
+//   table     = name | u32 row length (>0) | u32 row count | row count * row length bytes
+// Payloads by frame type:
+//   Hello, HelloReply: u8 count + count texts (the attributes each side tells the other)
+//   Call:  name function | text transaction ID (0..24) | u32 n + n parameters | u32 n + n tables
+//   Reply: u32 n + n parameters | u32 n + n tables | u8 status | text key | text message
+//   Confirm: text transaction ID (1..24); ConfirmReply, Close: empty; Abort: text reason
+//
+// Nothing read from the wire is trusted: every length and count is checked against what is
+// left of the payload (and the configured maximum) before anything is read or reserved, and a
+// frame that does not fit is refused whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rfc32::wire {
+
+// Leaves new elements uninitialised: frame buffers are written or received over right after
+// they grow, so zero-filling them first would be a wasted pass over every table.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U> &) {}
+    template <typename U>
+    void construct(U *place) {
+        ::new (static_cast<void *>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U *place, Args &&...args) {
+        ::new (static_cast<void *>(place)) U(std::forward<Args>(args)...);
+    }
+};
+using Buffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
+constexpr std::uint8_t kVersion = 1;
+constexpr std::size_t kHeaderSize = 8;
+constexpr std::uint32_t kDefaultMaxPayload = 256u << 20;
+constexpr std::size_t kMaxName = 64;
+constexpr std::size_t kMaxTransactionId = 24;
+constexpr std::size_t kMaxKey = 32;
+constexpr std::size_t kMaxMessage = 512;
+constexpr std::size_t kMaxHelloTexts = 16;
+
+enum class FrameType : std::uint8_t {
+    Hello = 1,
+    HelloReply = 2,
+    Call = 3,
+    Reply = 4,
+    Confirm = 5,
+    ConfirmReply = 6,
+    Close = 7,
+    Abort = 8,
+};
+const char *frameTypeName(FrameType type);
+
+// Status of a Reply: the return code the caller of the call receives.
+enum class ReplyStatus : std::uint8_t { Ok = 0, Failure = 1, Exception = 2 };
+
+struct Header {
+    FrameType type;
+    std::uint32_t length;
+};
+
+// Decodes a frame header; false with `error` set when it is not one this side accepts.
+bool decodeHeader(const std::uint8_t *bytes, std::uint32_t maxPayload, Header &header,
+                  std::string &error);
+
+// Views into a received payload, valid as long as the payload buffer.
+struct Parameter {
+    std::string_view name;
+    std::uint32_t type;
+    std::string_view value;
+};
+struct Table {
+    std::string_view name;
+    std::uint32_t rowLength;
+    std::uint32_t rowCount;
+    const std::uint8_t *rows;
+};
+struct Call {
+    std::string_view function;
+    std::string_view transactionId;
+    std::vector<Parameter> parameters;
+    std::vector<Table> tables;
+};
+struct Reply {
+    std::vector<Parameter> parameters;
+    std::vector<Table> tables;
+    ReplyStatus status;
+    std::string_view key;
+    std::string_view message;
+};
+
+bool decodeHello(const std::uint8_t *payload, std::size_t size, std::vector<std::string_view> &texts,
+                 std::string &error);
+bool decodeCall(const std::uint8_t *payload, std::size_t size, Call &call, std::string &error);
+bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, std::string &error);
+// Confirm carries a transaction ID, Abort a reason: one text each.
+bool decodeText(const std::uint8_t *payload, std::size_t size, std::size_t minLength,
+                std::size_t maxLength, std::string_view &text, std::string &error);
+
+// Builds one frame in a buffer that is reused from frame to frame.
+class Writer {
+public:
+    explicit Writer(Buffer &buffer) : buffer_(buffer) {}
+
+    void begin(FrameType type);
+    // Writes the payload length into the header; false when the payload is above `maxPayload`.
+    bool finish(std::uint32_t maxPayload);
+    // Drops everything after the header.
+    void truncatePayload() { buffer_.resize(kHeaderSize); }
+
+    void u8(std::uint8_t value) { buffer_.push_back(value); }
+    void u32(std::uint32_t value);
+    // Places the count of a list written later; patch() fills it in.
+    std::size_t placeholder();
+    void patch(std::size_t position, std::uint32_t value);
+    void name(std::string_view text);  // caller checked 1..kMaxName
+    void text(std::string_view text);  // caller checked the bound
+    void bytes(const void *data, std::size_t size);
+    // Room for `size` bytes that the caller fills in place.
+    std::uint8_t *reserve(std::size_t size);
+    std::size_t size() const { return buffer_.size(); }
+
+private:
+    Buffer &buffer_;
+};
+
+}  // namespace rfc32::wire

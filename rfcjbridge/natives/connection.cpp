@@ -1,0 +1,310 @@
+// Connection: one RFC client connection. Every library call for a connection runs under the
+// receiver's monitor; a record without a handle gets return code 1 without a library call, and
+// a non-zero code becomes the RFC error exception (codes 3 and 6 clear the handle).
+#include <jni.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bridge_errors.h"
+#include "jni_support.h"
+#include "records.h"
+
+using namespace rfcbridge;
+
+namespace {
+
+constexpr int kNoHandle = 1;
+
+// The connection record of a Java long. Records are not otherwise validated, but a 0 would be
+// dereferenced at once: it is refused with "IllegalArgument2" joined to the operation text.
+ConnectionRecord *connectionRecord(JNIEnv *env, jlong connection, const char *operation) {
+    auto *record = fromHandle<ConnectionRecord>(connection);
+    if (!record) raiseIllegalArgument(env, "{long connection = 0}", operation);
+    return record;
+}
+
+RfcParameterEntry *parameterEntries(jlong list) {
+    const auto *parameters = fromHandle<ParameterList>(list);
+    return parameters ? parameters->entries : nullptr;
+}
+
+RfcTableEntry *tableEntries(jlong list) {
+    const auto *tables = fromHandle<TableParameterList>(list);
+    return tables ? tables->entries : nullptr;
+}
+
+// Runs one library call on the record's handle with the receiver's monitor held for that call
+// only; without a handle the library is not called and the code is 1.
+template <typename Call>
+int underMonitor(JNIEnv *env, jobject receiver, ConnectionRecord *record, Call &&call) {
+    MonitorGuard guard(env, receiver);
+    return record->handle == 0 ? kNoHandle : call(record->handle);
+}
+
+// underMonitor, then the RFC error exception for a non-zero code, raised after the monitor is
+// left.
+template <typename Call>
+int checkedCall(JNIEnv *env, jobject receiver, ConnectionRecord *record, const char *function,
+                Call &&call) {
+    const int code = underMonitor(env, receiver, record, call);
+    if (code != 0) raiseRfcError(env, receiver, record, function, code);
+    return code;
+}
+
+// The common shape of call, callReceive, indirectCall and setCodePage: a required text (the
+// function name or code page), then the checked library call. -1 after an argument error.
+template <typename Call>
+int textCall(JNIEnv *env, jobject receiver, jlong connection, jbyteArray text,
+             const char *operation, const char *function, Call &&call) {
+    ConnectionRecord *record = connectionRecord(env, connection, operation);
+    if (!record) return -1;
+    const TextArgument argument(
+        env, text, {ErrorText::StringNameNull, operation, ErrorText::GetStringUTFChars});
+    if (!argument) return -1;
+    return checkedCall(env, receiver, record, function,
+                       [&](RfcHandle h) { return call(h, argument.c_str(), record); });
+}
+
+// receive, listen and confirmTransID: no text, the checked library call.
+template <typename Call>
+int plainCall(JNIEnv *env, jobject receiver, jlong connection, const char *operation,
+              const char *function, Call &&call) {
+    ConnectionRecord *record = connectionRecord(env, connection, operation);
+    if (!record) return -1;
+    return checkedCall(env, receiver, record, function,
+                       [&](RfcHandle h) { return call(h, record); });
+}
+
+// The transaction bracket: the library fills the local error record, which the exception
+// carries as it stands (all zero without a handle).
+using TxFunction = int (*)(RfcHandle, int, int, void *, RfcErrorInfo *);
+void transactionStep(JNIEnv *env, jobject receiver, jlong connection, const char *operation,
+                     const char *function, TxFunction step) {
+    ConnectionRecord *record = connectionRecord(env, connection, operation);
+    if (!record) return;
+    RfcErrorInfo info{};
+    const int code = underMonitor(env, receiver, record, [&](RfcHandle h) {
+        return step(h, 0, 0, record->transactionArea, &info);
+    });
+    if (code != 0) raiseRfcError(env, receiver, record, function, code, &info);
+}
+
+// Frees the record after an optional last library call (close, abort) under the monitor.
+template <typename Call>
+void release(JNIEnv *env, jobject receiver, jlong connection, Call &&call) {
+    HeapPtr<ConnectionRecord> record(fromHandle<ConnectionRecord>(connection));
+    if (!record) return;
+    underMonitor(env, receiver, record.get(), [&](RfcHandle h) {
+        call(h);
+        return 0;
+    });
+}
+
+// The bytes of a byte[] as a zero-terminated text: up to the first zero byte, or the whole
+// array through a terminated copy.
+const char *terminated(const ByteArrayElements &elements, std::string &copy) {
+    const auto length = static_cast<size_t>(elements.length());
+    if (std::memchr(elements.data(), '\0', length)) return elements.data();
+    copy.assign(elements.data(), length);
+    return copy.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_Connection_initialize(JNIEnv *env,
+                                                                           jobject) {
+    auto *record = static_cast<ConnectionRecord *>(std::calloc(1, sizeof(ConnectionRecord)));
+    if (!record) raiseOutOfMemory(env, "initialize()");
+    return toHandle(record);
+}
+
+// An empty connect string reaches the library as NULL; only a null array is an argument error,
+// with its own plain detail. A record that still holds an open connection has it closed first:
+// overwriting its handle would leave the connection open with nobody able to close it.
+JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_open(JNIEnv *env, jobject receiver,
+                                                                    jlong connection,
+                                                                    jbyteArray connect) {
+    ConnectionRecord *record = connectionRecord(env, connection, "open(long, byte[])");
+    if (!record) return -1;
+    if (!connect) {
+        raiseBridgeException(env, ErrorText::IllegalArgument2, "{connect_param=NULL}");
+        return -1;
+    }
+    const ByteArrayElements elements(env, connect);
+    if (elements.unavailable()) {
+        raiseBridgeException(env, ErrorText::JniAPINullPointerException,
+                             ErrorText::GetByteArrayElements);
+        return -1;
+    }
+    std::string copy;
+    const char *text = elements.absent() ? nullptr : terminated(elements, copy);
+    RfcHandle handle;
+    {
+        MonitorGuard guard(env, receiver);
+        RfcErrorInfo info{};
+        handle = RfcOpenEx(text, &info);
+        if (handle != 0) {
+            if (record->handle != 0) RfcClose(record->handle);
+            record->handle = handle;
+        }
+    }
+    if (handle == 0) raiseRfcError(env, receiver, record, "RfcOpenEx", 1);
+    return static_cast<jint>(handle);
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_close(JNIEnv *env,
+                                                                     jobject receiver,
+                                                                     jlong connection) {
+    release(env, receiver, connection, [](RfcHandle h) { RfcClose(h); });
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_drop(JNIEnv *, jobject,
+                                                                    jlong connection) {
+    std::free(fromHandle<ConnectionRecord>(connection));
+}
+
+// A text the JVM cannot give is passed as NULL rather than reported: the connection is being
+// given up either way.
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_abort(JNIEnv *env,
+                                                                     jobject receiver,
+                                                                     jlong connection,
+                                                                     jbyteArray text) {
+    const ByteArrayElements elements(env, text);
+    std::string copy;
+    const char *reason = elements.length() > 0 ? terminated(elements, copy) : nullptr;
+    release(env, receiver, connection, [&](RfcHandle h) { RfcAbort(h, reason); });
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_call(JNIEnv *env, jobject receiver,
+                                                                    jlong connection,
+                                                                    jbyteArray function,
+                                                                    jlong exporting,
+                                                                    jlong tables) {
+    textCall(env, receiver, connection, function, "call(long, byte[], long, long)", "RfcCall",
+             [&](RfcHandle h, const char *name, ConnectionRecord *) {
+                 return RfcCall(h, name, parameterEntries(exporting), tableEntries(tables));
+             });
+}
+
+JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_callReceive(
+    JNIEnv *env, jobject receiver, jlong connection, jbyteArray function, jlong exporting,
+    jlong importing, jlong tables) {
+    return textCall(env, receiver, connection, function,
+                    "callReceive(long, byte[], long, long, long)", "RfcCallReceive",
+                    [&](RfcHandle h, const char *name, ConnectionRecord *) {
+                        char *exception = nullptr;
+                        return RfcCallReceive(h, name, parameterEntries(exporting),
+                                              parameterEntries(importing), tableEntries(tables),
+                                              &exception);
+                    });
+}
+
+JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_receive(JNIEnv *env,
+                                                                       jobject receiver,
+                                                                       jlong connection,
+                                                                       jlong importing,
+                                                                       jlong tables) {
+    return plainCall(env, receiver, connection, "receive(long, long, long)", "RfcReceive",
+                     [&](RfcHandle h, ConnectionRecord *) {
+                         char *exception = nullptr;
+                         return RfcReceive(h, parameterEntries(importing), tableEntries(tables),
+                                           &exception);
+                     });
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_indirectCall(
+    JNIEnv *env, jobject receiver, jlong connection, jbyteArray function, jlong exporting,
+    jlong tables) {
+    textCall(env, receiver, connection, function, "indirectCall(long, byte[], long, long)",
+             "RfcIndirectCallEx", [&](RfcHandle h, const char *name, ConnectionRecord *record) {
+                 return RfcIndirectCallEx(h, name, parameterEntries(exporting),
+                                          tableEntries(tables), record->transactionId);
+             });
+}
+
+JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Connection_createTransID(
+    JNIEnv *env, jobject receiver, jlong connection) {
+    ConnectionRecord *record = connectionRecord(env, connection, "createTransID(long)");
+    if (!record) return nullptr;
+    std::memset(record->transactionId, 0, sizeof record->transactionId);
+    const int code = checkedCall(env, receiver, record, "RfcCreateTransID", [&](RfcHandle h) {
+        return RfcCreateTransID(h, record->transactionId);
+    });
+    if (code != 0) return nullptr;
+    return newByteArray(env, record->transactionId,
+                        static_cast<jsize>(strnlen(record->transactionId,
+                                                   sizeof record->transactionId)));
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_confirmTransID(JNIEnv *env,
+                                                                              jobject receiver,
+                                                                              jlong connection) {
+    plainCall(env, receiver, connection, "confirmTransID(long)", "RfcConfirmTransID",
+              [](RfcHandle h, ConnectionRecord *record) {
+                  return RfcConfirmTransID(h, record->transactionId);
+              });
+}
+
+// 0 (a reply is there), 1 (no handle) and 7 (not yet) are answers, not failures.
+JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_listen(JNIEnv *env,
+                                                                      jobject receiver,
+                                                                      jlong connection) {
+    ConnectionRecord *record = connectionRecord(env, connection, "listen(long)");
+    if (!record) return -1;
+    const int code = underMonitor(env, receiver, record, [](RfcHandle h) { return RfcListen(h); });
+    if (code != 0 && code != 1 && code != 7) {
+        raiseRfcError(env, receiver, record, "RfcListen", code);
+    }
+    return code;
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_setCodePage(JNIEnv *env,
+                                                                           jobject receiver,
+                                                                           jlong connection,
+                                                                           jbyteArray codePage) {
+    textCall(env, receiver, connection, codePage, "setCodePage(long, int)", "RfcSetCodePage",
+             [](RfcHandle h, const char *text, ConnectionRecord *) {
+                 return RfcSetCodePage(h, text);
+             });
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_setRFCTraceLevel(
+    JNIEnv *env, jobject receiver, jlong connection, jint level) {
+    auto *record = fromHandle<ConnectionRecord>(connection);
+    if (!record) return;
+    underMonitor(env, receiver, record, [&](RfcHandle h) {
+        RfcSetTrace(h, level);
+        return 0;
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_txStart(JNIEnv *env,
+                                                                       jobject receiver,
+                                                                       jlong connection) {
+    transactionStep(env, receiver, connection, "txStart(long)", "RfcTxStart", RfcTxStart);
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_txCommit(JNIEnv *env,
+                                                                        jobject receiver,
+                                                                        jlong connection) {
+    transactionStep(env, receiver, connection, "txCommit(long)", "RfcTxCommit", RfcTxCommit);
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_txPrepare(JNIEnv *env,
+                                                                         jobject receiver,
+                                                                         jlong connection) {
+    transactionStep(env, receiver, connection, "txPrepare(long)", "RfcTxPrepareToCommit",
+                    RfcTxPrepareToCommit);
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_txAbort(JNIEnv *env,
+                                                                       jobject receiver,
+                                                                       jlong connection) {
+    transactionStep(env, receiver, connection, "txAbort(long)", "RfcTxAbort", RfcTxAbort);
+}
+
+}  // extern "C"

@@ -1,0 +1,88 @@
+// A server of the RFC layer on its own thread, and the wait for the port it binds, for the
+// layer's tests and benchmark. Every server binds port 0 and publishes the port in a file of
+// its own, so parallel test runs never collide.
+#pragma once
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "rfc32.h"
+
+namespace partner {
+
+inline std::string uniquePortFile(const char *tag) {
+    static std::atomic<int> counter{0};
+    return (std::filesystem::temp_directory_path() /
+            ("rfc32-" + std::string(tag) + "-" + std::to_string(::getpid()) + "-" +
+             std::to_string(counter++) + ".port"))
+        .string();
+}
+
+// Waits (generously) for a server to publish its port; "" when none came.
+inline std::string waitForPort(const std::string &portFile) {
+    for (int i = 0; i < 3000; ++i) {
+        std::ifstream in(portFile);
+        std::string port;
+        if (in >> port) {
+            std::filesystem::remove(portFile);
+            return port;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "";
+}
+
+// Accepts `connections` connections one after the other on a thread and dispatches each until
+// its client goes; `onAccepted` runs with each new handle before dispatching.
+class ThreadServer {
+public:
+    explicit ThreadServer(int connections = 1,
+                          std::function<void(RfcHandle)> onAccepted = nullptr)
+        : portFile_(uniquePortFile("thread")) {
+        thread_ = std::thread([this, connections, onAccepted] {
+            std::string portArgument = "-f" + portFile_;
+            char *argv[] = {const_cast<char *>("rfc32test"), const_cast<char *>("-p0"),
+                            portArgument.data(), const_cast<char *>("-t60"), nullptr};
+            for (int i = 0; i < connections; ++i) {
+                const RfcHandle h = RfcAccept(argv);
+                if (h == 0) return;
+                if (onAccepted) onAccepted(h);
+                int code = 0;
+                while (code == 0) {
+                    code = RfcWaitForRequest(h, 60);
+                    if (code == 0) code = RfcDispatch(h);
+                }
+                lastCode_ = code;
+                RfcClose(h);
+            }
+        });
+        port_ = waitForPort(portFile_);
+    }
+    ~ThreadServer() { join(); }
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+    const std::string &port() const { return port_; }
+    std::string connectString(const std::string &extra = "") const {
+        return "HOST=127.0.0.1 PORT=" + port_ + (extra.empty() ? "" : " " + extra);
+    }
+    // The code that ended dispatching of the last connection.
+    int lastCode() const { return lastCode_; }
+
+private:
+    std::string portFile_;
+    std::string port_;
+    std::atomic<int> lastCode_{0};
+    std::thread thread_;
+};
+
+}  // namespace partner

@@ -1,6 +1,7 @@
 // Runs the registered benchmarks and prints, after the usual table, each benchmark named
 // "<case>/<variant>[/<arguments>]" relative to "<case>/floor[/<arguments>]" of the same run: the
-// CPU time ratio, so 1.00 is as fast as the floor (the median when repeated).
+// CPU time ratio (real time for benchmarks measured in real time), so 1.00 is as fast as the
+// floor (the median when repeated).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -20,7 +21,11 @@ public:
         for (const Run &run : runs) {
             if (run.error_occurred) continue;
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median) times_[run.run_name.str()] = run.GetAdjustedCPUTime();
+            // A benchmark measured in real time (work spread over threads and the kernel) is
+            // compared in real time.
+            const double time =
+                run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration || median) times_[run.run_name.str()] = time;
         }
     }
 

@@ -194,6 +194,18 @@ void raiseSlotCheck(JNIEnv *env, SlotCheck check, const char *operation) {
     }
 }
 
+// The slot Java names, with `lock` (taken here) still held; null after releasing the lock and
+// raising when the value is no slot of the live array.
+RfcServerConnection *lockedSlot(JNIEnv *env, Lock &lock, jlong value, const char *operation) {
+    lock = Lock(serverLock);
+    RfcServerConnection *slot = nullptr;
+    const SlotCheck check = findSlot(value, slot);
+    if (check == SlotCheck::Valid) return slot;
+    lock.unlock();
+    raiseSlotCheck(env, check, operation);
+    return nullptr;
+}
+
 // The handle of a valid slot (common checks 1 and 2), or nothing after raising.
 struct SlotHandle {
     bool valid;
@@ -201,15 +213,9 @@ struct SlotHandle {
     explicit operator bool() const { return valid; }
 };
 SlotHandle slotHandle(JNIEnv *env, jlong value, const char *operation) {
-    Lock lock(serverLock);
-    RfcServerConnection *slot = nullptr;
-    const SlotCheck check = findSlot(value, slot);
-    if (check != SlotCheck::Valid) {
-        lock.unlock();
-        raiseSlotCheck(env, check, operation);
-        return {false, 0};
-    }
-    return {true, slot->handle};
+    Lock lock;
+    const RfcServerConnection *slot = lockedSlot(env, lock, value, operation);
+    return slot ? SlotHandle{true, slot->handle} : SlotHandle{false, 0};
 }
 
 // getPointerFromLong: a list address from Java; 0 raises "RFC_SERVER_INVALID_POINTER".
@@ -506,14 +512,9 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_init_
 
 JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_dispatch_1n(
     JNIEnv *env, jobject receiver, jlong slotValue, jint wait) {
-    Lock lock(serverLock);
-    RfcServerConnection *slot = nullptr;
-    const SlotCheck check = findSlot(slotValue, slot);
-    if (check != SlotCheck::Valid) {
-        lock.unlock();
-        raiseSlotCheck(env, check, kDispatchOperation);
-        return -1;
-    }
+    Lock lock;
+    RfcServerConnection *slot = lockedSlot(env, lock, slotValue, kDispatchOperation);
+    if (!slot) return -1;
     // Counted in `dispatching`, this call keeps the record and the slot array alive until it
     // ends, so both are read without the lock meanwhile.
     GlobalRfcServer &server = *theServer;
@@ -563,14 +564,9 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_dispat
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_close_1n(JNIEnv *env,
                                                                                    jobject,
                                                                                    jlong slotValue) {
-    Lock lock(serverLock);
-    RfcServerConnection *slot = nullptr;
-    const SlotCheck check = findSlot(slotValue, slot);
-    if (check != SlotCheck::Valid) {
-        lock.unlock();
-        raiseSlotCheck(env, check, kCloseOperation);
-        return;
-    }
+    Lock lock;
+    RfcServerConnection *slot = lockedSlot(env, lock, slotValue, kCloseOperation);
+    if (!slot) return;
     const RfcHandle handle = slot->handle;
     slot->handle = 0;
     lock.unlock();

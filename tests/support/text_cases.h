@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 
 namespace bindingtest {
@@ -53,6 +54,10 @@ inline constexpr InvalidCase kInvalidTexts[] = {
 inline std::string refusal(std::size_t offset, const std::string &place) {
     return ": invalid UTF-8 at byte " + std::to_string(offset) + " of " + place + "; pass texts as standard UTF-8";
 }
+
+// Failures name a case rather than dump its bytes.
+inline void PrintTo(const TextCase &c, std::ostream *out) { *out << c.name; }
+inline void PrintTo(const InvalidCase &c, std::ostream *out) { *out << c.name; }
 
 // GoogleTest parameter names.
 template <class Case>

@@ -88,13 +88,19 @@ std::string withoutPairs(const std::string &text) {
     return out;
 }
 
+// What write makes of text, which must be exactly the length announced and end in a NUL.
+std::string written(void (*write)(const char *, char *), const std::string &text, std::size_t length) {
+    std::string out(length + 1, '\xAA');
+    write(text.c_str(), out.data());
+    require(out[length] == '\0');
+    out.resize(length);
+    return out;
+}
+
 std::string toC(const std::string &text) {
     const frame::utf8::OutboundScan scan = frame::utf8::scanOutbound(text.c_str());
     require(scan.length == text.size());
-    std::string out(scan.standardLength + 1, '\xAA');
-    frame::utf8::writeOutbound(text.c_str(), out.data());
-    require(out[scan.standardLength] == '\0');
-    out.resize(scan.standardLength);
+    const std::string out = written(frame::utf8::writeOutbound, text, scan.standardLength);
     require(firstInvalid(out, false) == std::string::npos);
     require(!scan.unchanged || out == text);
     return out;
@@ -113,10 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } else {
         require(scan.invalidAt == frame::utf8::kValid);
         require(scan.length == text.size());
-        std::string java(scan.javaLength + 1, '\xAA');
-        frame::utf8::writeInbound(text.c_str(), java.data());
-        require(java[scan.javaLength] == '\0');
-        java.resize(scan.javaLength);
+        const std::string java = written(frame::utf8::writeInbound, text, scan.javaLength);
         // JNI's form: no four-byte sequence, nothing but BMP sequences and pairs.
         require(firstInvalid(java, true) == std::string::npos);
         for (char byte : java) require(static_cast<unsigned char>(byte) < 0xF0);

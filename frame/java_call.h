@@ -141,6 +141,7 @@ struct CallContext {
     const JavaCall &call;
     BRXRT fmrt;
     JNIEnv *env;
+    void *object = nullptr;  // the binding object the operation runs on
     bool failed = false;
     int parameter = 1;  // the object; each argument takes the next number as it is made
 

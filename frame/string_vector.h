@@ -3,7 +3,7 @@
 // are looked up on every call, nothing is cached.
 #pragma once
 
-#include "static_binding.h"
+#include "operation.h"
 
 namespace frame {
 

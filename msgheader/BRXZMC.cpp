@@ -7,11 +7,12 @@
 #include "BRXZMC.h"
 
 #include "frame.h"
-#include "java_call.h"
 #include "message_record.h"
+#include "operation.h"
 
 #include <cstddef>
 #include <cstdlib>
+#include <string_view>
 
 #define ZYREL_MESSAGE_PATH "com/tarvik/zyrel/adapters/tuk/kfs/ZyrelMessage"
 #define STRING_ARG "Ljava/lang/String;"
@@ -98,121 +99,71 @@ struct MessageRecord {
 };
 static_assert(sizeof(MessageRecord) == 59 * sizeof(void *));
 
-MessageRecord *recordOf(BRXZMC *obj) { return static_cast<MessageRecord *>(obj->record); }
+MessageRecord *recordOf(const BRXZMC *obj) { return static_cast<MessageRecord *>(obj->record); }
+
+// Calls go to instance methods of the message's own Java object, through the object's record.
+struct MessageLayout {
+    static constexpr std::size_t methodCount = kMethodCount;
+    static constexpr bool isStatic = false;
+    static JNIEnv *env(const BRXZMC *obj) { return recordOf(obj)->head.header.env; }
+    static frame::InstanceReceiver receiver(const BRXZMC *obj) { return {recordOf(obj)->head.object}; }
+    static jmethodID method(const BRXZMC *obj, std::size_t entry) { return recordOf(obj)->ids[entry]; }
+};
+using Messages = frame::Operations<BRXZMC, MessageLayout>;
 
 // ---- Kinds of operation -------------------------------------------------------------------
-// A kind gives the Java signature, the failure results, how the C arguments are passed to the
-// Java call, and how the Java result becomes the C result (taking the leaving line with it).
+// A null string from a getter gives NULL without the leaving line.
 
-// String results; getUserArea (TracesText) also traces the reference it got and the characters
-// it copied.
-template <bool TracesText>
-struct StringResult {
-    using Result = char *;
-    static constexpr const char *signature = "()" STRING_ARG;
-    static constexpr Result nullObject = nullptr;
-    static constexpr Result javaFailure = nullptr;
-    static jobject invoke(frame::CallContext &context, jobject target, jmethodID id) {
-        return context.env->CallObjectMethod(target, id);
+// getUserArea also traces the reference it got and the characters it copied.
+struct UserAreaWatch {
+    static void received(frame::CallContext &context, jobject result) {
+        frame::trace(frame::kDetail, "%s%s: calling GetStringUTFChars  <%lx>", frame::kBinding.tracePrefix,
+                     context.call.operation(), reinterpret_cast<unsigned long>(result));
     }
-    // A null Java string gives NULL, without the leaving line.
-    static Result finish(const frame::JavaCall &call, BRXZMC *obj, JNIEnv *env, jobject result) {
-        frame::LocalRef<jstring> text(env, static_cast<jstring>(result));
-        if constexpr (TracesText) {
-            frame::trace(frame::kDetail, "%s%s: calling GetStringUTFChars  <%lx>",
-                         frame::kBinding.tracePrefix, call.operation(),
-                         reinterpret_cast<unsigned long>(result));
-        }
-        if (!text) return nullptr;
-        char *copy = frame::copyJavaString(call, obj->fmrt, env, text.get());
-        if (!copy) return nullptr;
-        if constexpr (TracesText) {
-            frame::trace(frame::kDetail, "%s%s: back from calling GetStringUTFChars  userarea<%s>",
-                         frame::kBinding.tracePrefix, call.operation(), copy);
-        }
-        call.leaving();
-        return copy;
+    static void copied(frame::CallContext &context, const char *copy) {
+        frame::trace(frame::kDetail, "%s%s: back from calling GetStringUTFChars  userarea<%s>",
+                     frame::kBinding.tracePrefix, context.call.operation(), copy);
     }
 };
-using StringGetter = StringResult<false>;
-using UserAreaGetter = StringResult<true>;
 
-struct IntGetter {
+// Setters return 1 on success, 0 when Java threw or a text was refused, -1 for a NULL object.
+struct SetterResult : frame::NoResult {
     using Result = int;
-    static constexpr const char *signature = "()I";
-    static constexpr Result nullObject = -1;
-    static constexpr Result javaFailure = -1;
-    static jint invoke(frame::CallContext &context, jobject target, jmethodID id) {
-        return context.env->CallIntMethod(target, id);
-    }
-    static Result finish(const frame::JavaCall &call, BRXZMC *, JNIEnv *, jint value) {
-        call.leaving();
-        return value;
-    }
-};
-
-struct BooleanGetter : IntGetter {
-    static constexpr const char *signature = "()Z";
-    static jint invoke(frame::CallContext &context, jobject target, jmethodID id) {
-        return frame::cBoolean(context.env->CallBooleanMethod(target, id));
-    }
-};
-
-struct LongGetter : IntGetter {
-    static constexpr const char *signature = "()J";
-    static jint invoke(frame::CallContext &context, jobject target, jmethodID id) {
-        return frame::cLong(context.env->CallLongMethod(target, id));
-    }
-};
-
-// Setters return 1 on success, 0 when Java threw, -1 for a NULL object.
-struct Setter {
-    using Result = int;
-    static constexpr Result nullObject = -1;
-    static constexpr Result javaFailure = 0;
-    static Result finish(const frame::JavaCall &call, BRXZMC *, JNIEnv *, bool) {
-        call.leaving();
+    static constexpr Result failure = 0;
+    static constexpr Result refusal = -1;
+    static Result finish(frame::CallContext &context, bool) {
+        context.call.leaving();
         return 1;
     }
 };
 
-struct StringSetter : Setter {
-    static constexpr const char *signature = "(" STRING_ARG ")V";
-    // False when the Java string could not be made: the call is skipped and the pending
-    // exception is recorded like one thrown by the method. A refused text fails the context.
-    static bool invoke(frame::CallContext &context, jobject target, jmethodID id, const char *value) {
-        frame::JavaString text(context.textOwner(), context.env, value, {context.nextParameter()});
-        context.failed = text.refused();
-        if (text.failed()) return false;
-        context.env->CallVoidMethod(target, id, text.get());
-        return true;
-    }
+// The reply to a message: a new message object around the Java message that createReplyMsg
+// returned.
+struct ReplyResult : frame::ObjectCall {
+    using Result = BRXZMC *;
+    static constexpr std::string_view code = "L%s;";
+    static constexpr const char *fill = ZYREL_MESSAGE_PATH;
+    static constexpr Result failure = nullptr;
+    static Result finish(frame::CallContext &context, jobject result);
 };
 
+using StringGetter = frame::Kind<frame::BasicTextResult<false>>;
+using UserAreaGetter = frame::Kind<frame::BasicTextResult<false, UserAreaWatch>>;
+using IntGetter = frame::Kind<frame::BasicIntResult<-1>>;
+using BooleanGetter = frame::Kind<frame::BasicTruthResult<-1>>;
+using LongGetter = frame::Kind<frame::LongResult>;
+using StringSetter = frame::Kind<SetterResult, frame::NullableStringArg>;
+using IntSetter = frame::Kind<SetterResult, frame::IntArg>;
+using BooleanSetter = frame::Kind<SetterResult, frame::BooleanArg>;
+using LongSetter = frame::Kind<SetterResult, frame::LongArg>;
 // parseXMLToAttrib refuses a NULL text before calling Java.
-struct XmlParser : StringSetter {
-    static bool refuses(const char *xml) { return xml == nullptr; }
-};
-
-// A setter of a value that is an int in C, passed on as the Java type its conversion makes.
-template <const char *Signature, auto toJava>
-struct ValueSetter : Setter {
-    static constexpr const char *signature = Signature;
-    static bool invoke(frame::CallContext &context, jobject target, jmethodID id, int value) {
-        context.env->CallVoidMethod(target, id, toJava(value));
-        return true;
-    }
-};
-constexpr char kIntSetterSignature[] = "(I)V";
-constexpr char kBooleanSetterSignature[] = "(Z)V";
-constexpr char kLongSetterSignature[] = "(J)V";
-using IntSetter = ValueSetter<kIntSetterSignature, frame::javaInt>;
-using BooleanSetter = ValueSetter<kBooleanSetterSignature, frame::javaBoolean>;
-using LongSetter = ValueSetter<kLongSetterSignature, frame::javaLong>;
+using XmlParser = frame::Kind<SetterResult, frame::StringArg>;
+using ReplyCreator = frame::Kind<ReplyResult, frame::NullableStringArg, frame::NullableStringArg,
+                                 frame::NullableStringArg, frame::NullableStringArg, frame::NullableStringArg>;
 
 struct XmlExporter : StringGetter {
     // Shows where the call goes before making it.
-    static void announce(const frame::JavaCall &call, BRXZMC *obj) {
+    static void announce(const frame::JavaCall &call, const BRXZMC *obj) {
         frame::trace(frame::kDetail, "%s%s:  env<%lx> c2Jem<%lx> createXMLZyrelMsg<%s>",
                      frame::kBinding.tracePrefix, call.operation(),
                      reinterpret_cast<unsigned long>(recordOf(obj)->head.header.env),
@@ -220,30 +171,11 @@ struct XmlExporter : StringGetter {
     }
 };
 
-struct ReplyCreator {
-    using Result = BRXZMC *;
-    static constexpr const char *signature =
-        "(" STRING_ARG STRING_ARG STRING_ARG STRING_ARG STRING_ARG ")L" ZYREL_MESSAGE_PATH ";";
-    static constexpr Result nullObject = nullptr;
-    static constexpr Result javaFailure = nullptr;
-    static jobject invoke(frame::CallContext &context, jobject target, jmethodID id, const char *str1,
-                          const char *str2, const char *str3, const char *str4, const char *str5) {
-        const char *const texts[] = {str1, str2, str3, str4, str5};
-        const frame::JavaStrings<5> strings(
-            context.textOwner(), context.env, [&](std::size_t i) { return texts[i]; },
-            [&](std::size_t) { return frame::TextPlace{context.nextParameter()}; });
-        context.failed = strings.refused();
-        if (strings.failed()) return nullptr;
-        return context.env->CallObjectMethod(target, id, strings[0], strings[1], strings[2], strings[3], strings[4]);
-    }
-    static Result finish(const frame::JavaCall &call, BRXZMC *obj, JNIEnv *env, jobject result);
-};
-
 // ---- The method table -----------------------------------------------------------------------
 
 constexpr frame::JavaMethod kJavaMethods[kMethodCount] = {
     {"<init>", "(" STRING_ARG STRING_ARG ")V", false},
-#define ZMC_JAVA_METHOD(name, kind) {#name, kind::signature, false},
+#define ZMC_JAVA_METHOD(name, kind) frame::javaMethod<MessageLayout, kind>(#name),
     ZMC_METHODS(ZMC_JAVA_METHOD)
 #undef ZMC_JAVA_METHOD
 };
@@ -258,35 +190,9 @@ constexpr frame::TableLayout kTableLayout = {
     offsetof(MessageRecord, ids),
 };
 
-// ---- The call discipline --------------------------------------------------------------------
-
-template <class Kind>
-concept Refusing = requires(const char *text) { Kind::refuses(text); };
-template <class Kind>
-concept Announcing = requires(const frame::JavaCall &call, BRXZMC *obj) { Kind::announce(call, obj); };
-
-// One operation: entering line, NULL refusal, the Java call on the message's own object,
-// the "return from" line, the exception record, and the result conversion of its kind.
-template <MethodId Id, class Kind>
-struct Operation {
-    template <class... Args>
-    static typename Kind::Result run(BRXZMC *obj, Args... args) {
-        frame::JavaCall call(kJavaMethods[Id].name, kDottedClass, false);
-        if (!obj) return Kind::nullObject;
-        if constexpr (Refusing<Kind>) {
-            if (Kind::refuses(args...)) return Kind::nullObject;
-        }
-        if constexpr (Announcing<Kind>) Kind::announce(call, obj);
-        MessageRecord *record = recordOf(obj);
-        JNIEnv *env = record->head.header.env;
-        frame::CallContext context{call, obj->fmrt, env};
-        auto result = Kind::invoke(context, record->head.object, record->ids[Id], args...);
-        if (context.failed) return Kind::javaFailure;  // a refused text, already recorded
-        call.returned();
-        if (call.threw(obj->fmrt, env)) return Kind::javaFailure;
-        return Kind::finish(call, obj, env, result);
-    }
-};
+#define ZMC_USE(name, kind) constexpr frame::Use kUse_##name{#name, #name, k_##name};
+ZMC_METHODS(ZMC_USE)
+#undef ZMC_USE
 
 // The function pointers of struct BRXZMC follow its header in the order of ZMC_METHODS.
 constexpr std::size_t kFirstOperationOffset = offsetof(BRXZMC, ZMC_delete) + sizeof(void *);
@@ -338,7 +244,7 @@ void setZMC(BRXZMC *obj, BRXRT fmrt, MessageRecord *record) {
     obj->record = record;
     obj->env = nullptr;
     obj->ZMC_delete = ZMC_delete;
-#define ZMC_SET(name, kind) obj->name = &Operation<k_##name, kind>::run;
+#define ZMC_SET(name, kind) obj->name = &Messages::Operation<kUse_##name, kind>::run;
     ZMC_METHODS(ZMC_SET)
 #undef ZMC_SET
     trace.leaving();
@@ -387,8 +293,9 @@ BRXZMC *createMessage(BRXRT fmrt, const char *sourceLogicalID, const char *msgTy
     return obj;
 }
 
-ReplyCreator::Result ReplyCreator::finish(const frame::JavaCall &call, BRXZMC *obj, JNIEnv *env,
-                                          jobject result) {
+ReplyResult::Result ReplyResult::finish(frame::CallContext &context, jobject result) {
+    auto *obj = static_cast<BRXZMC *>(context.object);
+    JNIEnv *env = context.env;
     frame::LocalRef<jobject> reply(env, result);
     BRXZMC *replyObject = nullptr;
     if (reply) {
@@ -403,7 +310,7 @@ ReplyCreator::Result ReplyCreator::finish(const frame::JavaCall &call, BRXZMC *o
             record->head.object = env->NewGlobalRef(reply.get());
         }
     }
-    call.leaving();
+    context.call.leaving();
     return replyObject;
 }
 

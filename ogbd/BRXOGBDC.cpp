@@ -11,7 +11,7 @@
 #include "frame.h"
 #include "segment_java.h"
 #include "segment_records.h"
-#include "static_binding.h"
+#include "operation.h"
 
 #include <cstdarg>
 #include <cstddef>
@@ -132,7 +132,7 @@ BRXOGCntrolarea *RecordResult<BRXOGCntrolarea>::read(const SegmentCall &call, jo
 }
 
 template <class Record, class... Selectors>
-using Read = frame::StaticKind<RecordResult<Record>, DocumentArg, Selectors...>;
+using Read = frame::Kind<RecordResult<Record>, DocumentArg, Selectors...>;
 
 // X(identifier, Java method, name in the record of a failed lookup, kind of the call)
 #define OGBD_STATIC_METHODS(X)                                                                       \
@@ -192,7 +192,7 @@ enum StaticMethodId : std::size_t {
 static_assert(kStaticMethodCount == 44);
 
 using BodBinding = frame::StaticBinding<BRXOGBDC, kStaticMethodCount>;
-static_assert(sizeof(BodBinding::Table) == 47 * sizeof(void *));
+static_assert(sizeof(BodBinding::Layout::Table) == 47 * sizeof(void *));
 
 // The kind of each static method's call, by identifier.
 template <StaticMethodId Id>
@@ -218,8 +218,8 @@ constexpr frame::TableLayout kTableLayout = {
     kBodClass,
     "Getting Java class ",
     kStaticMethods,
-    sizeof(BodBinding::Table),
-    offsetof(BodBinding::Table, ids),
+    sizeof(BodBinding::Layout::Table),
+    offsetof(BodBinding::Layout::Table, ids),
 };
 
 // ---- Add and set: a record built into a Java segment object ---------------------------------
@@ -282,7 +282,7 @@ bool refusesParts(const BRXOGCntrolarea &area) {
 // One add or set operation: reads fMoveCursor, builds the segment object from the record and
 // hands it with the document to the operation's own static method, or to the generic one
 // (addSegment, setSegment) when fMoveCursor is 1. 1 or 0 as Java answered, -1 on failure.
-template <StaticMethodId Generic, class Record, const frame::StaticUse &Use, const auto &Texts>
+template <StaticMethodId Generic, class Record, const frame::Use &Use, const auto &Texts>
 struct Write {
     static int run(BRXOGBDC *obj, BRXCSRC doc, const Record *record, ...) {
         va_list rest;
@@ -299,7 +299,7 @@ struct Write {
         if (!obj || DocumentArg::refuses(doc) || !record || refusesParts(*record)) return -1;
 
         const auto &header = *reinterpret_cast<const frame::ObjectHeader *>(obj);
-        const auto &table = *static_cast<const BodBinding::Table *>(header.record);
+        const auto &table = *static_cast<const BodBinding::Layout::Table *>(header.record);
         JNIEnv *env = header.env;
         using ogbd::buildSegment;  // plain records; a control area has its own above
         LocalRef<jobject> segment = buildSegment(SegmentCall{header.fmrt, env, Use.operation, Use.operation},
@@ -314,9 +314,9 @@ struct Write {
         return result;
     }
 };
-template <class Record, const frame::StaticUse &Use, const auto &Texts>
+template <class Record, const frame::Use &Use, const auto &Texts>
 using Add = Write<k_addSegment, Record, Use, Texts>;
-template <class Record, const frame::StaticUse &Use, const auto &Texts>
+template <class Record, const frame::Use &Use, const auto &Texts>
 using Set = Write<k_setSegment, Record, Use, Texts>;
 
 // The texts of the add and set operations. Most blame a missing class or constructor on the
@@ -567,8 +567,8 @@ void BRXOGBDC_delete(BRXOGBDC *obj) {
 
 // The table entry each Java-backed operation calls, and the names its texts give.
 #define OGBD_USE(name, shape, ...) OGBD_USE_##shape(name, __VA_ARGS__)
-#define OGBD_USE_STATIC(name, javaName) constexpr frame::StaticUse kUse_##name{#name, #javaName, k_##name};
-#define OGBD_USE_ADD(name, ...) constexpr frame::StaticUse kUse_##name{#name, #name, k_##name};
+#define OGBD_USE_STATIC(name, javaName) constexpr frame::Use kUse_##name{#name, #javaName, k_##name};
+#define OGBD_USE_ADD(name, ...) constexpr frame::Use kUse_##name{#name, #name, k_##name};
 #define OGBD_USE_SET OGBD_USE_ADD
 #define OGBD_USE_DELETE(...)
 #define OGBD_USE_DATETIME(...)

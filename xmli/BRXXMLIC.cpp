@@ -9,7 +9,7 @@
 #include "BRXXMLIC.h"
 
 #include "frame.h"
-#include "static_binding.h"
+#include "operation.h"
 #include "string_vector.h"
 
 #include <cstddef>
@@ -96,7 +96,7 @@ namespace {
 
 constexpr std::size_t kMethodCount = 54;
 using Xml = frame::StaticBinding<BRXXMLIC, kMethodCount>;
-using XmlMethodTable = Xml::Table;
+using XmlMethodTable = Xml::Layout::Table;
 static_assert(sizeof(XmlMethodTable) == 57 * sizeof(void *));
 
 // ---- Kinds of operation ---------------------------------------------------------------------
@@ -130,7 +130,7 @@ struct AllFieldsCreator : Creator<frame::NullableStringArg, frame::NullableStrin
 // each of the offsets 0, 60, 120, 180 and 240 that it reaches.
 template <bool ShowsErrors>
 struct Parser : frame::NoValue<Doc, Str> {
-    static void announce(BRXCSRC, const char *xml) {
+    static void announce(const frame::JavaCall &, const BRXXMLIC *, BRXCSRC, const char *xml) {
         if (frame::debugLevel.load(std::memory_order_relaxed) < frame::kBasic) return;
         std::printf("xml<%s>\n", xml);
         std::printf("xml<%zu>\n", std::strlen(xml));
@@ -151,7 +151,7 @@ struct Parser : frame::NoValue<Doc, Str> {
 };
 
 // getElementsValues takes no document: a list of names and a text, answered with a list.
-using Values = frame::StaticKind<frame::StringVectorResult, frame::StringVectorArg, Str>;
+using Values = frame::Kind<frame::StringVectorResult, frame::StringVectorArg, Str>;
 
 // ---- The operations -------------------------------------------------------------------------
 
@@ -164,14 +164,14 @@ enum OperationId : std::size_t {
 };
 static_assert(kOperationCount == kMethodCount);
 
-#define XMLI_USE(name, entry, java, ...) constexpr frame::StaticUse kUse_##name{#name, #java, entry - 1};
+#define XMLI_USE(name, entry, java, ...) constexpr frame::Use kUse_##name{#name, #java, entry - 1};
 XMLI_OPERATIONS(XMLI_USE)
 #undef XMLI_USE
 
 // The method table in entry order; every entry serves exactly one operation.
 constexpr std::array<frame::JavaMethod, kMethodCount> kJavaMethods = [] {
     std::array<frame::JavaMethod, kMethodCount> methods{};
-#define XMLI_METHOD(name, entry, java, ...) methods[entry - 1] = frame::staticMethod<__VA_ARGS__>(#java);
+#define XMLI_METHOD(name, entry, java, ...) methods[entry - 1] = frame::javaMethod<Xml::Layout, __VA_ARGS__>(#java);
     XMLI_OPERATIONS(XMLI_METHOD)
 #undef XMLI_METHOD
     return methods;

@@ -1,0 +1,415 @@
+// The operations of every binding: one template runs them all.
+//
+// A binding lists its operations with a Use each and a kind: the kind names the Java arguments
+// (one per C argument after the object, in order) and the result, and from them come the C
+// function type of the operation, the signature template of its Java method and the fills of
+// that template. Where the call goes is the binding's layout: a static method of one Java class
+// (the XML and OAG bindings, whose objects own no Java object and whose record is the
+// process-wide method table), or an instance method of the object's own Java object (the
+// message binding, whose record is the object's copy of the table).
+#pragma once
+
+#include "java_call.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+namespace frame {
+
+// The Java document a document handle holds.
+inline constexpr const char *kDocumentClass = "com/tarvik/zyrel/adapters/tuk/kfs/VEXOCSRJ";
+
+// A static-method binding's method table: the common header, then the identifiers by entry.
+template <std::size_t MethodCount>
+struct StaticMethodTable {
+    MethodTableHeader header;
+    jmethodID ids[MethodCount];
+};
+
+// How one C operation uses one Java method.
+struct Use {
+    const char *operation;   // the C operation
+    const char *javaMethod;  // the Java method, also the function name of its error records
+    std::size_t entry;       // index of its identifier in the method table
+};
+
+// ---- Where the call goes -----------------------------------------------------------------------
+
+struct StaticReceiver {
+    jclass javaClass;
+};
+struct InstanceReceiver {
+    jobject object;
+};
+
+// call<Type>(env, receiver, id, args...): the static or instance JNI call of a result type.
+#define FRAME_JNI_CALL(Type, JavaType)                                                           \
+    template <class... Java>                                                                     \
+    JavaType call##Type(JNIEnv *env, StaticReceiver to, jmethodID id, Java... args) {            \
+        return env->CallStatic##Type##Method(to.javaClass, id, args...);                          \
+    }                                                                                            \
+    template <class... Java>                                                                     \
+    JavaType call##Type(JNIEnv *env, InstanceReceiver to, jmethodID id, Java... args) {          \
+        return env->Call##Type##Method(to.object, id, args...);                                   \
+    }
+FRAME_JNI_CALL(Object, jobject)
+FRAME_JNI_CALL(Boolean, jboolean)
+FRAME_JNI_CALL(Int, jint)
+FRAME_JNI_CALL(Long, jlong)
+FRAME_JNI_CALL(Void, void)
+#undef FRAME_JNI_CALL
+
+inline const ObjectHeader &headerOf(const void *obj) { return *static_cast<const ObjectHeader *>(obj); }
+
+// The layout of a static-method binding: the object's header holds the environment, its
+// record is the process-wide method table.
+template <std::size_t MethodCount>
+struct StaticLayout {
+    using Table = StaticMethodTable<MethodCount>;
+    static constexpr std::size_t methodCount = MethodCount;
+    static constexpr bool isStatic = true;
+    static JNIEnv *env(const void *obj) { return headerOf(obj).env; }
+    static StaticReceiver receiver(const void *obj) { return {table(obj).header.javaClass}; }
+    static jmethodID method(const void *obj, std::size_t entry) { return table(obj).ids[entry]; }
+
+private:
+    static const Table &table(const void *obj) { return *static_cast<const Table *>(headerOf(obj).record); }
+};
+
+// ---- Java arguments -------------------------------------------------------------------------
+// An argument type gives the C type it takes, its code in the signature template (with the
+// class path that fills its "%s", if any), whether a C value is refused before any Java call,
+// and the Java value it passes, held for the length of the call.
+
+// The Java document of a document handle. A NULL handle, or one without a record, is refused.
+class DocumentArg {
+public:
+    using CType = BRXCSRC;
+    static constexpr std::string_view code = "L%s;";
+    static constexpr const char *fill = kDocumentClass;
+    static bool refuses(BRXCSRC doc) { return !doc || !doc->record; }
+
+    DocumentArg(CallContext &context, BRXCSRC doc) : document_(doc->record->document) {
+        context.nextParameter();
+    }
+    jobject value() const { return document_; }
+
+private:
+    jobject document_;
+};
+
+// A Java string of a C string in standard UTF-8. NullAllowed: a NULL string reaches Java as
+// null instead of being refused.
+template <bool NullAllowed>
+class BasicStringArg {
+public:
+    using CType = const char *;
+    static constexpr std::string_view code = "Ljava/lang/String;";
+    static constexpr const char *fill = nullptr;
+    static bool refuses(const char *text) { return !NullAllowed && !text; }
+
+    BasicStringArg(CallContext &context, const char *text)
+        : text_(context.textOwner(), context.env, context.failed ? nullptr : text, {context.nextParameter()}) {
+        if (text_.failed()) {
+            if (!text_.refused()) context.call.record(context.fmrt, context.env);
+            context.failed = true;
+        }
+    }
+    jstring value() const { return text_.get(); }
+
+private:
+    JavaString text_;
+};
+using StringArg = BasicStringArg<false>;
+using NullableStringArg = BasicStringArg<true>;
+
+template <class C, class Java>
+Java cast(C value) {
+    return static_cast<Java>(value);
+}
+
+// A C value passed as the Java type of the code, converted by toJava ("I": int, "S": short,
+// sign kept; "Z" and "J" as java_call.h converts them).
+template <class C, class Java, char Code, Java (*toJava)(C) = cast<C, Java>>
+class ValueArg {
+public:
+    using CType = C;
+    static constexpr char codeText[] = {Code, '\0'};
+    static constexpr std::string_view code = codeText;
+    static constexpr const char *fill = nullptr;
+    static bool refuses(C) { return false; }
+
+    ValueArg(CallContext &context, C value) : value_(toJava(value)) { context.nextParameter(); }
+    Java value() const { return value_; }
+
+private:
+    Java value_;
+};
+using IntArg = ValueArg<int, jint, 'I'>;
+using ShortArg = ValueArg<short, jshort, 'S'>;
+using BooleanArg = ValueArg<int, jboolean, 'Z', javaBoolean>;
+using LongArg = ValueArg<int, jlong, 'J', javaLong>;
+
+// ---- Results --------------------------------------------------------------------------------
+// A result type gives its code in the signature template, the C result and its failure value
+// (and, when a NULL object or refused argument gives another, its refusal value), the JNI call
+// that returns it, and the conversion into the C result (which writes the leaving line where the
+// operation succeeds).
+
+// A Java boolean as 1 or 0; Failure for a refused argument or a Java failure.
+template <int Failure>
+struct BasicTruthResult {
+    using Result = int;
+    static constexpr std::string_view code = "Z";
+    static constexpr const char *fill = nullptr;
+    static constexpr Result failure = Failure;
+    template <class Receiver, class... Java>
+    static jboolean invoke(JNIEnv *env, Receiver to, jmethodID id, Java... args) {
+        return callBoolean(env, to, id, args...);
+    }
+    static Result finish(CallContext &context, jboolean value) {
+        context.call.leaving();
+        return cBoolean(value);
+    }
+};
+
+using TruthResult = BasicTruthResult<0>;
+
+// A Java int as it is; Failure for a refused argument or a Java failure.
+template <int Failure>
+struct BasicIntResult {
+    using Result = int;
+    static constexpr std::string_view code = "I";
+    static constexpr const char *fill = nullptr;
+    static constexpr Result failure = Failure;
+    template <class Receiver, class... Java>
+    static jint invoke(JNIEnv *env, Receiver to, jmethodID id, Java... args) {
+        return callInt(env, to, id, args...);
+    }
+    static Result finish(CallContext &context, jint value) {
+        context.call.leaving();
+        return value;
+    }
+};
+using IntResult = BasicIntResult<0>;
+
+// The low 32 bits of a Java long (cLong); -1 for a refused argument or a Java failure.
+struct LongResult : BasicIntResult<-1> {
+    static constexpr std::string_view code = "J";
+    template <class Receiver, class... Java>
+    static jint invoke(JNIEnv *env, Receiver to, jmethodID id, Java... args) {
+        return cLong(callLong(env, to, id, args...));
+    }
+};
+
+// The call of a method whose result is an object.
+struct ObjectCall {
+    template <class Receiver, class... Java>
+    static jobject invoke(JNIEnv *env, Receiver to, jmethodID id, Java... args) {
+        return callObject(env, to, id, args...);
+    }
+};
+
+// What a text result may do besides its copy: see the reference Java gave and the copy made.
+struct Unwatched {
+    static void received(CallContext &, jobject) {}
+    static void copied(CallContext &, const char *) {}
+};
+
+// A caller-owned copy of a Java string; NULL for a null string, with the leaving line when
+// LeavesOnNull.
+template <bool LeavesOnNull, class Watch = Unwatched>
+struct BasicTextResult : ObjectCall {
+    using Result = char *;
+    static constexpr std::string_view code = "Ljava/lang/String;";
+    static constexpr const char *fill = nullptr;
+    static constexpr Result failure = nullptr;
+    static Result finish(CallContext &context, jobject result) {
+        Watch::received(context, result);
+        LocalRef<jstring> text(context.env, static_cast<jstring>(result));
+        if (!text && !LeavesOnNull) return nullptr;
+        char *copy = copyJavaString(context.call, context.fmrt, context.env, text.get());
+        if (text && !copy) return nullptr;
+        if (copy) Watch::copied(context, copy);
+        context.call.leaving();
+        return copy;
+    }
+};
+using TextResult = BasicTextResult<true>;
+
+// A new document handle holding a global reference to the Java document (a null document
+// gives a handle whose document is NULL). The handle belongs to the caller; NULL when none can
+// be made.
+struct DocumentResult : ObjectCall {
+    using Result = BRXCSRC;
+    static constexpr std::string_view code = "L%s;";
+    static constexpr const char *fill = kDocumentClass;
+    static constexpr Result failure = nullptr;
+    static Result finish(CallContext &context, jobject result) {
+        LocalRef<jobject> document(context.env, result);
+        BRXCSRC handle = BRXCSRC_create(context.fmrt);
+        if (!handle || !handle->record) return nullptr;
+        if (handle->record->document) context.env->DeleteGlobalRef(handle->record->document);
+        handle->record->document = document ? context.env->NewGlobalRef(document.get()) : nullptr;
+        context.call.leaving();
+        return handle;
+    }
+};
+
+// No result: the operation returns nothing, and a failure shows only as an error record.
+struct NoResult {
+    using Result = void;
+    static constexpr std::string_view code = "V";
+    static constexpr const char *fill = nullptr;
+    template <class Receiver, class... Java>
+    static bool invoke(JNIEnv *env, Receiver to, jmethodID id, Java... args) {
+        callVoid(env, to, id, args...);
+        return true;
+    }
+    static void finish(CallContext &context, bool) { context.call.leaving(); }
+};
+
+// ---- Kinds ----------------------------------------------------------------------------------
+
+template <class... Args>
+struct ArgumentList {};
+
+// The signature template "(<argument codes>)<result code>" and its fills, in order.
+template <class Result, class... Args>
+struct SignatureTemplate {
+    static constexpr std::size_t length = 2 + (Args::code.size() + ... + 0) + Result::code.size();
+    static constexpr std::array<char, length + 1> text = [] {
+        std::array<char, length + 1> out{};
+        std::size_t at = 0;
+        auto put = [&](std::string_view part) {
+            for (char c : part) out[at++] = c;
+        };
+        put("(");
+        (put(Args::code), ...);
+        put(")");
+        put(Result::code);
+        return out;
+    }();
+    static constexpr std::size_t fillCount = ((Args::fill != nullptr) + ... + 0) + (Result::fill != nullptr);
+    static constexpr std::array<const char *, fillCount> fills = [] {
+        std::array<const char *, fillCount> out{};
+        std::size_t at = 0;
+        auto put = [&](const char *fill) {
+            if (fill) out[at++] = fill;
+        };
+        (put(Args::fill), ...);
+        put(Result::fill);
+        return out;
+    }();
+};
+
+// A kind of operation: its result and its Java arguments, one per C argument after the object.
+template <class ResultType, class... Args>
+struct Kind : ResultType {
+    using Arguments = ArgumentList<Args...>;
+    static constexpr const char *signatureTemplate = SignatureTemplate<ResultType, Args...>::text.data();
+    static constexpr std::span<const char *const> templateFills = SignatureTemplate<ResultType, Args...>::fills;
+};
+template <class... Args>
+using Truth = Kind<TruthResult, Args...>;
+template <int Failure, class... Args>
+using TruthOr = Kind<BasicTruthResult<Failure>, Args...>;
+template <class... Args>
+using Int = Kind<IntResult, Args...>;
+template <class... Args>
+using Text = Kind<TextResult, Args...>;
+template <class... Args>
+using NewDocument = Kind<DocumentResult, Args...>;
+template <class... Args>
+using NoValue = Kind<NoResult, Args...>;
+
+// The method table entry of an operation's Java method, static or not as the layout says.
+template <class Layout, class OperationKind>
+constexpr JavaMethod javaMethod(const char *name) {
+    return {name, OperationKind::signatureTemplate, Layout::isStatic, OperationKind::templateFills};
+}
+
+// Optional parts of a kind: a function name of its own for its error records, a value of its
+// own for a NULL object or refused argument, a look at the call before it is made, and its own
+// handling of a Java exception.
+template <class OperationKind>
+concept NamesItsRecords = requires { OperationKind::recordFunction; };
+template <class OperationKind>
+concept RefusingWithItsOwnValue = requires { OperationKind::refusal; };
+template <class OperationKind, class Object, class... C>
+concept Announcing = requires(const JavaCall &call, Object *obj, C... args) {
+    OperationKind::announce(call, obj, args...);
+};
+template <class OperationKind>
+concept HandlingExceptions = requires(CallContext &context) { OperationKind::recordException(context); };
+
+// The operations of a binding whose objects are Object (header first, then the function
+// pointers) and whose calls go where CallLayout says.
+template <class Object, class CallLayout>
+struct Operations {
+    using Layout = CallLayout;
+
+    template <const Use &use, class OperationKind, class Args = typename OperationKind::Arguments>
+    struct Operation;
+
+    // One operation: entering line, refusal of NULL arguments, the Java arguments, the call, the
+    // "return from" line, the exception record, and the result conversion of its kind.
+    template <const Use &use, class OperationKind, class... Args>
+    struct Operation<use, OperationKind, ArgumentList<Args...>> {
+        using Result = typename OperationKind::Result;
+        static_assert(use.entry < Layout::methodCount);
+
+        static Result run(Object *obj, typename Args::CType... args) {
+            JavaCall call(names(), kBinding.callClass, Layout::isStatic);
+            if (!obj || (Args::refuses(args) || ...)) return refusal();
+            if constexpr (Announcing<OperationKind, Object, typename Args::CType...>) {
+                OperationKind::announce(call, obj, args...);
+            }
+            JNIEnv *env = Layout::env(obj);
+            const BRXRT fmrt = headerOf(obj).fmrt;
+            CallContext context{call, fmrt, env, obj};
+            // Braces: the arguments are made in order, and none after a failed one.
+            std::tuple<Args...> java{Args(context, args)...};
+            if (context.failed) return failure();
+            auto result = std::apply(
+                [&](const Args &...converted) {
+                    return OperationKind::invoke(env, Layout::receiver(obj), Layout::method(obj, use.entry),
+                                                 converted.value()...);
+                },
+                java);
+            call.returned();
+            if (env->ExceptionCheck()) {
+                if constexpr (HandlingExceptions<OperationKind>) {
+                    OperationKind::recordException(context);
+                } else {
+                    call.record(fmrt, env);
+                }
+                return failure();
+            }
+            return OperationKind::finish(context, result);
+        }
+
+    private:
+        static CallNames names() {
+            if constexpr (NamesItsRecords<OperationKind>) {
+                return {use.operation, use.javaMethod, OperationKind::recordFunction};
+            }
+            return {use.operation, use.javaMethod, use.javaMethod};
+        }
+        static Result failure() {
+            if constexpr (!std::is_void_v<Result>) return OperationKind::failure;
+        }
+        static Result refusal() {
+            if constexpr (RefusingWithItsOwnValue<OperationKind>) return OperationKind::refusal;
+            return failure();
+        }
+    };
+};
+
+template <class Object, std::size_t MethodCount>
+using StaticBinding = Operations<Object, StaticLayout<MethodCount>>;
+
+}  // namespace frame

@@ -22,6 +22,7 @@ inline jboolean javaBoolean(int value) {  // only the low 8 bits count
 
 // Java values on their way to C.
 inline int cBoolean(jboolean value) { return value ? 1 : 0; }
+inline int cInt(jint value) { return value; }
 inline int cLong(jlong value) {  // the low 32 bits, signed
     return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
 }

@@ -159,51 +159,37 @@ using LongArg = ValueArg<int, jlong, 'J', javaLong>;
 // that returns it, and the conversion into the C result (which writes the leaving line where the
 // operation succeeds).
 
-// A Java boolean as 1 or 0; Failure for a refused argument or a Java failure.
-template <int Failure>
-struct BasicTruthResult {
+// A Java boolean, int or long as a C int, made by toC (cBoolean, cInt, cLong); Failure for a
+// refused argument or a Java failure.
+template <char Code, class Java, int (*toC)(Java), int Failure>
+struct NumberResult {
     using Result = int;
-    static constexpr std::string_view code = "Z";
+    static constexpr char codeText[] = {Code, '\0'};
+    static constexpr std::string_view code = codeText;
     static constexpr const char *fill = nullptr;
     static constexpr Result failure = Failure;
-    template <class Receiver, class... Java>
-    static jboolean invoke(JNIEnv *env, Receiver to, jmethodID id, Java... args) {
-        return callBoolean(env, to, id, args...);
+    template <class Receiver, class... JavaArgs>
+    static Java invoke(JNIEnv *env, Receiver to, jmethodID id, JavaArgs... args) {
+        if constexpr (Code == 'Z') {
+            return callBoolean(env, to, id, args...);
+        } else if constexpr (Code == 'I') {
+            return callInt(env, to, id, args...);
+        } else {
+            return callLong(env, to, id, args...);
+        }
     }
-    static Result finish(CallContext &context, jboolean value) {
+    static Result finish(CallContext &context, Java value) {
         context.call.leaving();
-        return cBoolean(value);
+        return toC(value);
     }
 };
-
+template <int Failure>
+using BasicTruthResult = NumberResult<'Z', jboolean, cBoolean, Failure>;
 using TruthResult = BasicTruthResult<0>;
-
-// A Java int as it is; Failure for a refused argument or a Java failure.
 template <int Failure>
-struct BasicIntResult {
-    using Result = int;
-    static constexpr std::string_view code = "I";
-    static constexpr const char *fill = nullptr;
-    static constexpr Result failure = Failure;
-    template <class Receiver, class... Java>
-    static jint invoke(JNIEnv *env, Receiver to, jmethodID id, Java... args) {
-        return callInt(env, to, id, args...);
-    }
-    static Result finish(CallContext &context, jint value) {
-        context.call.leaving();
-        return value;
-    }
-};
+using BasicIntResult = NumberResult<'I', jint, cInt, Failure>;
 using IntResult = BasicIntResult<0>;
-
-// The low 32 bits of a Java long (cLong); -1 for a refused argument or a Java failure.
-struct LongResult : BasicIntResult<-1> {
-    static constexpr std::string_view code = "J";
-    template <class Receiver, class... Java>
-    static jint invoke(JNIEnv *env, Receiver to, jmethodID id, Java... args) {
-        return cLong(callLong(env, to, id, args...));
-    }
-};
+using LongResult = NumberResult<'J', jlong, cLong, -1>;
 
 // The call of a method whose result is an object.
 struct ObjectCall {

@@ -49,17 +49,17 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr int kClients = 2;
-constexpr auto kKillBudget = seconds(85);      // every kill falls within this
-constexpr auto kBudget = seconds(105);         // CTest stops the test at 120 s
-constexpr auto kStartLimit = seconds(30);      // one server start-up
-constexpr auto kStopLimit = seconds(30);       // the last server's orderly end
+constexpr auto kKillBudget = seconds(85);  // every kill falls within this
+constexpr auto kBudget = seconds(105);     // CTest stops the test at 120 s
+constexpr auto kStartLimit = seconds(30);  // one server start-up
+constexpr auto kStopLimit = seconds(30);   // the last server's orderly end
 constexpr auto kClientPause = milliseconds(20);
-constexpr int kStartupKillPercent = 20;        // kills that hit the server's start-up
-constexpr int kShortLifeMillis = 400;          // most kills come this soon after PORT
-constexpr int kLongLifePercent = 20;           // the others long enough for a slow call
-constexpr int kLongLifeMillis = 1200;          // to be resent: 1.2 to 2.5 s
-constexpr int kSlowCallPerMille = 25;          // calls whose module waits 1.5 s, past the
-                                               // client's one-second reply wait
+constexpr int kStartupKillPercent = 20;  // kills that hit the server's start-up
+constexpr int kShortLifeMillis = 400;    // most kills come this soon after PORT
+constexpr int kLongLifePercent = 20;     // the others long enough for a slow call
+constexpr int kLongLifeMillis = 1200;    // to be resent: 1.2 to 2.5 s
+constexpr int kSlowCallPerMille = 25;    // calls whose module waits 1.5 s, past the
+                                         // client's one-second reply wait
 
 struct Options {
     std::string java, classPath, libraryPath;
@@ -84,11 +84,11 @@ public:
         const std::string libraryPath = "-Djava.library.path=" + options.libraryPath;
         const std::string transactions = (options.work / "transactions.log").string();
         const std::string effects = (options.work / "effects").string();
-        std::vector<const char *> argv = {options.java.c_str(), "-Xcheck:jni",
-                                          "-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC",
-                                          libraryPath.c_str(), "-cp", options.classPath.c_str(),
-                                          "CrashServer", transactions.c_str(), effects.c_str(),
-                                          nullptr};
+        // Quick to start: every kill is followed by a new JVM.
+        std::vector<const char *> argv = {
+            options.java.c_str(), "-Xcheck:jni", "-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC",
+            "-XX:-UsePerfData", libraryPath.c_str(), "-cp", options.classPath.c_str(),
+            "CrashServer", transactions.c_str(), effects.c_str(), nullptr};
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char **>(argv.data()),
                         environ) != 0) {
             pid_ = -1;
@@ -206,7 +206,8 @@ public:
 
     bool note(const char *what, const std::string &tid) {
         const std::string line = std::string(what) + " " + tid + "\n";
-        return fd_ >= 0 && ::write(fd_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        return fd_ >= 0 &&
+               ::write(fd_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     }
 
 private:
@@ -253,7 +254,7 @@ void runClient(const Options &options, int index, Partner &partner, Clock::time_
     Journal journal(options.work / ("client-" + std::to_string(index) + ".journal"));
     std::mt19937 random(static_cast<unsigned>(index) + options.seed);
     char slow[1] = {' '};
-    std::string pending;    // sent, not yet confirmed
+    std::string pending;  // sent, not yet confirmed
     bool sentBefore = false;
     bool executed = false;  // answered OK: only the confirmation is missing
     while (Clock::now() < deadline) {
@@ -387,10 +388,9 @@ Verdict judge(const Options &options) {
                 ++verdict.windowHits;
             } else {
                 ++verdict.outsideWindow;
-                verdict.faults.push_back("ran again after " +
-                                         std::string(list[i].committed ? "its commit record"
-                                                                       : "no crash") +
-                                         ": " + tid);
+                verdict.faults.push_back(
+                    "ran again after " +
+                    std::string(list[i].committed ? "its commit record" : "no crash") + ": " + tid);
             }
         }
     }
@@ -423,8 +423,8 @@ int main(int argc, char **argv) {
                      argv[0]);
         return 2;
     }
-    const Options options{argv[1], argv[2], argv[3], argv[4], std::atoi(argv[5]),
-                          std::random_device{}()};
+    const Options options{
+        argv[1], argv[2], argv[3], argv[4], std::atoi(argv[5]), std::random_device{}()};
     std::filesystem::remove_all(options.work);
     std::filesystem::create_directories(options.work);
     RfcInit();
@@ -497,16 +497,17 @@ int main(int argc, char **argv) {
     }
     const auto elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - begin).count();
     std::error_code ignored;
-    std::printf("kills %d, transactions %ld, resends %ld, refused answers %ld, double runs %ld "
-                "(window hits %ld, outside the window %ld), lost %ld, unconfirmed %ld, kept after "
-                "confirmation %ld, "
-                "store file %ju bytes, %.1f s, seed %u\n",
-                kills, verdict.confirmed, resends, refusals, verdict.doubleRuns,
-                verdict.windowHits, verdict.outsideWindow, verdict.lost,
-                verdict.sentNotConfirmed, verdict.keptAfterConfirmation,
-                static_cast<std::uintmax_t>(
-                    std::filesystem::file_size(options.work / "transactions.log", ignored)),
-                elapsed / 1000.0, options.seed);
+    std::printf(
+        "kills %d, transactions %ld, resends %ld, refused answers %ld, double runs %ld "
+        "(window hits %ld, outside the window %ld), lost %ld, unconfirmed %ld, kept after "
+        "confirmation %ld, "
+        "store file %ju bytes, %.1f s, seed %u\n",
+        kills, verdict.confirmed, resends, refusals, verdict.doubleRuns, verdict.windowHits,
+        verdict.outsideWindow, verdict.lost, verdict.sentNotConfirmed,
+        verdict.keptAfterConfirmation,
+        static_cast<std::uintmax_t>(
+            std::filesystem::file_size(options.work / "transactions.log", ignored)),
+        elapsed / 1000.0, options.seed);
     for (const std::string &fault : verdict.faults) std::printf("FAULT %s\n", fault.c_str());
     for (const std::string &complaint : complaints) std::printf("JVM %s\n", complaint.c_str());
     bool ok = trouble.empty() && verdict.faults.empty() && complaints.empty();

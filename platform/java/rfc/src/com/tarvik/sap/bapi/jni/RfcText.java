@@ -91,7 +91,8 @@ public final class RfcText {
                     + " encoding in code page " + codePage + "; send it on a connection with"
                     + " code page " + UTF_8 + " (UTF-8)");
         }
-        if (bytes.remaining() > length) {
+        // A negative length is the bridge's to refuse, with its own text.
+        if (length >= 0 && bytes.remaining() > length) {
             throw refused(field, "the value takes " + bytes.remaining() + " bytes in code page "
                     + codePage + ", more than the field's " + length);
         }

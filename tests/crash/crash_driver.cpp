@@ -263,8 +263,9 @@ void runClient(const Options &options, int index, Partner &partner, Clock::time_
             return;
         }
         const int port = partner.await(deadline);
+        if (!port) continue;
         ClientConnection connection(port);
-        if (!port || !connection) {
+        if (!connection) {
             std::this_thread::sleep_for(kClientPause);
             continue;
         }

@@ -13,8 +13,9 @@ import java.nio.file.StandardOpenOption;
 /**
  * The server the crash driver kills: Z_CRASH appends "run <tid> <pid>" to the effects file for
  * every execution (after waiting 1.5 s when SLOW is "X"), and the durable store's every commit
- * record is followed by "commit <tid> <pid>" there. A run without its commit line is one the server died between. Prints
- * "PORT <n>" and serves until its standard input ends or it is killed.
+ * record is followed by "commit <tid> <pid>" there. A run without its commit line is one the
+ * server died between. Prints "PORT <n>" and serves until its standard input ends or it is
+ * killed.
  *
  * <p>Arguments: the transaction file, the effects file.
  */

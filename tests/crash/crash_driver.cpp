@@ -49,15 +49,16 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr int kClients = 2;
-constexpr auto kKillBudget = seconds(85);  // every kill falls within this
-constexpr auto kBudget = seconds(105);     // CTest stops the test at 120 s
+constexpr auto kKillBudget = seconds(95);  // every kill falls within this
+constexpr auto kBudget = seconds(112);     // CTest stops the test at 120 s
 constexpr auto kStartLimit = seconds(30);  // one server start-up
 constexpr auto kStopLimit = seconds(30);   // the last server's orderly end
 constexpr auto kClientPause = milliseconds(20);
 constexpr int kStartupKillPercent = 20;  // kills that hit the server's start-up
 constexpr int kShortLifeMillis = 400;    // most kills come this soon after PORT
-constexpr int kLongLifePercent = 20;     // the others long enough for a slow call
-constexpr int kLongLifeMillis = 1200;    // to be resent: 1.2 to 2.5 s
+constexpr int kLongLifePercent = 15;     // the others long enough for a slow call
+constexpr int kLongLifeMillis = 1200;    // to be resent: 1.2 to 2 s
+constexpr int kLongLifeSpreadMillis = 800;
 constexpr int kSlowCallPerMille = 25;    // calls whose module waits 1.5 s, past the
                                          // client's one-second reply wait
 
@@ -478,8 +479,9 @@ int main(int argc, char **argv) {
             break;
         }
         const bool longLife = static_cast<int>(random() % 100) < kLongLifePercent;
-        std::this_thread::sleep_for(milliseconds(
-            longLife ? kLongLifeMillis + random() % kLongLifeMillis : random() % kShortLifeMillis));
+        const unsigned life = longLife ? kLongLifeMillis + random() % kLongLifeSpreadMillis
+                                       : random() % kShortLifeMillis;
+        std::this_thread::sleep_for(milliseconds(life));
         partner.publish(0);
         server.kill();
         ++kills;

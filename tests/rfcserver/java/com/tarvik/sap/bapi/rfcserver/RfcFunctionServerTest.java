@@ -233,11 +233,11 @@ class RfcFunctionServerTest {
     private String[] roundTrip(RfcClient client, String text) throws JRfcJniException {
         String codePage = client.connection().codePage();
         try (FunctionCall call = client.function("Z_TEXT");
-                Table lines = new Table(settings, Fixtures.LINE, Table.INTERNAL_TABLE).codePage(codePage)) {
-            lines.create();
+                Table lines = new Table(settings, Fixtures.LINE, Table.INTERNAL_TABLE)) {
+            lines.codePage(codePage).create();
             lines.newRow().setText("LINE", text);
-            call.setChar("TEXT", Fixtures.TEXT_FIELD, text).table("LINES", lines).expectChar("ECHO", Fixtures.TEXT_FIELD + 2)
-                    .call();
+            call.setChar("TEXT", Fixtures.TEXT_FIELD, text).table("LINES", lines)
+                    .expectChar("ECHO", Fixtures.TEXT_FIELD + 2).call();
             return new String[] {call.getText("ECHO"), lines.row(0).getText("LINE")};
         }
     }
@@ -247,9 +247,9 @@ class RfcFunctionServerTest {
         String codePage = connection.codePage();
         try (RfcParameter exporting = new RfcParameter(1).codePage(codePage);
                 RfcParameter importing = new RfcParameter(1).codePage(codePage);
-                Table lines = new Table(settings, Fixtures.LINE, Table.INTERNAL_TABLE).codePage(codePage);
+                Table lines = new Table(settings, Fixtures.LINE, Table.INTERNAL_TABLE);
                 RfcTableParameter tables = new RfcTableParameter(1)) {
-            lines.create();
+            lines.codePage(codePage).create();
             lines.newRow().setText("LINE", text);
             exporting.setChar("TEXT", Fixtures.TEXT_FIELD, text);
             importing.export("ECHO", RfcType.CHAR, Fixtures.TEXT_FIELD + 2);

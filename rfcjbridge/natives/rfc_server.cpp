@@ -234,7 +234,10 @@ void raiseServerRfcError(JNIEnv *env, const char *function, int code,
     raiseRfcError(env, globalMonitor(), nullptr, function, code, given);
 }
 
-RfcErrorInfo lastError() {
+// The calling thread's last error, read under the global monitor like every server report.
+// Never called with serverLock held: Java code may hold the monitor and wait for the lock.
+RfcErrorInfo lastError(JNIEnv *env) {
+    MonitorGuard guard(env, globalMonitor());
     RfcErrorInfo info{};
     RfcLastErrorEx(&info);
     return info;
@@ -478,7 +481,7 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_init_
     lock.unlock();
 
     const RfcHandle handle = RfcAccept(vector.argv);
-    const RfcErrorInfo acceptError = handle ? RfcErrorInfo{} : lastError();
+    const RfcErrorInfo acceptError = handle ? RfcErrorInfo{} : lastError(env);
 
     lock.lock();
     if (!reservation.stillValid()) {
@@ -496,9 +499,9 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_init_
     if (!server->functionsInstalled) {
         const int code = installFunctions(*server, globalServerFunction);
         if (code != 0) {
-            const RfcErrorInfo installError = lastError();
-            RfcClose(handle);
             lock.unlock();
+            const RfcErrorInfo installError = lastError(env);
+            RfcClose(handle);
             raiseServerRfcError(env, "RfcInstallFunction", code, &installError);
             return 0;
         }

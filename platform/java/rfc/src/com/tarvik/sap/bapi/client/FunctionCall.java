@@ -27,8 +27,8 @@ public final class FunctionCall implements AutoCloseable {
         RfcParameter out = null;
         RfcParameter in = null;
         try {
-            out = new RfcParameter(parameters);
-            in = new RfcParameter(parameters);
+            out = new RfcParameter(parameters).codePage(client.connection().codePage());
+            in = new RfcParameter(parameters).codePage(client.connection().codePage());
             this.tables = new RfcTableParameter(tableCount);
         } catch (JRfcJniException | RuntimeException e) {
             if (out != null) {
@@ -101,6 +101,12 @@ public final class FunctionCall implements AutoCloseable {
 
     /** Passes a table; the rows the function module returns replace its rows. */
     public FunctionCall table(String parameter, Table table) throws JRfcJniException {
+        String codePage = client.connection().codePage();
+        if (!codePage.equals(table.codePage())) {
+            throw new IllegalArgumentException("table " + parameter + " holds CHAR fields in code"
+                    + " page " + table.codePage() + " but the connection uses " + codePage
+                    + ": set the table's codePage(\"" + codePage + "\") before filling it");
+        }
         tables.add(parameter, table);
         hasTables = true;
         return this;

@@ -10,11 +10,14 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayDeque;
 import java.util.ArrayList;
-import java.util.Collections;
+import java.util.Arrays;
+import java.util.Deque;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.function.Consumer;
 
 /**
  * An RFC server whose function modules are Java code. It accepts connections on the loopback
@@ -44,17 +47,22 @@ public final class RfcFunctionServer implements AutoCloseable {
     public static final String SYSTEM_FAILURE = "SYSTEM_FAILURE";
     /** The ABAP exception that answers a call of a module this server does not know. */
     public static final String FUNCTION_NOT_FOUND = "FUNCTION_NOT_FOUND";
+    /** How many of the latest failures {@link #failures()} keeps. */
+    public static final int RETAINED_FAILURES = 100;
 
     // Seconds a wait for a connection or a request lasts before shut-down is looked at again.
     private static final int WAIT_SECONDS = 1;
     private static final int STARTUP_MILLIS = 30_000;
+    // Where the partner's code page lies in the connection's attributes record.
+    private static final int PARTNER_CODE_PAGE = 288;
+    private static final int CODE_PAGE_FIELD = 8;
 
     private final Map<String, FunctionModule> modules;
     private final TransactionStore store;
     private final JniSettings settings;
     private final boolean ownsSettings;
     private final List<Worker> workers = new ArrayList<>();
-    private final List<Throwable> failures = Collections.synchronizedList(new ArrayList<>());
+    private final Failures failures;
     private final Path portFile;
     private volatile boolean stopping;
     private int port;
@@ -63,6 +71,7 @@ public final class RfcFunctionServer implements AutoCloseable {
         this.modules = new LinkedHashMap<>(builder.modules);
         this.settings = builder.settings != null ? builder.settings : new JniSettings();
         this.ownsSettings = builder.settings == null;
+        this.failures = new Failures(builder.failureListener);
         this.store = builder.store != null ? builder.store
                 : new FileTransactionStore(builder.transactionFile);
         Path directory = Files.createTempDirectory("rfcserver");
@@ -78,11 +87,18 @@ public final class RfcFunctionServer implements AutoCloseable {
         return port;
     }
 
-    /** What implementations threw besides {@link AbapException}, and what ended a thread. */
+    /**
+     * The latest {@link #RETAINED_FAILURES} of what implementations threw besides
+     * {@link AbapException} and of what ended a wait for a connection or a request, oldest first.
+     * {@link #failureCount()} counts them all; {@link Builder#failureListener} sees each one.
+     */
     public List<Throwable> failures() {
-        synchronized (failures) {
-            return List.copyOf(failures);
-        }
+        return failures.latest();
+    }
+
+    /** How many failures there were since the server started. */
+    public long failureCount() {
+        return failures.count();
     }
 
     /** Stops accepting and serving, waits for the server threads and releases the server. */
@@ -147,10 +163,11 @@ public final class RfcFunctionServer implements AutoCloseable {
     private int awaitPort() throws IOException {
         long deadline = System.currentTimeMillis() + STARTUP_MILLIS;
         while (!Files.exists(portFile)) {
-            if (System.currentTimeMillis() > deadline || !failures.isEmpty()) {
+            List<Throwable> latest = failures.latest();
+            if (System.currentTimeMillis() > deadline || !latest.isEmpty()) {
                 close();
-                throw new IOException("the server did not start listening", failures.isEmpty()
-                        ? null : failures.get(0));
+                throw new IOException("the server did not start listening",
+                        latest.isEmpty() ? null : latest.get(0));
             }
             try {
                 Thread.sleep(10);
@@ -169,9 +186,12 @@ public final class RfcFunctionServer implements AutoCloseable {
             return;
         }
         List<Table> tables = new ArrayList<>();
+        String codePage = worker.partnerCodePage();
         try (RfcParameter importing = new RfcParameter(module.importing().size());
                 RfcParameter exporting = new RfcParameter(module.exportCapacity());
                 RfcTableParameter tableList = new RfcTableParameter(module.tables().size())) {
+            importing.codePage(codePage);
+            exporting.codePage(codePage);
             for (FunctionModule.Parameter p : module.importing()) {
                 if (p.length() > 0) {
                     importing.export(p.name(), p.type(), p.length());
@@ -183,6 +203,7 @@ public final class RfcFunctionServer implements AutoCloseable {
             for (FunctionModule.TableParameter t : module.tables()) {
                 Table table = new Table(settings, t.layout(), Table.INTERNAL_TABLE);
                 tables.add(table);
+                table.codePage(codePage);
                 table.create();
                 tableList.add(t.name(), table);
                 byName.put(t.name(), table);
@@ -237,6 +258,18 @@ public final class RfcFunctionServer implements AutoCloseable {
             serve(this, RfcText.text(function));
         }
 
+        /** The caller's code page, or the default for one the bridge does not write in. */
+        String partnerCodePage() throws JRfcJniException {
+            byte[] told = Arrays.copyOfRange(attributes(), PARTNER_CODE_PAGE,
+                    PARTNER_CODE_PAGE + CODE_PAGE_FIELD);
+            int length = 0;
+            while (length < told.length && told[length] != 0) {
+                length++;
+            }
+            String codePage = new String(told, 0, length, RfcText.CHARSET);
+            return RfcText.isSupported(codePage) ? codePage : RfcText.DEFAULT_CODE_PAGE;
+        }
+
         @Override
         protected int checkTransactionId(byte[] transactionId) {
             try {
@@ -269,6 +302,47 @@ public final class RfcFunctionServer implements AutoCloseable {
         }
     }
 
+    /**
+     * Failures counted and kept up to {@link #RETAINED_FAILURES}, so that a server that fails
+     * often (a peer that keeps aborting its connects) does not grow without bound.
+     */
+    private static final class Failures {
+        private final Consumer<Throwable> listener;
+        private final Deque<Throwable> latest = new ArrayDeque<>();
+        private long count;
+
+        Failures(Consumer<Throwable> listener) {
+            this.listener = listener;
+        }
+
+        void add(Throwable failure) {
+            keep(failure);
+            if (listener != null) {
+                try {
+                    listener.accept(failure);
+                } catch (RuntimeException thrown) {
+                    keep(thrown);
+                }
+            }
+        }
+
+        private synchronized void keep(Throwable failure) {
+            count++;
+            if (latest.size() == RETAINED_FAILURES) {
+                latest.removeFirst();
+            }
+            latest.addLast(failure);
+        }
+
+        synchronized List<Throwable> latest() {
+            return List.copyOf(latest);
+        }
+
+        synchronized long count() {
+            return count;
+        }
+    }
+
     private static boolean acceptTimedOut(JRfcJniException e) {
         return e.isRfcError() && "RfcAccept".equals(e.getFunctionName())
                 && "RFC_TIMEOUT".equals(e.getKey());
@@ -284,6 +358,7 @@ public final class RfcFunctionServer implements AutoCloseable {
         private TransactionStore store;
         private Path transactionFile = Path.of("rfcserver-transactions.log");
         private JniSettings settings;
+        private Consumer<Throwable> failureListener;
 
         private Builder() {
         }
@@ -337,6 +412,15 @@ public final class RfcFunctionServer implements AutoCloseable {
         /** The settings whose structure cache the tables use; the server makes its own if none. */
         public Builder settings(JniSettings jniSettings) {
             this.settings = jniSettings;
+            return this;
+        }
+
+        /**
+         * Hands every failure to {@code listener} as well, on the thread that met it: for
+         * logging or counting them by kind. What the listener throws is kept as a failure.
+         */
+        public Builder failureListener(Consumer<Throwable> listener) {
+            this.failureListener = listener;
             return this;
         }
 

@@ -10,6 +10,7 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.time.Duration;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.LinkedHashMap;
@@ -37,7 +38,14 @@ import java.util.Map;
  * working directory), so this holds across a crash and restart of the server. Work that must
  * not be done twice should be made durable no earlier than the module's return.
  *
- * <p>The RFC server is process-wide: one {@code RfcFunctionServer} runs at a time.
+ * <p>The RFC server is process-wide: one {@code RfcFunctionServer} runs at a time, and
+ * starting a second while one runs fails with an {@link IllegalStateException} that says so.
+ *
+ * <p>A running server is the MBean {@code com.tarvik.sap.bapi:type=Server,name=<program>}
+ * ({@link RfcFunctionServerMXBean}), and logs through {@code System.Logger}
+ * {@code com.tarvik.sap.bapi.rfcserver.RfcFunctionServer}: start and stop (INFO), modules that
+ * failed (ERROR), calls slower than {@link Builder#slowCallThreshold} (WARNING), ABAP
+ * exceptions (DEBUG).
  */
 public final class RfcFunctionServer implements AutoCloseable {
     /** The ABAP exception that answers a call whose implementation threw something else. */
@@ -56,10 +64,13 @@ public final class RfcFunctionServer implements AutoCloseable {
     private final List<Worker> workers = new ArrayList<>();
     private final List<Throwable> failures = Collections.synchronizedList(new ArrayList<>());
     private final Path portFile;
+    private final ServerMonitor monitor;
     private volatile boolean stopping;
     private int port;
 
-    private RfcFunctionServer(Builder builder) throws JRfcJniException, IOException {
+    private RfcFunctionServer(Builder builder, ServerMonitor monitor)
+            throws JRfcJniException, IOException {
+        this.monitor = monitor;
         this.modules = new LinkedHashMap<>(builder.modules);
         this.settings = builder.settings != null ? builder.settings : new JniSettings();
         this.ownsSettings = builder.settings == null;
@@ -118,6 +129,7 @@ public final class RfcFunctionServer implements AutoCloseable {
         if (ownsSettings) {
             settings.close();
         }
+        monitor.stopped();
         if (interrupted) {
             Thread.currentThread().interrupt();
         }
@@ -141,6 +153,7 @@ public final class RfcFunctionServer implements AutoCloseable {
             worker.start();
         }
         port = awaitPort();
+        monitor.started(port, builder.host, List.copyOf(modules.keySet()));
     }
 
     // The layer writes the port file once the first server thread listens.
@@ -189,8 +202,8 @@ public final class RfcFunctionServer implements AutoCloseable {
             }
             worker.getData(importing, tableList);
             try {
-                module.implementation().serve(
-                        new ServerCall(function, importing, exporting, byName));
+                monitor.serve(function, () -> module.implementation().serve(
+                        new ServerCall(function, importing, exporting, byName)));
             } catch (AbapException e) {
                 worker.raiseTables(e.getName(), tableList);
                 return;
@@ -283,6 +296,7 @@ public final class RfcFunctionServer implements AutoCloseable {
         private TransactionStore store;
         private Path transactionFile = Path.of("rfcserver-transactions.log");
         private JniSettings settings;
+        private Duration slowCallThreshold = Duration.ofSeconds(10);
 
         private Builder() {
         }
@@ -339,8 +353,30 @@ public final class RfcFunctionServer implements AutoCloseable {
             return this;
         }
 
+        /** Calls of modules that take longer than this are logged (10 seconds unless changed). */
+        public Builder slowCallThreshold(Duration threshold) {
+            if (threshold.isNegative()) {
+                throw new IllegalArgumentException("the slow call threshold is negative");
+            }
+            this.slowCallThreshold = threshold;
+            return this;
+        }
+
+        /**
+         * Starts the server.
+         *
+         * @throws IllegalStateException when another {@code RfcFunctionServer} runs in this
+         *     process
+         */
         public RfcFunctionServer start() throws JRfcJniException, IOException {
-            RfcFunctionServer server = new RfcFunctionServer(this);
+            ServerMonitor monitor = ServerMonitor.claim(program, threads, slowCallThreshold);
+            RfcFunctionServer server;
+            try {
+                server = new RfcFunctionServer(this, monitor);
+            } catch (JRfcJniException | IOException | RuntimeException e) {
+                monitor.stopped();
+                throw e;
+            }
             try {
                 server.start(this);
             } catch (JRfcJniException | IOException | RuntimeException e) {

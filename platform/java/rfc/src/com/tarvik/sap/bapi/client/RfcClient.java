@@ -3,6 +3,7 @@ package com.tarvik.sap.bapi.client;
 import com.tarvik.sap.bapi.jni.Connection;
 import com.tarvik.sap.bapi.jni.JRfcJniException;
 import java.lang.System.Logger.Level;
+import java.util.Arrays;
 import java.util.concurrent.TimeUnit;
 
 /**
@@ -117,7 +118,7 @@ public final class RfcClient implements AutoCloseable {
                 throw new RfcConnectionLostException(where(), e, false);
             }
             if (e.isRfcError() && e.getReturnCode() == 2) {
-                throw new AbapException(e);
+                throw RfcAccessDeniedException.abapException(destination, where(), function, e);
             }
             throw e;
         } finally {
@@ -155,7 +156,12 @@ public final class RfcClient implements AutoCloseable {
         JRfcJniException failure = null;
         for (RfcDestination.Address candidate : destination.addresses()) {
             try {
-                connection.open(destination.connectString(candidate));
+                byte[] connectString = destination.logonConnectString(candidate);
+                try {
+                    connection.open(connectString);
+                } finally {
+                    Arrays.fill(connectString, (byte) 0);
+                }
                 address = candidate;
                 if (destination.trace() > 0) {
                     connection.setTraceLevel(destination.trace());

@@ -2,6 +2,11 @@ package com.tarvik.sap.bapi.client;
 
 import java.io.IOException;
 import java.io.Reader;
+import java.nio.ByteBuffer;
+import java.nio.CharBuffer;
+import java.nio.charset.CharacterCodingException;
+import java.nio.charset.CharsetEncoder;
+import java.nio.charset.CodingErrorAction;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -38,6 +43,7 @@ public final class RfcDestination {
     private static final Duration DEFAULT_CHECK_AFTER_IDLE = Duration.ofSeconds(1);
     private static final Duration DEFAULT_SLOW_CALL = Duration.ofSeconds(10);
     private static final int DEFAULT_POOL_SIZE = 8;
+    private static final int MAX_PASSWORD_BYTES = 64; // what the opening exchange carries
 
     /** One address of a destination. */
     public record Address(String host, int port) {
@@ -340,8 +346,24 @@ public final class RfcDestination {
             return this;
         }
 
-        /** The user's password; the array is copied, so the caller may wipe its own. */
+        /**
+         * The user's password (at most 64 bytes in UTF-8, no blanks), sent to the server when a
+         * connection opens; the array is copied, so the caller may wipe its own.
+         */
         public Builder password(char[] secret) {
+            byte[] encoded = encode(secret);
+            int length = encoded.length;
+            Arrays.fill(encoded, (byte) 0);
+            if (length > MAX_PASSWORD_BYTES) {
+                throw new IllegalArgumentException("the password is longer than "
+                        + MAX_PASSWORD_BYTES + " bytes in UTF-8");
+            }
+            for (char c : secret) {
+                if (c <= ' ') {
+                    throw new IllegalArgumentException("the password holds a blank or a control"
+                            + " character, which a connect string cannot carry");
+                }
+            }
             this.password = secret.clone();
             return this;
         }
@@ -381,8 +403,34 @@ public final class RfcDestination {
         }
     }
 
-    char[] password() {
-        return password.clone();
+    /**
+     * The connect string to the address with the password, as bytes ending in a zero byte, for
+     * {@code Connection.open(byte[])}; the caller wipes them after use.
+     */
+    byte[] logonConnectString(Address address) {
+        byte[] head = (connectString(address) + (hasPassword() ? " PASSWD=" : ""))
+                .getBytes(StandardCharsets.UTF_8);
+        byte[] secret = encode(password);
+        byte[] text = Arrays.copyOf(head, head.length + secret.length + 1);
+        System.arraycopy(secret, 0, text, head.length, secret.length);
+        Arrays.fill(secret, (byte) 0);
+        return text;
+    }
+
+    // UTF-8 bytes of a secret, leaving no other copy behind.
+    private static byte[] encode(char[] secret) {
+        CharsetEncoder encoder = StandardCharsets.UTF_8.newEncoder()
+                .onMalformedInput(CodingErrorAction.REPORT)
+                .onUnmappableCharacter(CodingErrorAction.REPORT);
+        try {
+            ByteBuffer buffer = encoder.encode(CharBuffer.wrap(secret));
+            byte[] bytes = new byte[buffer.remaining()];
+            buffer.get(bytes);
+            Arrays.fill(buffer.array(), (byte) 0);
+            return bytes;
+        } catch (CharacterCodingException e) {
+            throw new IllegalArgumentException("the password is not valid text");
+        }
     }
 
     private static void append(StringBuilder text, String key, String value) {

@@ -65,12 +65,14 @@ public final class RfcFunctionServer implements AutoCloseable {
     private final List<Throwable> failures = Collections.synchronizedList(new ArrayList<>());
     private final Path portFile;
     private final ServerMonitor monitor;
+    private final AccessControl access;
     private volatile boolean stopping;
     private int port;
 
     private RfcFunctionServer(Builder builder, ServerMonitor monitor)
             throws JRfcJniException, IOException {
         this.monitor = monitor;
+        this.access = builder.access;
         this.modules = new LinkedHashMap<>(builder.modules);
         this.settings = builder.settings != null ? builder.settings : new JniSettings();
         this.ownsSettings = builder.settings == null;
@@ -153,7 +155,7 @@ public final class RfcFunctionServer implements AutoCloseable {
             worker.start();
         }
         port = awaitPort();
-        monitor.started(port, builder.host, List.copyOf(modules.keySet()));
+        monitor.started(port, builder.host, List.copyOf(modules.keySet()), access != null);
     }
 
     // The layer writes the port file once the first server thread listens.
@@ -176,6 +178,9 @@ public final class RfcFunctionServer implements AutoCloseable {
     }
 
     private void serve(Worker worker, String function) throws JRfcJniException {
+        if (worker.caller != null && !worker.caller.admits(worker, function)) {
+            return;
+        }
         FunctionModule module = modules.get(function);
         if (module == null) {
             worker.raise(FUNCTION_NOT_FOUND);
@@ -222,6 +227,9 @@ public final class RfcFunctionServer implements AutoCloseable {
 
     /** One server thread: serves connections one after another until the server stops. */
     private final class Worker extends RfcServerThread {
+        // The check of the connection served now, when the server checks its callers.
+        private AccessControl.Session caller;
+
         Worker(String name) {
             super(name, WAIT_SECONDS);
         }
@@ -230,6 +238,7 @@ public final class RfcFunctionServer implements AutoCloseable {
         public void run() {
             while (!stopping) {
                 try {
+                    caller = access != null ? access.newSession() : null;
                     if (serveConnection() == NO_SLOT) {
                         return;
                     }
@@ -297,6 +306,7 @@ public final class RfcFunctionServer implements AutoCloseable {
         private Path transactionFile = Path.of("rfcserver-transactions.log");
         private JniSettings settings;
         private Duration slowCallThreshold = Duration.ofSeconds(10);
+        private AccessControl access;
 
         private Builder() {
         }
@@ -359,6 +369,15 @@ public final class RfcFunctionServer implements AutoCloseable {
                 throw new IllegalArgumentException("the slow call threshold is negative");
             }
             this.slowCallThreshold = threshold;
+            return this;
+        }
+
+        /**
+         * Has callers log on and checks which modules each may call; without it every process
+         * that reaches the loopback port may call every module.
+         */
+        public Builder accessControl(AccessControl control) {
+            this.access = control;
             return this;
         }
 

@@ -58,12 +58,13 @@ final class ServerMonitor implements RfcFunctionServerMXBean {
     }
 
     /** The server listens: logged, and registered as an MBean. */
-    void started(int listeningPort, String host, List<String> modules) {
+    void started(int listeningPort, String host, List<String> modules, boolean checksCallers) {
         this.port = listeningPort;
         mbean = MBeans.register("Server", name, this);
         LOG.log(Level.INFO, () -> "RFC server " + name + " listens on " + host + ":"
                 + listeningPort + " with " + threads + " thread(s) for " + String.join(", ",
-                modules));
+                modules) + (checksCallers ? "; callers log on"
+                        : "; open to every local process (no access control)"));
     }
 
     /** The server has stopped: logged, unregistered, and the process free for another. */

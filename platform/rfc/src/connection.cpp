@@ -223,7 +223,9 @@ bool readHello(Connection &c, std::string &error) {
         a.client = text(texts[2]);
         a.language = text(texts[3]);
         a.secret = text(texts[7]);
+        // The frame may also lie in the consumed part of the input buffer.
         wipe(c.payload);
+        explicit_bzero(c.input.data(), c.inputStart);
     }
     a.partnerCodePage = text(texts[4]);
     a.partnerProgram = text(texts[5]);

@@ -110,6 +110,9 @@ typedef struct RfcAttributes {
 } RfcAttributes;
 
 typedef int (*RfcServerFunction)(RfcHandle handle);
+/* check: 0 runs the transaction, above 0 it ran before (answered OK without running), below 0
+   it cannot be told (the call fails, the client may send it again). commit: 0 when recorded;
+   otherwise the work is rolled back and the call fails. */
 typedef int (*RfcTransactionCallback)(const char *tid); /* check, commit, rollback */
 typedef void (*RfcTransactionConfirm)(const char *tid);
 
@@ -188,6 +191,8 @@ RFC32_API int ItPutLine(RfcItabHandle t, unsigned line, const void *source);
                   no limit)
      -m<bytes>    largest frame sent or accepted (default 256 MiB)
      -n<name>     program name told to clients
+     -x<seconds>  how long a call waits whose transaction ID is still running on another
+                  connection before it fails with RFC_TRANSACTION_RUNNING (default 30)
    Accepts with the same host, port and file share one listening socket, kept for the life of
    the process, so several threads can serve one port. Returns the handle, or 0. */
 RFC32_API RfcHandle RfcAccept(char **argv);

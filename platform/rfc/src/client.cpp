@@ -118,26 +118,30 @@ int sendCall(Connection &c, const char *function, RfcParameterEntry *exporting,
         return fail(kFailure, kGroupUsage, "RFC_INVALID_NAME",
                     "a function name has 1 to 30 characters");
     }
+    const std::string_view transactionId =
+        tid ? std::string_view(tid, ::strnlen(tid, wire::kMaxTransactionId)) : std::string_view();
+    const std::size_t size = 1 + name.size() + 2 + transactionId.size() +
+                             parametersSize(exporting) + tablesSize(tables);
+    if (size > c.maxPayload) {
+        return fail(kFailure, kGroupUsage, "RFC_FRAME_TOO_LONG",
+                    "the call is longer than the connection's MAXFRAME");
+    }
     wire::Writer out(c.output);
     out.begin(wire::FrameType::Call);
     out.name(name);
-    out.text(tid ? std::string_view(tid, ::strnlen(tid, wire::kMaxTransactionId))
-                 : std::string_view());
+    out.text(transactionId);
     std::string error;
     if (!writeParameters(out, exporting, error) || !writeTables(out, tables, error)) {
         return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", error);
     }
-    if (!out.finish(c.maxPayload)) {
-        return fail(kFailure, kGroupUsage, "RFC_FRAME_TOO_LONG",
-                    "the call is longer than the connection's MAXFRAME");
-    }
+    out.finish(c.maxPayload);
     const int code = sendFrame(c);
     if (code == kOk) c.callOutstanding = true;
     return code;
 }
 
-// Receives the reply of the outstanding call into the importing entries and tables.
-int receiveReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables,
+// Takes the reply of the outstanding call into the importing entries and tables.
+int takeReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables,
                  char **exception) {
     if (exception) *exception = nullptr;
     if (!c.callOutstanding) {
@@ -183,6 +187,14 @@ int receiveReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tab
         break;
     }
     return fail(kFailure, kGroupPartner, reply.key, reply.message);
+}
+
+// Receives the reply of the outstanding call; a large call's buffers go back afterwards.
+int receiveReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables,
+                 char **exception) {
+    const int code = takeReply(c, importing, tables, exception);
+    releaseLargeBuffers(c);
+    return code;
 }
 
 // The transaction bracket's state, kept in the caller's 132-byte area.

@@ -22,6 +22,7 @@ std::unordered_map<RfcHandle, ConnectionPtr> &registry =
 RfcHandle lastHandle = 0;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kKeptBuffer = 64 * 1024;  // what a connection keeps between calls
 
 std::string text(std::string_view view) { return std::string(view); }
 
@@ -69,6 +70,15 @@ int fill(Connection &c, int seconds, bool insideFrame) {
 
 std::size_t buffered(const Connection &c) { return c.input.size() - c.inputStart; }
 
+// Replaces a buffer above the kept size by a modest one; `keep` bytes at its front stay.
+void shrink(wire::Buffer &buffer, std::size_t keep) {
+    if (buffer.capacity() <= kKeptBuffer || keep > kKeptBuffer) return;
+    wire::Buffer modest;
+    modest.reserve(kKeptBuffer);
+    modest.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(keep));
+    buffer.swap(modest);
+}
+
 }  // namespace
 
 int fail(int code, int group, std::string_view key, std::string_view message) {
@@ -111,6 +121,16 @@ void unregisterConnection(RfcHandle handle) {
     registry.erase(found);
     // Wakes a thread still blocked on the socket; the descriptor closes with the last owner.
     if (gone->fd >= 0) ::shutdown(gone->fd, SHUT_RDWR);
+}
+
+void releaseLargeBuffers(Connection &c) {
+    // The call's frames are done with; unread input (a request sent ahead) stays.
+    for (wire::Buffer *done : {&c.output, &c.payload, &c.request}) shrink(*done, 0);
+    if (c.inputStart > 0 && buffered(c) <= kKeptBuffer) {
+        c.input.erase(c.input.begin(), c.input.begin() + static_cast<std::ptrdiff_t>(c.inputStart));
+        c.inputStart = 0;
+        shrink(c.input, c.input.size());
+    }
 }
 
 int invalidHandle(RfcHandle handle) {
@@ -257,6 +277,14 @@ bool writeParameters(wire::Writer &out, const RfcParameterEntry *entries, std::s
     }
     out.patch(count, written);
     return true;
+}
+
+std::size_t parametersSize(const RfcParameterEntry *entries) {
+    std::size_t size = 4;
+    for (const RfcParameterEntry *e = entries; e && e->name; ++e) {
+        size += 1 + entryName(e->name, e->nameLength).size() + 8 + (e->value ? e->length : 0);
+    }
+    return size;
 }
 
 void readParameters(const std::vector<wire::Parameter> &received, RfcParameterEntry *entries) {

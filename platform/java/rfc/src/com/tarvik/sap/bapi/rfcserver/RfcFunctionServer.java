@@ -264,8 +264,9 @@ public final class RfcFunctionServer implements AutoCloseable {
             try {
                 return store.isCommitted(RfcText.text(transactionId)) ? 1 : 0;
             } catch (IOException | RuntimeException e) {
+                // Neither run nor answered as done: the caller is told to send it again.
                 failures.add(e);
-                return 1;
+                return -1;
             }
         }
 

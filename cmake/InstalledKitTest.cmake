@@ -88,12 +88,12 @@ elseif(MODE STREQUAL "components")
   string(REPLACE "|" " " every_component "${COMPONENTS}")
   # Arguments of find_package after the name, and what the configure prints then.
   set(cases
-    "REQUIRED COMPONENTS ${every_component}" "found TRUE, XMLIC TRUE, NoSuchLibrary "
+    "REQUIRED COMPONENTS ${every_component}" "found 1, XMLIC TRUE, NoSuchLibrary "
     "REQUIRED COMPONENTS XMLIC NoSuchLibrary"
-      "CMake Error.*has no component NoSuchLibrary; its components are: ${every_component}"
+      "CMake Error.*has no component NoSuchLibrary.*its components are: ${every_component}"
     "REQUIRED COMPONENTS XMLIC OPTIONAL_COMPONENTS NoSuchLibrary"
-      "optional component NoSuchLibrary is not in the kit.*found TRUE, XMLIC TRUE, NoSuchLibrary FALSE"
-    "COMPONENTS NoSuchLibrary" "has no component NoSuchLibrary.*found FALSE")
+      "optional component NoSuchLibrary is not in the kit.*found 1, XMLIC TRUE, NoSuchLibrary FALSE"
+    "COMPONENTS NoSuchLibrary" "CMake Warning.*has no component NoSuchLibrary.*found 0")
   set(index 0)
   while(cases)
     list(POP_FRONT cases arguments expected)

@@ -61,6 +61,15 @@ char *formatMessage(const char *format, ...) {
     return message;
 }
 
+// Hands one composed message (freed here) to the kit runtime and writes it from the write level on.
+void recordMessage(BRXRT rt, const char *function, char *message, int line) {
+    if (!message) return;
+    BRX_setErrorMsg(rt, function, message, kErrorCode, kBinding.sourceFile, kBinding.sourceFile, line, __DATE__,
+                    __TIME__);
+    writeLine(message);
+    std::free(message);
+}
+
 void exitHandler() {
     std::free(methodTable.exchange(nullptr));
 }
@@ -90,11 +99,24 @@ void recordFailure(BRXRT rt, JNIEnv *env, const char *routine, const char *funct
     char *message = formatMessage("%s%s%s <%s> %s", what.tracePrefix ? what.tracePrefix : kBinding.tracePrefix,
                                   routine, what.words ? what.words : format.prefixEnd, text ? text : "", tail);
     std::free(fetchedText);
-    if (!message) return;
-    BRX_setErrorMsg(rt, function, message, kErrorCode, kBinding.sourceFile, kBinding.sourceFile,
-                    line, __DATE__, __TIME__);
-    writeLine(message);
-    std::free(message);
+    recordMessage(rt, function, message, line);
+}
+
+void recordInvalidText(BRXRT rt, const char *routine, const char *function, const TextPlace &place,
+                       std::size_t offset, int line) {
+    char where[kTraceBufferSize];
+    if (place.field) {
+        std::snprintf(where, sizeof where, "parameter %d, field %s%s%s", place.parameter, place.part ? place.part : "",
+                      place.part ? "->" : "", place.field);
+    } else if (place.element >= 0) {
+        std::snprintf(where, sizeof where, "parameter %d, element %d", place.parameter, place.element);
+    } else {
+        std::snprintf(where, sizeof where, "parameter %d", place.parameter);
+    }
+    recordMessage(rt, function,
+                  formatMessage("%s%s: invalid UTF-8 at byte %zu of %s; pass texts as standard UTF-8",
+                                kBinding.tracePrefix, routine, offset, where),
+                  line);
 }
 
 const char *version(int detail) {

@@ -87,6 +87,21 @@ struct FailureText {
 void recordFailure(BRXRT rt, JNIEnv *env, const char *routine, const char *function,
                    const FailureText &what, int line, const char *exceptionText = nullptr);
 
+// Where a text argument stands among the parameters of its operation (the object is parameter
+// 1), as the record of a refused text names it.
+struct TextPlace {
+    int parameter;
+    const char *field = nullptr;  // a field of a record argument
+    const char *part = nullptr;   // the record, inside the argument, that holds the field
+    int element = -1;             // an entry of an array argument
+};
+
+// Hands the kit runtime the one error record of a text that is not UTF-8: the message names the
+// parameter and the byte offset of the first bad sequence, under function with the code
+// "CIF2001"; written to standard output from the write level on.
+void recordInvalidText(BRXRT rt, const char *routine, const char *function, const TextPlace &place,
+                       std::size_t offset, int line);
+
 // ..._version and ..._setDebug of a binding library.
 const char *version(int detail);
 int setDebug(int level);

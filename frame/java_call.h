@@ -3,9 +3,13 @@
 #pragma once
 
 #include "frame.h"
+#include "java_text.h"
 #include "jni_guards.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace frame {
 
@@ -73,9 +77,75 @@ private:
     bool isStatic_;
 };
 
-// A caller-owned copy of a Java string's characters, made with fmstrdup; NULL for a null
-// string. When the JVM cannot give the characters, the pending exception is recorded as the
-// call's failure and the result is NULL.
+// A caller-owned copy of a Java string in standard UTF-8; NULL for a null string. When the JVM
+// cannot give the characters, the pending exception is recorded as the call's failure and the
+// result is NULL.
 char *copyJavaString(const JavaCall &call, BRXRT fmrt, JNIEnv *env, jstring text);
+
+// The operation a text argument belongs to, as the record of a refused text names it.
+struct TextOwner {
+    BRXRT fmrt;
+    const char *routine;   // starts the message after the trace prefix
+    const char *function;  // the function name of the record
+};
+
+// A Java string made from one text argument for the length of a call; a NULL text gives a null
+// reference. A text that is not UTF-8 is refused: no string, and the operation's one error
+// record (refused()). When the JVM could not make the string, its exception is left pending
+// for the caller to record. failed() tells either.
+class JavaString {
+public:
+    JavaString(const TextOwner &owner, JNIEnv *env, const char *text, const TextPlace &place);
+
+    jstring get() const { return ref_.get(); }
+    bool failed() const { return failed_; }
+    bool refused() const { return refused_; }
+
+private:
+    bool refused_ = false;  // set while ref_ is made
+    LocalRef<jstring> ref_;
+    bool failed_;
+};
+
+// The Java strings of several text arguments, made in order and none after the first that
+// failed (failed() and refused() then tell how, as for one JavaString). textOf(i) and placeOf(i)
+// give argument i.
+template <std::size_t Count>
+class JavaStrings {
+public:
+    template <class TextOf, class PlaceOf>
+    JavaStrings(const TextOwner &owner, JNIEnv *env, TextOf textOf, PlaceOf placeOf) {
+        for (std::size_t i = 0; i < Count && !failed_; ++i) {
+            const JavaString &string = strings_[i].emplace(owner, env, textOf(i), placeOf(i));
+            arguments_[i].l = string.get();
+            failed_ = string.failed();
+            refused_ = string.refused();
+        }
+    }
+
+    bool failed() const { return failed_; }
+    bool refused() const { return refused_; }
+    jstring operator[](std::size_t i) const { return static_cast<jstring>(arguments_[i].l); }
+    const jvalue *arguments() const { return arguments_.data(); }
+
+private:
+    std::array<std::optional<JavaString>, Count> strings_;
+    std::array<jvalue, Count> arguments_{};
+    bool failed_ = false;
+    bool refused_ = false;
+};
+
+// What an argument or result conversion works with during one operation. A conversion that
+// fails records its own error and sets failed; the conversions after it then do nothing.
+struct CallContext {
+    const JavaCall &call;
+    BRXRT fmrt;
+    JNIEnv *env;
+    bool failed = false;
+    int parameter = 1;  // the object; each argument takes the next number as it is made
+
+    int nextParameter() { return ++parameter; }
+    TextOwner textOwner() const { return {fmrt, call.operation(), call.function()}; }
+};
 
 }  // namespace frame

@@ -31,42 +31,6 @@ private:
     T ref_;
 };
 
-// The modified UTF-8 characters of a Java string; null when the JVM could not give them
-// (an exception is then pending).
-class UtfChars {
-public:
-    UtfChars(JNIEnv *env, jstring text)
-        : env_(env), text_(text), chars_(env->GetStringUTFChars(text, nullptr)) {}
-    ~UtfChars() {
-        // The JVM pins or copies the characters either way; both must be given back.
-        if (chars_) env_->ReleaseStringUTFChars(text_, chars_);
-    }
-    UtfChars(const UtfChars &) = delete;
-    UtfChars &operator=(const UtfChars &) = delete;
-
-    const char *get() const { return chars_; }
-
-private:
-    JNIEnv *env_;
-    jstring text_;
-    const char *chars_;
-};
-
-// A Java string made from a C string for the length of a call; a NULL C string gives a null
-// reference. failed() tells that NewStringUTF could not make it (an exception is then pending).
-class JavaString {
-public:
-    JavaString(JNIEnv *env, const char *text)
-        : ref_(env, text ? env->NewStringUTF(text) : nullptr), failed_(text && !ref_) {}
-
-    jstring get() const { return ref_.get(); }
-    bool failed() const { return failed_; }
-
-private:
-    LocalRef<jstring> ref_;
-    bool failed_;
-};
-
 // The monitor of a Java object, entered by enter() and left by exit() or at the end of the
 // scope. exit() reports whether the JVM could leave it.
 class Monitor {

@@ -35,15 +35,6 @@ struct StaticUse {
     std::size_t entry;       // index of its identifier in the method table
 };
 
-// What an argument or result conversion works with during one operation. A conversion that
-// fails records its own error and sets failed; the conversions after it then do nothing.
-struct CallContext {
-    const JavaCall &call;
-    BRXRT fmrt;
-    JNIEnv *env;
-    bool failed = false;
-};
-
 // ---- Java arguments -------------------------------------------------------------------------
 // An argument type gives the C type it takes, its code in the signature template (with the
 // class path that fills its "%s", if any), whether a C value is refused before any Java call,
@@ -57,14 +48,14 @@ public:
     static constexpr const char *fill = kDocumentClass;
     static bool refuses(BRXCSRC doc) { return !doc || !doc->record; }
 
-    DocumentArg(CallContext &, BRXCSRC doc) : document_(doc->record->document) {}
+    DocumentArg(CallContext &context, BRXCSRC doc) : document_(doc->record->document) { context.nextParameter(); }
     jobject value() const { return document_; }
 
 private:
     jobject document_;
 };
 
-// A Java string of a C string. NullAllowed: a NULL string reaches Java as null instead of
+// A Java string of a C string in standard UTF-8. NullAllowed: a NULL string reaches Java as null instead of
 // being refused.
 template <bool NullAllowed>
 class BasicStringArg {
@@ -75,9 +66,9 @@ public:
     static bool refuses(const char *text) { return !NullAllowed && !text; }
 
     BasicStringArg(CallContext &context, const char *text)
-        : text_(context.env, context.failed ? nullptr : text) {
+        : text_(context.textOwner(), context.env, context.failed ? nullptr : text, {context.nextParameter()}) {
         if (text_.failed()) {
-            context.call.record(context.fmrt, context.env);
+            if (!text_.refused()) context.call.record(context.fmrt, context.env);
             context.failed = true;
         }
     }
@@ -99,7 +90,7 @@ public:
     static constexpr const char *fill = nullptr;
     static bool refuses(C) { return false; }
 
-    ValueArg(CallContext &, C value) : value_(static_cast<Java>(value)) {}
+    ValueArg(CallContext &context, C value) : value_(static_cast<Java>(value)) { context.nextParameter(); }
     Java value() const { return value_; }
 
 private:

@@ -26,7 +26,8 @@ void freeStrings(char **strings, jsize count) {
 namespace {
 
 // The new Vector of Java strings, or null when a failure was recorded.
-jobject newStringVector(CallContext &context, const char **names) {
+jobject newStringVector(CallContext &context, const char **names, int parameter) {
+    if (context.failed) return nullptr;
     JNIEnv *env = context.env;
     const StringVectorFailures &failures = kStringVectorFailures;
     LocalRef<jclass> vectorClass(env, env->FindClass(kVectorClass));
@@ -38,7 +39,11 @@ jobject newStringVector(CallContext &context, const char **names) {
     jmethodID addElement = env->GetMethodID(vectorClass.get(), "addElement", "(Ljava/lang/Object;)V");
     if (!addElement) return fail(context, failures.addElementMissing, __LINE__);
     for (const char **name = names; name && *name; ++name) {
-        JavaString text(env, *name);
+        JavaString text(context.textOwner(), env, *name, {parameter, nullptr, nullptr, static_cast<int>(name - names)});
+        if (text.refused()) {
+            context.failed = true;
+            return nullptr;
+        }
         if (!text.failed()) env->CallVoidMethod(vector.get(), addElement, text.get());
         if (env->ExceptionCheck()) return fail(context, failures.addingFailed, __LINE__);
     }
@@ -48,7 +53,7 @@ jobject newStringVector(CallContext &context, const char **names) {
 }  // namespace
 
 StringVectorArg::StringVectorArg(CallContext &context, const char **names)
-    : vector_(context.env, context.failed ? nullptr : newStringVector(context, names)) {}
+    : vector_(context.env, newStringVector(context, names, context.nextParameter())) {}
 
 StringVectorResult::Result StringVectorResult::finish(CallContext &context, jobject result) {
     JNIEnv *env = context.env;

@@ -25,7 +25,7 @@ struct StringVectorFailures {
 extern const StringVectorFailures kStringVectorFailures;
 
 // A new Vector holding a Java string of each name, in array order up to the NULL that ends
-// the array. A NULL array is an empty list.
+// the array. A NULL array is an empty list. A name that is not UTF-8 refuses the whole list.
 class StringVectorArg {
 public:
     using CType = const char **;

@@ -19,9 +19,17 @@
  * Rules shared by all operations:
  * - obj is the BOD object; an object is used on the thread that created it. The record
  *   functions (create..., delete..., get...Value) take no BOD object and call no Java.
- * - Strings cross as NUL-terminated modified UTF-8. Every string and record an operation
- *   returns is new and belongs to the caller: strings are freed with free(), records with the
- *   delete function of their type, which frees exactly what the record holds.
+ * - Strings are NUL-terminated standard UTF-8, both ways. A text that is not UTF-8 (a stray
+ *   continuation byte, an overlong form, a lone surrogate, a truncated sequence, a byte F5 to
+ *   FF, a code point above U+10FFFF) is refused before Java sees it: the operation returns its
+ *   failure value and leaves one error record with the code "CIF2001" that names the parameter
+ *   and the byte offset. The six-byte surrogate pairs that older callers pass for characters
+ *   beyond U+FFFF are still taken. In results such characters come as four-byte sequences, and
+ *   a lone surrogate or a NUL inside a Java string as U+FFFD.
+ * - Every string and record an operation returns is new and belongs to the caller: strings
+ *   are freed with free(), records with the delete function of their type, which frees
+ *   exactly what the record holds. The record of a refused field names it, e.g. "parameter 3,
+ *   field uom", or "parameter 3, field sender->component" in a control area.
  * - Add and set operations end in one variable argument, the int fMoveCursor, which callers
  *   always pass: 1 adds or sets through the generic VEXOOGBDJ.addSegment / setSegment (which
  *   also moves the document's cursor), any other value through the segment's own method.

@@ -29,13 +29,19 @@
  *   caller, who releases it with BRXCSRC_delete. It does not depend on the object that made
  *   it: it stays valid after BRXXMLIC_delete, and any XML interface object (or the OAG
  *   binding) may work on it.
- * - Strings cross as NUL-terminated modified UTF-8. A NULL pointer argument (obj, doc, a
- *   handle without record, or a string) makes an operation return its failure value at once,
- *   without calling Java and without an error record; occurrence and format values are passed
- *   to Java unchanged.
- * - Truth-value operations return 1 when Java answered true, else 0 (false, NULL argument or
- *   Java exception). String results are new copies the caller frees with free(), or NULL
- *   (Java answered null, NULL argument or Java exception).
+ * - Strings are NUL-terminated standard UTF-8, both ways. A text that is not UTF-8 (a stray
+ *   continuation byte, an overlong form, a lone surrogate, a truncated sequence, a byte F5 to
+ *   FF, a code point above U+10FFFF) is refused before Java sees it: the operation returns its
+ *   failure value and leaves one error record with the code "CIF2001" that names the parameter
+ *   and the byte offset. The six-byte surrogate pairs that older callers pass for characters
+ *   beyond U+FFFF are still taken. In results such characters come as four-byte sequences, and
+ *   a lone surrogate or a NUL inside a Java string as U+FFFD.
+ * - A NULL pointer argument (obj, doc, a handle without record, or a string) makes an
+ *   operation return its failure value at once, without calling Java and without an error
+ *   record; occurrence and format values are passed to Java unchanged.
+ * - Truth-value operations return 1 when Java answered true, else 0 (false, NULL argument,
+ *   refused text or Java exception). String results are new copies the caller frees with
+ *   free(), or NULL (Java answered null, NULL argument, refused text or Java exception).
  * - Every Java exception leaves exactly one error record with the code "CIF2001" in the
  *   object's kit runtime (see brx_runtime.h); the object and the document stay usable. The
  *   record's function name is the Java method's ("CreateXMLDocument" for the creators).

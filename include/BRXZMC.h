@@ -12,14 +12,21 @@
  *
  * Rules shared by all operations:
  * - obj is the message object itself; an object is used on the thread that created it.
- * - Strings cross as NUL-terminated modified UTF-8. Setters copy what they are given; a NULL
- *   string reaches Java as null, "" as an empty string. Getters return a new copy the caller
- *   frees with free(), or NULL (NULL object, Java returned null, or Java threw).
+ * - Strings are NUL-terminated standard UTF-8, both ways. A text that is not UTF-8 (a stray
+ *   continuation byte, an overlong form, a lone surrogate, a truncated sequence, a byte F5 to
+ *   FF, a code point above U+10FFFF) is refused before Java sees it: the operation returns its
+ *   failure value and leaves one error record with the code "CIF2001" that names the parameter
+ *   and the byte offset. The six-byte surrogate pairs that older callers pass for characters
+ *   beyond U+FFFF are still taken. In results such characters come as four-byte sequences, and
+ *   a lone surrogate or a NUL inside a Java string as U+FFFD.
+ * - Setters copy what they are given; a NULL string reaches Java as null, "" as an empty
+ *   string. Getters return a new copy the caller frees with free(), or NULL (NULL object, Java
+ *   returned null, or Java threw).
  * - Integer, truth-value and time-stamp getters return -1 for a NULL object or when Java
  *   threw. Java long values (time stamps, size) cross as their low 32 bits, signed; setters
  *   widen the C int with its sign. Truth values: the getter gives 0 or 1; the setter takes
  *   the low 8 bits of its argument (256 is false).
- * - Setters return 1 on success, 0 when Java threw and -1 for a NULL object.
+ * - Setters return 1 on success, 0 when Java threw or a text was refused, -1 for a NULL object.
  * - Every Java exception leaves exactly one error record with the code "CIF2001" in the
  *   object's kit runtime (see brx_runtime.h); the object stays usable.
  */

@@ -83,8 +83,8 @@ BRX_EXPORT const BRXTextRoutine *getBRXConversionHelper(void);
 BRX_EXPORT JNIEnv *initBRXJavaEnv(BRXRT rt, void **vmValue, int debugLevel);
 
 /*
- * Text of the pending Java exception (its toString(), or its class name when toString fails);
- * the exception is cleared and no local reference is left behind. When no exception is
+ * Text of the pending Java exception (its toString(), or its class name when toString fails),
+ * in standard UTF-8; the exception is cleared and no local reference is left behind. When no exception is
  * pending, a text saying so. The caller frees it; NULL only when not even a short text can be
  * allocated.
  */

@@ -112,8 +112,8 @@ struct StringResult {
     static constexpr const char *signature = "()" STRING_ARG;
     static constexpr Result nullObject = nullptr;
     static constexpr Result javaFailure = nullptr;
-    static jobject invoke(JNIEnv *env, jobject target, jmethodID id) {
-        return env->CallObjectMethod(target, id);
+    static jobject invoke(frame::CallContext &context, jobject target, jmethodID id) {
+        return context.env->CallObjectMethod(target, id);
     }
     // A null Java string gives NULL, without the leaving line.
     static Result finish(const frame::JavaCall &call, BRXZMC *obj, JNIEnv *env, jobject result) {
@@ -142,8 +142,8 @@ struct IntGetter {
     static constexpr const char *signature = "()I";
     static constexpr Result nullObject = -1;
     static constexpr Result javaFailure = -1;
-    static jint invoke(JNIEnv *env, jobject target, jmethodID id) {
-        return env->CallIntMethod(target, id);
+    static jint invoke(frame::CallContext &context, jobject target, jmethodID id) {
+        return context.env->CallIntMethod(target, id);
     }
     static Result finish(const frame::JavaCall &call, BRXZMC *, JNIEnv *, jint value) {
         call.leaving();
@@ -153,15 +153,15 @@ struct IntGetter {
 
 struct BooleanGetter : IntGetter {
     static constexpr const char *signature = "()Z";
-    static jint invoke(JNIEnv *env, jobject target, jmethodID id) {
-        return frame::cBoolean(env->CallBooleanMethod(target, id));
+    static jint invoke(frame::CallContext &context, jobject target, jmethodID id) {
+        return frame::cBoolean(context.env->CallBooleanMethod(target, id));
     }
 };
 
 struct LongGetter : IntGetter {
     static constexpr const char *signature = "()J";
-    static jint invoke(JNIEnv *env, jobject target, jmethodID id) {
-        return frame::cLong(env->CallLongMethod(target, id));
+    static jint invoke(frame::CallContext &context, jobject target, jmethodID id) {
+        return frame::cLong(context.env->CallLongMethod(target, id));
     }
 };
 
@@ -179,11 +179,12 @@ struct Setter {
 struct StringSetter : Setter {
     static constexpr const char *signature = "(" STRING_ARG ")V";
     // False when the Java string could not be made: the call is skipped and the pending
-    // exception is recorded like one thrown by the method.
-    static bool invoke(JNIEnv *env, jobject target, jmethodID id, const char *value) {
-        frame::JavaString text(env, value);
+    // exception is recorded like one thrown by the method. A refused text fails the context.
+    static bool invoke(frame::CallContext &context, jobject target, jmethodID id, const char *value) {
+        frame::JavaString text(context.textOwner(), context.env, value, {context.nextParameter()});
+        context.failed = text.refused();
         if (text.failed()) return false;
-        env->CallVoidMethod(target, id, text.get());
+        context.env->CallVoidMethod(target, id, text.get());
         return true;
     }
 };
@@ -197,8 +198,8 @@ struct XmlParser : StringSetter {
 template <const char *Signature, auto toJava>
 struct ValueSetter : Setter {
     static constexpr const char *signature = Signature;
-    static bool invoke(JNIEnv *env, jobject target, jmethodID id, int value) {
-        env->CallVoidMethod(target, id, toJava(value));
+    static bool invoke(frame::CallContext &context, jobject target, jmethodID id, int value) {
+        context.env->CallVoidMethod(target, id, toJava(value));
         return true;
     }
 };
@@ -225,11 +226,15 @@ struct ReplyCreator {
         "(" STRING_ARG STRING_ARG STRING_ARG STRING_ARG STRING_ARG ")L" ZYREL_MESSAGE_PATH ";";
     static constexpr Result nullObject = nullptr;
     static constexpr Result javaFailure = nullptr;
-    static jobject invoke(JNIEnv *env, jobject target, jmethodID id, const char *str1,
+    static jobject invoke(frame::CallContext &context, jobject target, jmethodID id, const char *str1,
                           const char *str2, const char *str3, const char *str4, const char *str5) {
-        frame::JavaString s1(env, str1), s2(env, str2), s3(env, str3), s4(env, str4), s5(env, str5);
-        if (s1.failed() || s2.failed() || s3.failed() || s4.failed() || s5.failed()) return nullptr;
-        return env->CallObjectMethod(target, id, s1.get(), s2.get(), s3.get(), s4.get(), s5.get());
+        const char *const texts[] = {str1, str2, str3, str4, str5};
+        const frame::JavaStrings<5> strings(
+            context.textOwner(), context.env, [&](std::size_t i) { return texts[i]; },
+            [&](std::size_t) { return frame::TextPlace{context.nextParameter()}; });
+        context.failed = strings.refused();
+        if (strings.failed()) return nullptr;
+        return context.env->CallObjectMethod(target, id, strings[0], strings[1], strings[2], strings[3], strings[4]);
     }
     static Result finish(const frame::JavaCall &call, BRXZMC *obj, JNIEnv *env, jobject result);
 };
@@ -274,7 +279,9 @@ struct Operation {
         if constexpr (Announcing<Kind>) Kind::announce(call, obj);
         MessageRecord *record = recordOf(obj);
         JNIEnv *env = record->head.header.env;
-        auto result = Kind::invoke(env, record->head.object, record->ids[Id], args...);
+        frame::CallContext context{call, obj->fmrt, env};
+        auto result = Kind::invoke(context, record->head.object, record->ids[Id], args...);
+        if (context.failed) return Kind::javaFailure;  // a refused text, already recorded
         call.returned();
         if (call.threw(obj->fmrt, env)) return Kind::javaFailure;
         return Kind::finish(call, obj, env, result);
@@ -337,11 +344,6 @@ void setZMC(BRXZMC *obj, BRXRT fmrt, MessageRecord *record) {
     trace.leaving();
 }
 
-// A Java string for a constructor argument: NULL and "" both become null.
-jstring constructorArgument(JNIEnv *env, const char *text) {
-    return text && *text ? env->NewStringUTF(text) : nullptr;
-}
-
 BRXZMC *createMessage(BRXRT fmrt, const char *sourceLogicalID, const char *msgType) {
     frame::RoutineTrace trace("ZMC_create");
     JNIEnv *env = nullptr;
@@ -352,13 +354,20 @@ BRXZMC *createMessage(BRXRT fmrt, const char *sourceLogicalID, const char *msgTy
     copyZMC2ZMJ(fmrt, env, record);
     frame::trace(frame::kBasic, "ZMC::ZMC_create: Set JNIEnv <%lx>", reinterpret_cast<unsigned long>(env));
 
-    frame::LocalRef<jstring> source(env, constructorArgument(env, sourceLogicalID));
-    frame::LocalRef<jstring> type(env, constructorArgument(env, msgType));
+    // NULL and "" both reach Java as null.
+    const char *const texts[] = {sourceLogicalID, msgType};
+    const frame::JavaStrings<2> strings(
+        {fmrt, "ZMC_create", "ZMC_create"}, env, [&](std::size_t i) { return texts[i] && *texts[i] ? texts[i] : nullptr; },
+        [](std::size_t i) { return frame::TextPlace{static_cast<int>(i) + 2}; });
+    if (strings.refused()) {
+        std::free(record);
+        return nullptr;
+    }
     // A string that could not be made leaves its exception pending: no call, the same record.
     frame::LocalRef<jobject> message(
-        env, env->ExceptionCheck() ? nullptr
-                                   : env->NewObject(record->head.header.javaClass, record->ids[kConstructor],
-                                                    source.get(), type.get()));
+        env, strings.failed() ? nullptr
+                              : env->NewObject(record->head.header.javaClass, record->ids[kConstructor],
+                                               strings[0], strings[1]));
     if (!message) {
         frame::recordFailure(fmrt, env, "ZMC_create", "ZMC_create",
                              {frame::Failure::Construction, nullptr, kDottedClass}, __LINE__);

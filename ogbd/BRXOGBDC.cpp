@@ -241,15 +241,18 @@ struct AreaBuildTexts {
     BuildTexts last;
 };
 
-LocalRef<jobject> buildSegment(const SegmentCall &call, const BRXOGCntrolarea &area, const AreaBuildTexts &texts) {
+LocalRef<jobject> buildSegment(const SegmentCall &call, const BRXOGCntrolarea &area, const AreaBuildTexts &texts,
+                               const frame::TextPlace &place) {
     JNIEnv *env = call.env;
     frame::trace(frame::kDetail, "%s%s<%s>", texts.instantiating, "Instantiating Java class ", kControlAreaClass);
     LocalRef<jobject> none(env, nullptr);
-    LocalRef<jobject> bsr = ogbd::buildSegment(call, *area.bsr, texts.first);
+    LocalRef<jobject> bsr = ogbd::buildSegment(call, *area.bsr, texts.first, {place.parameter, nullptr, "bsr"});
     if (!bsr) return none;
-    LocalRef<jobject> sender = ogbd::buildSegment(call, *area.sender, texts.first);
+    LocalRef<jobject> sender =
+        ogbd::buildSegment(call, *area.sender, texts.first, {place.parameter, nullptr, "sender"});
     if (!sender) return none;
-    LocalRef<jobject> datetime = ogbd::buildSegment(call, *area.datetime, texts.last);
+    LocalRef<jobject> datetime =
+        ogbd::buildSegment(call, *area.datetime, texts.last, {place.parameter, nullptr, "datetime"});
     if (!datetime) return none;
     const BuildTexts own = {nullptr, texts.last.classMissing, texts.last.constructorMissing, texts.last.construction};
     LocalRef<jclass> cls = ogbd::findSegmentClass(call, kControlAreaClass, own);
@@ -300,7 +303,7 @@ struct Write {
         JNIEnv *env = header.env;
         using ogbd::buildSegment;  // plain records; a control area has its own above
         LocalRef<jobject> segment = buildSegment(SegmentCall{header.fmrt, env, Use.operation, Use.operation},
-                                                 *record, Texts.build);
+                                                 *record, Texts.build, {3});
         if (!segment) return -1;
         const int result = frame::cBoolean(env->CallStaticBooleanMethod(
             table.header.javaClass, table.ids[method], doc->record->document, segment.get()));
@@ -389,10 +392,11 @@ BRXOGDatetime *BRXDTTMC_createCurrent(BRXOGBDC *obj, const char *qualifier) {
     jmethodID constructor = ogbd::findMethod(call, cls.get(), kDatetimeClass, "<init>", "(Ljava/lang/String;)V",
                                              texts.constructorMissing, "<init>");
     if (!constructor) return nullptr;
-    frame::JavaString qualifierText(env, qualifier);
-    jvalue argument;
-    argument.l = qualifierText.get();
-    LocalRef<jobject> object(env, qualifierText.failed() ? nullptr : env->NewObjectA(cls.get(), constructor, &argument));
+    const frame::JavaStrings<1> qualifierText(
+        call.textOwner(), env, [&](std::size_t) { return qualifier; }, [](std::size_t) { return frame::TextPlace{2}; });
+    if (qualifierText.refused()) return nullptr;
+    LocalRef<jobject> object(
+        env, qualifierText.failed() ? nullptr : env->NewObjectA(cls.get(), constructor, qualifierText.arguments()));
     if (!object) {
         ogbd::recordBlamed(call, texts.construction, frame::Failure::Construction, nullptr, kDatetimeClass, __LINE__);
         return nullptr;
@@ -429,11 +433,14 @@ BRXOGDatetime *BRXDTTMC_createDatetime(BRXOGBDC *obj, const char *str1, const ch
                            kDatetimeClass, __LINE__);
         return nullptr;
     }
-    frame::JavaString text1(env, str1), text2(env, str2), text3(env, str3);
-    LocalRef<jobject> made(env, text1.failed() || text2.failed() || text3.failed()
-                                    ? nullptr
-                                    : env->CallStaticObjectMethod(cls.get(), createDatetime, text1.get(),
-                                                                  text2.get(), text3.get()));
+    const char *const arguments[] = {str1, str2, str3};
+    const frame::JavaStrings<3> strings(
+        call.textOwner(), env, [&](std::size_t i) { return arguments[i]; },
+        [](std::size_t i) { return frame::TextPlace{static_cast<int>(i) + 2}; });
+    if (strings.refused()) return nullptr;
+    LocalRef<jobject> made(env, strings.failed() ? nullptr
+                                                 : env->CallStaticObjectMethod(cls.get(), createDatetime, strings[0],
+                                                                               strings[1], strings[2]));
     javaCall.returned();
     if (env->ExceptionCheck()) {
         ogbd::recordBlamed(call, own(nullptr), frame::Failure::StaticCall, "create_Datetime", kBodClass, __LINE__);
@@ -449,16 +456,18 @@ char *getFormattedDate(BRXOGBDC *obj, const BRXOGDatetime *datetime, const char 
     const SegmentCall call{headerOf(obj).fmrt, headerOf(obj).env, operation, operation};
     JNIEnv *env = call.env;
     const BuildTexts texts = datetimeTexts(operation, own(nullptr));
-    LocalRef<jobject> object = ogbd::buildSegment(call, *datetime, texts);
+    LocalRef<jobject> object = ogbd::buildSegment(call, *datetime, texts, {2});
     if (!object) return nullptr;
     LocalRef<jclass> cls(env, env->GetObjectClass(object.get()));
     jmethodID method = ogbd::findMethod(call, cls.get(), kDatetimeClass, operation,
                                         "(Ljava/lang/String;)Ljava/lang/String;", texts.constructorMissing, operation);
     if (!method) return nullptr;
-    frame::JavaString pattern(env, format);
+    const frame::JavaStrings<1> pattern(
+        call.textOwner(), env, [&](std::size_t) { return format; }, [](std::size_t) { return frame::TextPlace{3}; });
+    if (pattern.refused()) return nullptr;
     LocalRef<jstring> text(env, pattern.failed() ? nullptr
                                                  : static_cast<jstring>(env->CallObjectMethod(object.get(), method,
-                                                                                              pattern.get())));
+                                                                                              pattern[0])));
     javaCall.returned();
     if (env->ExceptionCheck()) {
         ogbd::recordBlamed(call, own(nullptr), frame::Failure::StaticCall, operation, kBodClass, __LINE__);

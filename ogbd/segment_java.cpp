@@ -30,9 +30,8 @@ char *callStringGetter(JNIEnv *env, const char *getter, jclass cls, jobject obje
     jmethodID id = env->GetMethodID(cls, getter, "()Ljava/lang/String;");
     if (!id) return nullptr;
     frame::LocalRef<jstring> text(env, static_cast<jstring>(env->CallObjectMethod(object, id)));
-    if (env->ExceptionCheck() || !text) return nullptr;
-    frame::UtfChars chars(env, text.get());
-    return chars.get() ? fmstrdup(chars.get()) : nullptr;
+    if (env->ExceptionCheck()) return nullptr;
+    return frame::copyJavaText(env, text.get());
 }
 
 }  // namespace ogbd

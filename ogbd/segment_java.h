@@ -4,12 +4,12 @@
 #pragma once
 
 #include "frame.h"
+#include "java_call.h"
 #include "jni_guards.h"
 #include "segment_records.h"
 
 #include <array>
 #include <cstddef>
-#include <optional>
 
 namespace ogbd {
 
@@ -36,6 +36,8 @@ struct SegmentCall {
     JNIEnv *env;
     const char *operation;  // the C operation, which names itself in messages
     const char *function;   // the function name of its records where no Blame says otherwise
+
+    frame::TextOwner textOwner() const { return {fmrt, operation, function}; }
 };
 
 // Records the failure of situation (pending exception or not) as blame says.
@@ -51,7 +53,7 @@ frame::LocalRef<jclass> findSegmentClass(const SegmentCall &call, const char *pa
 jmethodID findMethod(const SegmentCall &call, jclass cls, const char *path, const char *name,
                      const char *signature, const Blame &missing, const char *detail);
 
-// A copy of what the named getter "()Ljava/lang/String;" of object returns: NULL for a null
+// A standard UTF-8 copy of what the named getter "()Ljava/lang/String;" of object returns: NULL for a null
 // string, or when the getter is missing or threw (its exception is then left pending for the
 // caller to record).
 char *callStringGetter(JNIEnv *env, const char *getter, jclass cls, jobject object);
@@ -72,9 +74,11 @@ inline constexpr auto kStringConstructor = [] {
 }();
 
 // A new Java segment object made from the record's fields in order (NULL fields as null), or
-// null after one error record.
+// null after one error record. A field that is not UTF-8 is refused before the object is made;
+// its record names the field of the argument at place.
 template <class Record>
-frame::LocalRef<jobject> buildSegment(const SegmentCall &call, const Record &record, const BuildTexts &texts) {
+frame::LocalRef<jobject> buildSegment(const SegmentCall &call, const Record &record, const BuildTexts &texts,
+                                      const frame::TextPlace &place) {
     JNIEnv *env = call.env;
     constexpr const char *path = Segment<Record>::javaClass;
     frame::LocalRef<jclass> cls = findSegmentClass(call, path, texts);
@@ -84,15 +88,13 @@ frame::LocalRef<jobject> buildSegment(const SegmentCall &call, const Record &rec
                                        texts.constructorMissing, "<init>");
     if (!constructor) return frame::LocalRef<jobject>(env, nullptr);
 
-    std::array<std::optional<frame::JavaString>, kFieldCount<Record>> strings;
-    std::array<jvalue, kFieldCount<Record>> arguments{};
-    bool made = true;
-    for (std::size_t i = 0; i < strings.size() && made; ++i) {
-        strings[i].emplace(env, record.*Segment<Record>::fields[i].member);
-        arguments[i].l = strings[i]->get();
-        made = !strings[i]->failed();
-    }
-    frame::LocalRef<jobject> segment(env, made ? env->NewObjectA(cls.get(), constructor, arguments.data()) : nullptr);
+    constexpr const auto &fields = Segment<Record>::fields;
+    const frame::JavaStrings<kFieldCount<Record>> strings(
+        call.textOwner(), env, [&](std::size_t i) { return record.*fields[i].member; },
+        [&](std::size_t i) { return frame::TextPlace{place.parameter, fields[i].name, place.part}; });
+    if (strings.refused()) return frame::LocalRef<jobject>(env, nullptr);
+    frame::LocalRef<jobject> segment(env, strings.failed() ? nullptr
+                                                           : env->NewObjectA(cls.get(), constructor, strings.arguments()));
     if (!segment) recordBlamed(call, texts.construction, frame::Failure::Construction, nullptr, path, __LINE__);
     return segment;
 }

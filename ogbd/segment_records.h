@@ -17,6 +17,7 @@ template <class Record>
 struct Field {
     char *Record::*member;
     const char *getter;  // Java getter of the segment class, "()Ljava/lang/String;"
+    const char *name;    // the member's name, as messages give it
 };
 
 template <class Record>
@@ -26,10 +27,13 @@ template <>
 struct Segment<BRXOGAmount> {
     static constexpr const char *javaClass = OGBD_KIT_PACKAGE "VEXOOGSegAmount";
     static constexpr Field<BRXOGAmount> fields[] = {
-        {&BRXOGAmount::qualifier, "getQualifier"}, {&BRXOGAmount::type, "getType"},
-        {&BRXOGAmount::value, "getValue"},         {&BRXOGAmount::numOfDec, "getNumOfDec"},
-        {&BRXOGAmount::sign, "getSign"},           {&BRXOGAmount::currency, "getCurrency"},
-        {&BRXOGAmount::drCr, "getDrCr"},
+        {&BRXOGAmount::qualifier, "getQualifier", "qualifier"},
+        {&BRXOGAmount::type, "getType", "type"},
+        {&BRXOGAmount::value, "getValue", "value"},
+        {&BRXOGAmount::numOfDec, "getNumOfDec", "numOfDec"},
+        {&BRXOGAmount::sign, "getSign", "sign"},
+        {&BRXOGAmount::currency, "getCurrency", "currency"},
+        {&BRXOGAmount::drCr, "getDrCr", "drCr"},
     };
 };
 
@@ -37,15 +41,15 @@ template <>
 struct Segment<BRXOGOperAmt> {
     static constexpr const char *javaClass = OGBD_KIT_PACKAGE "VEXOOGSegOperAmt";
     static constexpr Field<BRXOGOperAmt> fields[] = {
-        {&BRXOGOperAmt::qualifier, "getQualifier"},
-        {&BRXOGOperAmt::type, "getType"},
-        {&BRXOGOperAmt::value, "getValue"},
-        {&BRXOGOperAmt::numOfDec, "getNumOfDec"},
-        {&BRXOGOperAmt::sign, "getSign"},
-        {&BRXOGOperAmt::currency, "getCurrency"},
-        {&BRXOGOperAmt::uomValue, "getUOMValue"},
-        {&BRXOGOperAmt::uomNumOfDec, "getUOMNumOfDec"},
-        {&BRXOGOperAmt::uom, "getUOM"},
+        {&BRXOGOperAmt::qualifier, "getQualifier", "qualifier"},
+        {&BRXOGOperAmt::type, "getType", "type"},
+        {&BRXOGOperAmt::value, "getValue", "value"},
+        {&BRXOGOperAmt::numOfDec, "getNumOfDec", "numOfDec"},
+        {&BRXOGOperAmt::sign, "getSign", "sign"},
+        {&BRXOGOperAmt::currency, "getCurrency", "currency"},
+        {&BRXOGOperAmt::uomValue, "getUOMValue", "uomValue"},
+        {&BRXOGOperAmt::uomNumOfDec, "getUOMNumOfDec", "uomNumOfDec"},
+        {&BRXOGOperAmt::uom, "getUOM", "uom"},
     };
 };
 
@@ -53,9 +57,11 @@ template <>
 struct Segment<BRXOGQuantity> {
     static constexpr const char *javaClass = OGBD_KIT_PACKAGE "VEXOOGSegQuantity";
     static constexpr Field<BRXOGQuantity> fields[] = {
-        {&BRXOGQuantity::qualifier, "getQualifier"}, {&BRXOGQuantity::value, "getValue"},
-        {&BRXOGQuantity::numOfDec, "getNumOfDec"},   {&BRXOGQuantity::sign, "getSign"},
-        {&BRXOGQuantity::uom, "getUOM"},
+        {&BRXOGQuantity::qualifier, "getQualifier", "qualifier"},
+        {&BRXOGQuantity::value, "getValue", "value"},
+        {&BRXOGQuantity::numOfDec, "getNumOfDec", "numOfDec"},
+        {&BRXOGQuantity::sign, "getSign", "sign"},
+        {&BRXOGQuantity::uom, "getUOM", "uom"},
     };
 };
 
@@ -63,9 +69,11 @@ template <>
 struct Segment<BRXOGTemprature> {
     static constexpr const char *javaClass = OGBD_KIT_PACKAGE "VEXOOGSegTemprature";
     static constexpr Field<BRXOGTemprature> fields[] = {
-        {&BRXOGTemprature::qualifier, "getQualifier"}, {&BRXOGTemprature::type, "getType"},
-        {&BRXOGTemprature::value, "getValue"},         {&BRXOGTemprature::numOfDec, "getNumOfDec"},
-        {&BRXOGTemprature::sign, "getSign"},
+        {&BRXOGTemprature::qualifier, "getQualifier", "qualifier"},
+        {&BRXOGTemprature::type, "getType", "type"},
+        {&BRXOGTemprature::value, "getValue", "value"},
+        {&BRXOGTemprature::numOfDec, "getNumOfDec", "numOfDec"},
+        {&BRXOGTemprature::sign, "getSign", "sign"},
     };
 };
 
@@ -73,11 +81,15 @@ template <>
 struct Segment<BRXOGDatetime> {
     static constexpr const char *javaClass = OGBD_KIT_PACKAGE "VEXOOGSegDatetime";
     static constexpr Field<BRXOGDatetime> fields[] = {
-        {&BRXOGDatetime::qualifier, "getQualifier"}, {&BRXOGDatetime::year, "getYear"},
-        {&BRXOGDatetime::month, "getMonth"},         {&BRXOGDatetime::day, "getDay"},
-        {&BRXOGDatetime::hour, "getHour"},           {&BRXOGDatetime::minute, "getMinute"},
-        {&BRXOGDatetime::second, "getSecond"},       {&BRXOGDatetime::subsecond, "getSubsecond"},
-        {&BRXOGDatetime::timezone, "getTimezone"},
+        {&BRXOGDatetime::qualifier, "getQualifier", "qualifier"},
+        {&BRXOGDatetime::year, "getYear", "year"},
+        {&BRXOGDatetime::month, "getMonth", "month"},
+        {&BRXOGDatetime::day, "getDay", "day"},
+        {&BRXOGDatetime::hour, "getHour", "hour"},
+        {&BRXOGDatetime::minute, "getMinute", "minute"},
+        {&BRXOGDatetime::second, "getSecond", "second"},
+        {&BRXOGDatetime::subsecond, "getSubsecond", "subsecond"},
+        {&BRXOGDatetime::timezone, "getTimezone", "timezone"},
     };
 };
 
@@ -85,14 +97,14 @@ template <>
 struct Segment<BRXOGSender> {
     static constexpr const char *javaClass = OGBD_KIT_PACKAGE "VEXOOGSegSender";
     static constexpr Field<BRXOGSender> fields[] = {
-        {&BRXOGSender::logicalId, "getLogicalID"},
-        {&BRXOGSender::component, "getComponent"},
-        {&BRXOGSender::task, "getTask"},
-        {&BRXOGSender::referenceId, "getReferenceID"},
-        {&BRXOGSender::confirmation, "getConfirmation"},
-        {&BRXOGSender::language, "getLanguage"},
-        {&BRXOGSender::codepage, "getCodePage"},
-        {&BRXOGSender::authId, "getAuthID"},
+        {&BRXOGSender::logicalId, "getLogicalID", "logicalId"},
+        {&BRXOGSender::component, "getComponent", "component"},
+        {&BRXOGSender::task, "getTask", "task"},
+        {&BRXOGSender::referenceId, "getReferenceID", "referenceId"},
+        {&BRXOGSender::confirmation, "getConfirmation", "confirmation"},
+        {&BRXOGSender::language, "getLanguage", "language"},
+        {&BRXOGSender::codepage, "getCodePage", "codepage"},
+        {&BRXOGSender::authId, "getAuthID", "authId"},
     };
 };
 
@@ -100,9 +112,9 @@ template <>
 struct Segment<BRXOGBSR> {
     static constexpr const char *javaClass = OGBD_KIT_PACKAGE "VEXOOGSegBSR";
     static constexpr Field<BRXOGBSR> fields[] = {
-        {&BRXOGBSR::verb, "getVerb"},
-        {&BRXOGBSR::noun, "getNoun"},
-        {&BRXOGBSR::revision, "getRevision"},
+        {&BRXOGBSR::verb, "getVerb", "verb"},
+        {&BRXOGBSR::noun, "getNoun", "noun"},
+        {&BRXOGBSR::revision, "getRevision", "revision"},
     };
 };
 

@@ -2,6 +2,7 @@
 // (the call, the exception check and, for strings, the same copy): the hand-written call is
 // the floor the binding is measured against.
 #include "BRXZMC.h"
+#include "bench_texts.h"
 #include "floor_ratio_reporter.h"
 #include "hand_written_jni.h"
 #include "message_record.h"
@@ -47,10 +48,12 @@ void LongGetter_floor(benchmark::State &state) {
     }
 }
 
-void StringGetter_binding(benchmark::State &state) {
+void StringGetter_binding(benchmark::State &state, const benchsupport::BenchText &text) {
+    message->setBodyType(message, text.standard);
     for (auto _ : state) std::free(message->getBodyType(message));
 }
-void StringGetter_floor(benchmark::State &state) {
+void StringGetter_floor(benchmark::State &state, const benchsupport::BenchText &text) {
+    message->setBodyType(message, text.standard);
     jmethodID id = method("getBodyType", "()Ljava/lang/String;");
     for (auto _ : state) {
         auto text = static_cast<jstring>(env->CallObjectMethod(javaMessage, id));
@@ -59,16 +62,16 @@ void StringGetter_floor(benchmark::State &state) {
     }
 }
 
-void StringSetter_binding(benchmark::State &state) {
-    for (auto _ : state) benchmark::DoNotOptimize(message->setBodyType(message, "application/xml"));
+void StringSetter_binding(benchmark::State &state, const benchsupport::BenchText &text) {
+    for (auto _ : state) benchmark::DoNotOptimize(message->setBodyType(message, text.standard));
 }
-void StringSetter_floor(benchmark::State &state) {
+void StringSetter_floor(benchmark::State &state, const benchsupport::BenchText &text) {
     jmethodID id = method("setBodyType", "(Ljava/lang/String;)V");
     for (auto _ : state) {
-        jstring text = env->NewStringUTF("application/xml");
-        env->CallVoidMethod(javaMessage, id, text);
+        jstring java = env->NewStringUTF(text.modified);
+        env->CallVoidMethod(javaMessage, id, java);
         if (env->ExceptionCheck()) state.SkipWithError("Java threw");
-        env->DeleteLocalRef(text);
+        env->DeleteLocalRef(java);
     }
 }
 
@@ -78,10 +81,6 @@ BENCHMARK(IntGetter_floor)->Name("IntGetter/floor");
 BENCHMARK(IntGetter_binding)->Name("IntGetter/binding");
 BENCHMARK(LongGetter_floor)->Name("LongGetter/floor");
 BENCHMARK(LongGetter_binding)->Name("LongGetter/binding");
-BENCHMARK(StringGetter_floor)->Name("StringGetter/floor");
-BENCHMARK(StringGetter_binding)->Name("StringGetter/binding");
-BENCHMARK(StringSetter_floor)->Name("StringSetter/floor");
-BENCHMARK(StringSetter_binding)->Name("StringSetter/binding");
 
 int main(int argc, char **argv) {
     message = BRXZMC_create(nullptr, "BENCH", "BENCH");
@@ -98,6 +97,8 @@ int main(int argc, char **argv) {
         message->getAckRequestedIntValue(message);
         message->getMsgSize(message);
     }
+    benchsupport::registerWithTexts("StringGetter", StringGetter_floor, StringGetter_binding);
+    benchsupport::registerWithTexts("StringSetter", StringSetter_floor, StringSetter_binding);
     int result = benchsupport::runAgainstFloor(argc, argv);
     message->ZMC_delete(message);
     return result;

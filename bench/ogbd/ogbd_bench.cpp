@@ -4,6 +4,7 @@
 // and copied into a record as a C caller would keep it. The hand-written work is the floor.
 #include "BRXOGBDC.h"
 #include "BRXXMLIC.h"
+#include "bench_texts.h"
 #include "floor_ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,15 @@ BRXOGBDC *bod;
 BRXCSRC doc;
 JNIEnv *env;
 jclass bodClass;
-BRXOGAmount *amount;
+
+// An amount whose qualifier and currency are the text in the form given.
+struct Amount {
+    explicit Amount(const char *text) : record(bod->createAMOUNTFromValue(text, "T", "-1234.56", text, "D")) {}
+    ~Amount() { bod->deleteAMOUNT(record); }
+    Amount(const Amount &) = delete;
+    Amount &operator=(const Amount &) = delete;
+    BRXOGAmount *record;
+};
 
 void freshDocument() {
     xml->parse(xml, doc, kEmptyBod);
@@ -47,11 +56,14 @@ void addAll(benchmark::State &state, Add add) {
     }
 }
 
-void AddAmount_binding(benchmark::State &state) {
-    addAll(state, [] { return bod->addAMOUNT(bod, doc, amount, 0); });
+void AddAmount_binding(benchmark::State &state, const benchsupport::BenchText &text) {
+    const Amount amount(text.standard);
+    addAll(state, [&] { return bod->addAMOUNT(bod, doc, amount.record, 0); });
 }
 
-void AddAmount_floor(benchmark::State &state) {
+void AddAmount_floor(benchmark::State &state, const benchsupport::BenchText &text) {
+    const Amount modified(text.modified);
+    const BRXOGAmount *amount = modified.record;
     jmethodID add = env->GetStaticMethodID(bodClass, "addAMOUNT", "(L" KFS "VEXOCSRJ;L" KFS "VEXOOGSegAmount;)Z");
     const char *fields[] = {amount->qualifier, amount->type, amount->value, amount->numOfDec,
                             amount->sign,      amount->currency, amount->drCr};
@@ -70,15 +82,17 @@ void AddAmount_floor(benchmark::State &state) {
     });
 }
 
-void GetAmount_binding(benchmark::State &state) {
+void GetAmount_binding(benchmark::State &state, const benchsupport::BenchText &text) {
+    const Amount amount(text.standard);
     freshDocument();
-    bod->addAMOUNT(bod, doc, amount, 0);
+    bod->addAMOUNT(bod, doc, amount.record, 0);
     for (auto _ : state) bod->deleteAMOUNT(bod->getAMOUNT(bod, doc));
 }
 
-void GetAmount_floor(benchmark::State &state) {
+void GetAmount_floor(benchmark::State &state, const benchsupport::BenchText &text) {
+    const Amount amount(text.standard);
     freshDocument();
-    bod->addAMOUNT(bod, doc, amount, 0);
+    bod->addAMOUNT(bod, doc, amount.record, 0);
     jmethodID get = env->GetStaticMethodID(bodClass, "getAMOUNT", "(L" KFS "VEXOCSRJ;)L" KFS "VEXOOGSegAmount;");
     const char *getters[] = {"getQualifier", "getType", "getValue", "getNumOfDec", "getSign", "getCurrency", "getDrCr"};
     for (auto _ : state) {
@@ -104,10 +118,6 @@ void GetAmount_floor(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(AddAmount_floor)->Name("AddAmount/floor");
-BENCHMARK(AddAmount_binding)->Name("AddAmount/binding");
-BENCHMARK(GetAmount_floor)->Name("GetAmount/floor");
-BENCHMARK(GetAmount_binding)->Name("GetAmount/binding");
 
 int main(int argc, char **argv) {
     xml = BRXXMLIC_create(nullptr);
@@ -116,16 +126,19 @@ int main(int argc, char **argv) {
     doc = xml->createXMLDocumentNoDoc(xml);
     env = bod->env;
     bodClass = env->FindClass(KFS "VEXOOGBDJ");
-    amount = bod->createAMOUNTFromValue("EXTENDED", "T", "-1234.56", "USD", "D");
     // Let the JIT compile the Java side before anything is measured.
-    freshDocument();
-    for (int i = 0; i < 20000; ++i) {
-        if (i % kAddsPerDocument == 0) freshDocument();
-        bod->addAMOUNT(bod, doc, amount, 0);
-        bod->deleteAMOUNT(bod->getAMOUNT(bod, doc));
+    {
+        const Amount amount("EXTENDED");
+        freshDocument();
+        for (int i = 0; i < 20000; ++i) {
+            if (i % kAddsPerDocument == 0) freshDocument();
+            bod->addAMOUNT(bod, doc, amount.record, 0);
+            bod->deleteAMOUNT(bod->getAMOUNT(bod, doc));
+        }
     }
+    benchsupport::registerWithTexts("AddAmount", AddAmount_floor, AddAmount_binding);
+    benchsupport::registerWithTexts("GetAmount", GetAmount_floor, GetAmount_binding);
     int result = benchsupport::runAgainstFloor(argc, argv);
-    bod->deleteAMOUNT(amount);
     BRXCSRC_delete(doc);
     bod->BRXOGBDC_delete(bod);
     xml->BRXXMLIC_delete(xml);

@@ -2,6 +2,7 @@
 // method called by hand through JNI (the call, the exception check and, for strings, the same
 // copy): the hand-written call is the floor the binding is measured against.
 #include "BRXXMLIC.h"
+#include "bench_texts.h"
 #include "floor_ratio_reporter.h"
 #include "hand_written_jni.h"
 
@@ -36,10 +37,12 @@ void Positioning_floor(benchmark::State &state) {
     }
 }
 
-void Reading_binding(benchmark::State &state) {
+void Reading_binding(benchmark::State &state, const benchsupport::BenchText &text) {
+    xml->setElementText(xml, doc, "NAME", text.standard);
     for (auto _ : state) std::free(xml->getElementText(xml, doc, "NAME"));
 }
-void Reading_floor(benchmark::State &state) {
+void Reading_floor(benchmark::State &state, const benchsupport::BenchText &text) {
+    xml->setElementText(xml, doc, "NAME", text.standard);
     jmethodID id = method("getElementText", "(" DOC "Ljava/lang/String;)Ljava/lang/String;");
     for (auto _ : state) {
         jstring name = env->NewStringUTF("NAME");
@@ -47,6 +50,22 @@ void Reading_floor(benchmark::State &state) {
         if (env->ExceptionCheck()) state.SkipWithError("Java threw");
         benchsupport::copyStringByHand(env, text);
         env->DeleteLocalRef(name);
+    }
+}
+
+void Writing_binding(benchmark::State &state, const benchsupport::BenchText &text) {
+    for (auto _ : state) benchmark::DoNotOptimize(xml->setElementText(xml, doc, "NAME", text.standard));
+}
+void Writing_floor(benchmark::State &state, const benchsupport::BenchText &text) {
+    jmethodID id = method("setElementText", "(" DOC "Ljava/lang/String;Ljava/lang/String;)Z");
+    for (auto _ : state) {
+        jstring name = env->NewStringUTF("NAME");
+        jstring value = env->NewStringUTF(text.modified);
+        jboolean changed = env->CallStaticBooleanMethod(xmlClass, id, document, name, value);
+        if (env->ExceptionCheck()) state.SkipWithError("Java threw");
+        env->DeleteLocalRef(value);
+        env->DeleteLocalRef(name);
+        benchmark::DoNotOptimize(changed);
     }
 }
 
@@ -76,8 +95,6 @@ std::string hundredElements() {
 
 BENCHMARK(Positioning_floor)->Name("Positioning/floor");
 BENCHMARK(Positioning_binding)->Name("Positioning/binding");
-BENCHMARK(Reading_floor)->Name("Reading/floor");
-BENCHMARK(Reading_binding)->Name("Reading/binding");
 BENCHMARK(Print_floor)->Name("Print/floor");
 BENCHMARK(Print_binding)->Name("Print/binding");
 
@@ -95,6 +112,8 @@ int main(int argc, char **argv) {
         std::free(xml->getElementText(xml, doc, "NAME"));
         if (i % 10 == 0) std::free(xml->printWithoutFormat(xml, doc));
     }
+    benchsupport::registerWithTexts("Reading", Reading_floor, Reading_binding);
+    benchsupport::registerWithTexts("Writing", Writing_floor, Writing_binding);
     int result = benchsupport::runAgainstFloor(argc, argv);
     BRXCSRC_delete(doc);
     xml->BRXXMLIC_delete(xml);

@@ -1,5 +1,6 @@
 // BRXUtilC: the calling thread's JNI environment, and the texts of Java exceptions.
 #include "brx_runtime.h"
+#include "java_text.h"
 #include "jni_guards.h"
 #include "jvm_thread.h"
 
@@ -65,8 +66,9 @@ char *dropException(JNIEnv *env) {
     return nullptr;
 }
 
-// target.method(), a method without arguments that returns a String, as a heap copy; nullptr
-// when the call fails or gives null. Leaves no exception pending and no local reference.
+// target.method(), a method without arguments that returns a String, as a heap copy in standard
+// UTF-8; nullptr when the call fails or gives null. Leaves no exception pending and no local
+// reference.
 char *callTextMethod(JNIEnv *env, jobject target, const char *method) {
     const LocalRef<jclass> targetClass(env, env->GetObjectClass(target));
     const jmethodID id = env->GetMethodID(targetClass.get(), method, "()Ljava/lang/String;");
@@ -74,9 +76,9 @@ char *callTextMethod(JNIEnv *env, jobject target, const char *method) {
     const LocalRef<jstring> text(env, static_cast<jstring>(env->CallObjectMethod(target, id)));
     if (env->ExceptionCheck()) return dropException(env);
     if (text.get() == nullptr) return nullptr;
-    const frame::UtfChars chars(env, text.get());
-    if (chars.get() == nullptr) return dropException(env);
-    return fmstrdup(chars.get());
+    char *copy = frame::copyJavaText(env, text.get());
+    if (copy == nullptr && env->ExceptionCheck()) return dropException(env);
+    return copy;
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ constexpr char kCloseOperation[] = "RfcServerThread.close_n()";
 constexpr char kGetDataOperation[] = "RfcServerThread.getData_n()";
 constexpr char kSendDataOperation[] = "RfcServerThread.sendData_n()";
 constexpr char kAttributesOperation[] = "RfcServerThread.getRfcAttributes_n()";
+constexpr char kLogonSecretOperation[] = "RfcServerThread.takeLogonSecret_n()";
+constexpr unsigned kLogonSecretSize = 128;  // the wire carries at most 64 bytes
 constexpr char kRaiseOperation[] = "RfcServerThread.raise_n()";
 constexpr char kRaiseArgument[] = "RfcServerThread.raise_n(long, byte[])";
 constexpr char kRaiseTablesOperation[] = "RfcServerThread.raiseTables_n()";
@@ -598,6 +600,18 @@ JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_
         return nullptr;
     }
     return newByteArray(env, attributes, kAttributesSize);
+}
+
+// The secret leaves native memory only as the returned array, which Java wipes after use.
+JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_takeLogonSecret_1n(
+    JNIEnv *env, jobject, jlong slotValue) {
+    const SlotHandle slot = slotHandle(env, slotValue, kLogonSecretOperation);
+    if (!slot) return nullptr;
+    char secret[kLogonSecretSize];
+    const int length = RfcTakeLogonSecret(slot.handle, secret, sizeof secret);
+    jbyteArray bytes = newByteArray(env, secret, length > 0 ? static_cast<jsize>(length) : 0);
+    explicit_bzero(secret, sizeof secret);
+    return bytes;
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_raise_1n(

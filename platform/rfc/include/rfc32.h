@@ -133,6 +133,9 @@ RFC32_API int RfcLastErrorEx(RfcErrorInfo *info);
      HOST      numeric loopback address or "localhost" (default 127.0.0.1); others are refused
      PORT      the server's port (required)
      DEST, USER, CLIENT, LANG   who calls; the server reads them with RfcGetAttributes
+     PASSWD    the user's logon secret (no blanks); sent once in the opening exchange, never
+               traced, wiped from this side's memory once sent; the server takes it with
+               RfcTakeLogonSecret
      CODEPAGE  four digits (default 1100)
      MAXFRAME  largest frame sent or accepted, in bytes (default 256 MiB)
      TIMEOUT   seconds to wait for a reply, after which the connection counts as broken
@@ -212,6 +215,11 @@ RFC32_API int RfcSendData(RfcHandle h, RfcParameterEntry *exporting, RfcTableEnt
 RFC32_API int RfcRaise(RfcHandle h, const char *exception);
 RFC32_API int RfcRaiseTables(RfcHandle h, const char *exception, RfcTableEntry *tables);
 RFC32_API int RfcGetAttributes(RfcHandle h, void *attributes /* 554 bytes */);
+/* The logon secret a client told in PASSWD, once: copied zero-terminated into secret (size
+   bytes), and the connection's own copy wiped. Returns its length, 0 when the client told
+   none or it was taken before, -1 for a handle that is no server connection or a buffer too
+   small (the connection's copy is wiped then too). Never traced. */
+RFC32_API int RfcTakeLogonSecret(RfcHandle h, char *secret, unsigned size);
 
 #ifdef __cplusplus
 }

@@ -29,17 +29,21 @@ struct ConnectSettings {
     std::string destination, user, client = "000", language = "E", codePage = "1100";
     std::uint32_t maxPayload = wire::kDefaultMaxPayload;
     int replyWait = 0;
+    std::string password;
+    ~ConnectSettings() { wipe(password); }
 };
 
 // Parses "KEY=value KEY=value ..."; false with `error` for an unknown key or a bad value.
 bool parseConnectString(const char *connect, ConnectSettings &s, std::string &error) {
     std::string rest = connect;
+    const WipeOnExit wipeRest{rest};
     std::size_t position = 0;
     while (position < rest.size()) {
         const std::size_t start = rest.find_first_not_of(" \t", position);
         if (start == std::string::npos) break;
         const std::size_t end = std::min(rest.find_first_of(" \t", start), rest.size());
-        const std::string item = rest.substr(start, end - start);
+        std::string item = rest.substr(start, end - start);
+        const WipeOnExit wipeItem{item};
         position = end;
         const std::size_t equals = item.find('=');
         if (equals == std::string::npos || equals == 0) {
@@ -47,7 +51,8 @@ bool parseConnectString(const char *connect, ConnectSettings &s, std::string &er
             return false;
         }
         const std::string key = item.substr(0, equals);
-        const std::string value = item.substr(equals + 1);
+        std::string value = item.substr(equals + 1);
+        const WipeOnExit wipeValue{value};
         if (value.size() > wire::kMaxName) {
             error = "connect string value too long for " + key.substr(0, 32);
             return false;
@@ -59,6 +64,7 @@ bool parseConnectString(const char *connect, ConnectSettings &s, std::string &er
         else if (key == "CLIENT") s.client = value;
         else if (key == "LANG") s.language = value;
         else if (key == "CODEPAGE") s.codePage = value;
+        else if (key == "PASSWD") s.password = value;
         else if (key == "MAXFRAME" || key == "TIMEOUT") {
             unsigned long number = 0;
             if (!parseNumber(value, number) || (key == "TIMEOUT" && number > 86400)) {
@@ -261,11 +267,14 @@ RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info) {
     a.program = programName();
     a.host = hostName();
     a.partnerAddress = endpoint.text;
+    a.secret = settings.password;
 
     writeHello(*connection, wire::FrameType::Hello);
+    wipe(a.secret);
+    const int sent = sendFrame(*connection);
+    wipe(connection->output);
     wire::Header header;
-    if (sendFrame(*connection) != kOk ||
-        receiveFrame(*connection, header, kOpenWait) != kOk) {
+    if (sent != kOk || receiveFrame(*connection, header, kOpenWait) != kOk) {
         RfcErrorInfo last{};
         RfcLastErrorEx(&last);
         return openFailure(info, kGroupCommunication, "RFC_COMMUNICATION",

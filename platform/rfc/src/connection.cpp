@@ -88,7 +88,15 @@ int fail(int code, int group, std::string_view key, std::string_view message) {
 
 Connection::~Connection() {
     if (fd >= 0) ::close(fd);
+    wipe(attributes.secret);
 }
+
+void wipe(std::string &text) {
+    explicit_bzero(text.data(), text.size());
+    text.clear();
+}
+
+void wipe(wire::Buffer &bytes) { explicit_bzero(bytes.data(), bytes.size()); }
 
 RfcHandle registerConnection(ConnectionPtr connection) {
     std::lock_guard lock(registryMutex);
@@ -213,16 +221,20 @@ void writeHello(Connection &c, wire::FrameType type) {
     out.begin(type);
     const Attributes &a = c.attributes;
     const std::string *texts[] = {&a.destination, &a.user,    &a.client, &a.language,
-                                  &a.codePage,    &a.program, &a.host};
-    out.u8(static_cast<std::uint8_t>(std::size(texts)));
-    for (const std::string *t : texts) out.text(std::string_view(*t).substr(0, wire::kMaxName));
+                                  &a.codePage,    &a.program, &a.host,   &a.secret};
+    // Only a client tells a secret.
+    const std::size_t count = c.server ? std::size(texts) - 1 : std::size(texts);
+    out.u8(static_cast<std::uint8_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        out.text(std::string_view(*texts[i]).substr(0, wire::kMaxName));
+    }
     out.finish(c.maxPayload);
 }
 
 bool readHello(Connection &c, std::string &error) {
     std::vector<std::string_view> texts;
     if (!wire::decodeHello(c.payload.data(), c.payload.size(), texts, error)) return false;
-    texts.resize(7);
+    texts.resize(8);
     Attributes &a = c.attributes;
     if (c.server) {
         // The client tells who calls; the server keeps its own program and code page.
@@ -230,6 +242,10 @@ bool readHello(Connection &c, std::string &error) {
         a.user = text(texts[1]);
         a.client = text(texts[2]);
         a.language = text(texts[3]);
+        a.secret = text(texts[7]);
+        // The frame may also lie in the consumed part of the input buffer.
+        wipe(c.payload);
+        explicit_bzero(c.input.data(), c.inputStart);
     }
     a.partnerCodePage = text(texts[4]);
     a.partnerProgram = text(texts[5]);

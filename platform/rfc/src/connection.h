@@ -35,6 +35,18 @@ struct Attributes {
     std::string destination, user, client, language, codePage, program, host;
     std::string partnerCodePage, partnerProgram, partnerHost;
     std::string partnerAddress;
+    // The logon secret: a client's PASSWD until its Hello is sent, a server's until taken.
+    std::string secret;
+};
+
+// Overwrites a text that held a secret, so that no copy outlives its use.
+void wipe(std::string &text);
+void wipe(wire::Buffer &bytes);
+
+// Wipes a text when the scope ends, however it ends.
+struct WipeOnExit {
+    std::string &text;
+    ~WipeOnExit() { wipe(text); }
 };
 
 struct Connection {

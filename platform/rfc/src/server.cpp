@@ -577,6 +577,17 @@ int RfcRaise(RfcHandle h, const char *exception) {
     return RfcRaiseTables(h, exception, nullptr);
 }
 
+int RfcTakeLogonSecret(RfcHandle h, char *secret, unsigned size) {
+    const ConnectionPtr c = findConnection(h);
+    if (!c || !c->server) return -1;
+    std::string &told = c->attributes.secret;
+    const WipeOnExit taken{told};
+    if (!secret || size <= told.size()) return -1;
+    std::memcpy(secret, told.data(), told.size());
+    secret[told.size()] = '\0';
+    return static_cast<int>(told.size());
+}
+
 int RfcGetAttributes(RfcHandle h, void *attributes) {
     const ConnectionPtr c = findConnection(h);
     if (!c) return invalidHandle(h);

@@ -55,6 +55,17 @@ public final class Connection implements AutoCloseable {
         return named;
     }
 
+    /**
+     * Opens the connection with a connect string given as bytes ending in a zero byte, so that
+     * a caller whose connect string holds a secret can wipe it afterwards.
+     */
+    public int open(byte[] connectString) throws JRfcJniException {
+        if (record == 0) {
+            record = initialize();
+        }
+        return open(record, connectString);
+    }
+
     /** Calls a function module and waits for its results, which land in {@code importing}. */
     public int callReceive(String function, RfcParameter exporting, RfcParameter importing,
             RfcTableParameter tables) throws JRfcJniException {

@@ -10,6 +10,7 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.time.Duration;
 import java.util.ArrayDeque;
 import java.util.ArrayList;
 import java.util.Arrays;
@@ -40,7 +41,14 @@ import java.util.function.Consumer;
  * working directory), so this holds across a crash and restart of the server. Work that must
  * not be done twice should be made durable no earlier than the module's return.
  *
- * <p>The RFC server is process-wide: one {@code RfcFunctionServer} runs at a time.
+ * <p>The RFC server is process-wide: one {@code RfcFunctionServer} runs at a time, and
+ * starting a second while one runs fails with an {@link IllegalStateException} that says so.
+ *
+ * <p>A running server is the MBean {@code com.tarvik.sap.bapi:type=Server,name=<program>}
+ * ({@link RfcFunctionServerMXBean}), and logs through {@code System.Logger}
+ * {@code com.tarvik.sap.bapi.rfcserver.RfcFunctionServer}: start and stop (INFO), modules that
+ * failed (ERROR), calls slower than {@link Builder#slowCallThreshold} (WARNING), ABAP
+ * exceptions (DEBUG).
  */
 public final class RfcFunctionServer implements AutoCloseable {
     /** The ABAP exception that answers a call whose implementation threw something else. */
@@ -64,10 +72,15 @@ public final class RfcFunctionServer implements AutoCloseable {
     private final List<Worker> workers = new ArrayList<>();
     private final Failures failures;
     private final Path portFile;
+    private final ServerMonitor monitor;
+    private final AccessControl access;
     private volatile boolean stopping;
     private int port;
 
-    private RfcFunctionServer(Builder builder) throws JRfcJniException, IOException {
+    private RfcFunctionServer(Builder builder, ServerMonitor monitor)
+            throws JRfcJniException, IOException {
+        this.monitor = monitor;
+        this.access = builder.access;
         this.modules = new LinkedHashMap<>(builder.modules);
         this.settings = builder.settings != null ? builder.settings : new JniSettings();
         this.ownsSettings = builder.settings == null;
@@ -134,6 +147,7 @@ public final class RfcFunctionServer implements AutoCloseable {
         if (ownsSettings) {
             settings.close();
         }
+        monitor.stopped();
         if (interrupted) {
             Thread.currentThread().interrupt();
         }
@@ -157,6 +171,7 @@ public final class RfcFunctionServer implements AutoCloseable {
             worker.start();
         }
         port = awaitPort();
+        monitor.started(port, builder.host, List.copyOf(modules.keySet()), access != null);
     }
 
     // The layer writes the port file once the first server thread listens.
@@ -180,6 +195,9 @@ public final class RfcFunctionServer implements AutoCloseable {
     }
 
     private void serve(Worker worker, String function) throws JRfcJniException {
+        if (worker.caller != null && !worker.caller.admits(worker, function)) {
+            return;
+        }
         FunctionModule module = modules.get(function);
         if (module == null) {
             worker.raise(FUNCTION_NOT_FOUND);
@@ -210,8 +228,8 @@ public final class RfcFunctionServer implements AutoCloseable {
             }
             worker.getData(importing, tableList);
             try {
-                module.implementation().serve(
-                        new ServerCall(function, importing, exporting, byName));
+                monitor.serve(function, () -> module.implementation().serve(
+                        new ServerCall(function, importing, exporting, byName)));
             } catch (AbapException e) {
                 worker.raiseTables(e.getName(), tableList);
                 return;
@@ -230,6 +248,9 @@ public final class RfcFunctionServer implements AutoCloseable {
 
     /** One server thread: serves connections one after another until the server stops. */
     private final class Worker extends RfcServerThread {
+        // The check of the connection served now, when the server checks its callers.
+        private AccessControl.Session caller;
+
         Worker(String name) {
             super(name, WAIT_SECONDS);
         }
@@ -238,6 +259,7 @@ public final class RfcFunctionServer implements AutoCloseable {
         public void run() {
             while (!stopping) {
                 try {
+                    caller = access != null ? access.newSession() : null;
                     if (serveConnection() == NO_SLOT) {
                         return;
                     }
@@ -359,6 +381,8 @@ public final class RfcFunctionServer implements AutoCloseable {
         private Path transactionFile = Path.of("rfcserver-transactions.log");
         private JniSettings settings;
         private Consumer<Throwable> failureListener;
+        private Duration slowCallThreshold = Duration.ofSeconds(10);
+        private AccessControl access;
 
         private Builder() {
         }
@@ -424,8 +448,39 @@ public final class RfcFunctionServer implements AutoCloseable {
             return this;
         }
 
+        /** Calls of modules that take longer than this are logged (10 seconds unless changed). */
+        public Builder slowCallThreshold(Duration threshold) {
+            if (threshold.isNegative()) {
+                throw new IllegalArgumentException("the slow call threshold is negative");
+            }
+            this.slowCallThreshold = threshold;
+            return this;
+        }
+
+        /**
+         * Has callers log on and checks which modules each may call; without it every process
+         * that reaches the loopback port may call every module.
+         */
+        public Builder accessControl(AccessControl control) {
+            this.access = control;
+            return this;
+        }
+
+        /**
+         * Starts the server.
+         *
+         * @throws IllegalStateException when another {@code RfcFunctionServer} runs in this
+         *     process
+         */
         public RfcFunctionServer start() throws JRfcJniException, IOException {
-            RfcFunctionServer server = new RfcFunctionServer(this);
+            ServerMonitor monitor = ServerMonitor.claim(program, threads, slowCallThreshold);
+            RfcFunctionServer server;
+            try {
+                server = new RfcFunctionServer(this, monitor);
+            } catch (JRfcJniException | IOException | RuntimeException e) {
+                monitor.stopped();
+                throw e;
+            }
             try {
                 server.start(this);
             } catch (JRfcJniException | IOException | RuntimeException e) {

@@ -1,0 +1,82 @@
+#include "java_text.h"
+
+#include "utf8_text.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace frame {
+
+namespace {
+
+struct FreeBlock {
+    void operator()(char *block) const { std::free(block); }
+};
+using Block = std::unique_ptr<char, FreeBlock>;
+
+// The modified UTF-8 characters of a Java string, given back when the scope ends.
+class UtfChars {
+public:
+    UtfChars(JNIEnv *env, jstring text) : env_(env), text_(text), chars_(env->GetStringUTFChars(text, nullptr)) {}
+    ~UtfChars() {
+        // The JVM pins or copies the characters either way; both must be given back.
+        if (chars_) env_->ReleaseStringUTFChars(text_, chars_);
+    }
+    UtfChars(const UtfChars &) = delete;
+    UtfChars &operator=(const UtfChars &) = delete;
+
+    const char *get() const { return chars_; }
+
+private:
+    JNIEnv *env_;
+    jstring text_;
+    const char *chars_;
+};
+
+// Raised where JNI would raise it, so that a short heap reads like a JVM that could not make the
+// string.
+jstring outOfMemory(JNIEnv *env) {
+    jclass error = env->FindClass("java/lang/OutOfMemoryError");
+    if (error) {
+        env->ThrowNew(error, "no room for the modified UTF-8 form of a text");
+        env->DeleteLocalRef(error);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+jstring newJavaString(JNIEnv *env, const char *text, std::size_t &invalidAt) {
+    invalidAt = utf8::kValid;
+    if (!text) return nullptr;
+    const utf8::InboundScan scan = utf8::scanInbound(text);
+    invalidAt = scan.invalidAt;
+    if (invalidAt != utf8::kValid) return nullptr;
+    if (scan.javaLength == scan.length) return env->NewStringUTF(text);
+    // Supplementary characters: their surrogate pairs need a form of their own.
+    constexpr std::size_t kShortText = 256;
+    char shortForm[kShortText];
+    Block longForm(scan.javaLength < kShortText ? nullptr : static_cast<char *>(std::malloc(scan.javaLength + 1)));
+    char *form = scan.javaLength < kShortText ? shortForm : longForm.get();
+    if (!form) return outOfMemory(env);
+    utf8::writeInbound(text, form);
+    return env->NewStringUTF(form);
+}
+
+char *copyJavaText(JNIEnv *env, jstring text) {
+    if (!text) return nullptr;
+    UtfChars chars(env, text);
+    if (!chars.get()) return nullptr;
+    const utf8::OutboundScan scan = utf8::scanOutbound(chars.get());
+    auto *copy = static_cast<char *>(std::malloc(scan.standardLength + 1));
+    if (!copy) return nullptr;
+    if (scan.unchanged) {
+        std::memcpy(copy, chars.get(), scan.length + 1);
+    } else {
+        utf8::writeOutbound(chars.get(), copy);
+    }
+    return copy;
+}
+
+}  // namespace frame

@@ -1,0 +1,128 @@
+// The conversion between standard UTF-8 and JNI's modified UTF-8 under libFuzzer. The input, up
+// to its first NUL, is a C text. Every verdict is checked against a validator written out
+// plainly from the table of well-formed byte sequences, sharing nothing with the conversion:
+//   - the text is accepted exactly when it is UTF-8 (six-byte surrogate pairs allowed), and a
+//     refused text is refused at its first bad sequence;
+//   - an accepted text goes to the JNI form and back as its standard UTF-8;
+//   - whatever the bytes, the way back gives standard UTF-8 of the length it announced.
+#include "utf8_text.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+struct Range {
+    unsigned char low, high;
+};
+
+// The well-formed sequences: each row gives the range of every byte, lead byte first.
+const std::vector<std::vector<Range>> kSequences = {
+    {{0x01, 0x7F}},
+    {{0xC2, 0xDF}, {0x80, 0xBF}},
+    {{0xE0, 0xE0}, {0xA0, 0xBF}, {0x80, 0xBF}},
+    {{0xE1, 0xEC}, {0x80, 0xBF}, {0x80, 0xBF}},
+    {{0xED, 0xED}, {0x80, 0x9F}, {0x80, 0xBF}},
+    {{0xEE, 0xEF}, {0x80, 0xBF}, {0x80, 0xBF}},
+    {{0xF0, 0xF0}, {0x90, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}},
+    {{0xF1, 0xF3}, {0x80, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}},
+    {{0xF4, 0xF4}, {0x80, 0x8F}, {0x80, 0xBF}, {0x80, 0xBF}},
+};
+// A high surrogate half followed by a low one, as JNI writes a supplementary character.
+const std::vector<Range> kSurrogatePair = {{0xED, 0xED}, {0xA0, 0xAF}, {0x80, 0xBF},
+                                           {0xED, 0xED}, {0xB0, 0xBF}, {0x80, 0xBF}};
+
+bool matches(const std::string &text, std::size_t at, const std::vector<Range> &sequence) {
+    if (at + sequence.size() > text.size()) return false;
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[at + i]);
+        if (byte < sequence[i].low || byte > sequence[i].high) return false;
+    }
+    return true;
+}
+
+// The length of the sequence at at, or 0 when none matches; pairs only when allowed.
+std::size_t sequenceAt(const std::string &text, std::size_t at, bool pairsAllowed) {
+    if (pairsAllowed && matches(text, at, kSurrogatePair)) return kSurrogatePair.size();
+    for (const std::vector<Range> &sequence : kSequences) {
+        if (matches(text, at, sequence)) return sequence.size();
+    }
+    return 0;
+}
+
+// The offset of the first byte that starts no sequence, or npos.
+std::size_t firstInvalid(const std::string &text, bool pairsAllowed) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t length = sequenceAt(text, at, pairsAllowed);
+        if (length == 0) return at;
+        at += length;
+    }
+    return std::string::npos;
+}
+
+// The text with every surrogate pair written as its four-byte sequence.
+std::string withoutPairs(const std::string &text) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (matches(text, at, kSurrogatePair)) {
+            const unsigned high = 0xD000 | ((text[at + 1] & 0x3F) << 6) | (text[at + 2] & 0x3F);
+            const unsigned low = 0xD000 | ((text[at + 4] & 0x3F) << 6) | (text[at + 5] & 0x3F);
+            const unsigned point = 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+            out += static_cast<char>(0xF0 | (point >> 18));
+            out += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (point & 0x3F));
+            at += kSurrogatePair.size();
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
+std::string toC(const std::string &text) {
+    const frame::utf8::OutboundScan scan = frame::utf8::scanOutbound(text.c_str());
+    require(scan.length == text.size());
+    std::string out(scan.standardLength + 1, '\xAA');
+    frame::utf8::writeOutbound(text.c_str(), out.data());
+    require(out[scan.standardLength] == '\0');
+    out.resize(scan.standardLength);
+    require(firstInvalid(out, false) == std::string::npos);
+    require(!scan.unchanged || out == text);
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    std::string text(reinterpret_cast<const char *>(data), size);
+    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+
+    const frame::utf8::InboundScan scan = frame::utf8::scanInbound(text.c_str());
+    const std::size_t expectedInvalid = firstInvalid(text, true);
+    if (expectedInvalid != std::string::npos) {
+        require(scan.invalidAt == expectedInvalid);
+    } else {
+        require(scan.invalidAt == frame::utf8::kValid);
+        require(scan.length == text.size());
+        std::string java(scan.javaLength + 1, '\xAA');
+        frame::utf8::writeInbound(text.c_str(), java.data());
+        require(java[scan.javaLength] == '\0');
+        java.resize(scan.javaLength);
+        // JNI's form: no four-byte sequence, nothing but BMP sequences and pairs.
+        require(firstInvalid(java, true) == std::string::npos);
+        for (char byte : java) require(static_cast<unsigned char>(byte) < 0xF0);
+        require((scan.javaLength == scan.length) == (java == text));
+        require(toC(java) == withoutPairs(text));
+    }
+    toC(text);
+    return 0;
+}

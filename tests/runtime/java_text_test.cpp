@@ -1,0 +1,134 @@
+// Texts between C and Java: the conversion between standard and modified UTF-8 on its own, and
+// through the JVM's own string functions.
+#include "brx_runtime.h"
+#include "java_text.h"
+#include "jvm_test_support.h"
+#include "text_cases.h"
+#include "utf8_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bindingtest::caseName;
+using bindingtest::InvalidCase;
+using bindingtest::TextCase;
+namespace utf8 = frame::utf8;
+
+std::string toJava(const char *text) {
+    const utf8::InboundScan scan = utf8::scanInbound(text);
+    EXPECT_EQ(scan.invalidAt, utf8::kValid);
+    std::string form(scan.javaLength, '?');
+    utf8::writeInbound(text, form.data());
+    return form;
+}
+
+std::string toC(const char *text) {
+    const utf8::OutboundScan scan = utf8::scanOutbound(text);
+    std::string form(scan.standardLength, '?');
+    utf8::writeOutbound(text, form.data());
+    EXPECT_EQ(scan.unchanged, form == text);
+    return form;
+}
+
+std::string taken(char *text) {
+    std::string copy = text ? text : "<null>";
+    std::free(text);
+    return copy;
+}
+
+// The UTF-16 units of a Java string.
+std::u16string unitsOf(JNIEnv *env, jstring text) {
+    std::u16string units(static_cast<std::size_t>(env->GetStringLength(text)), u'\0');
+    env->GetStringRegion(text, 0, static_cast<jsize>(units.size()), reinterpret_cast<jchar *>(units.data()));
+    return units;
+}
+
+class ValidText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(ValidText, CrossesToJavaAndBackByteExact) {
+    const char *text = GetParam().text;
+    EXPECT_EQ(toC(toJava(text).c_str()), text);
+
+    jvmtest::LocalFrame frame;
+    JNIEnv *env = jvmtest::env();
+    std::size_t invalidAt = 0;
+    jstring java = frame::newJavaString(env, text, invalidAt);
+    ASSERT_NE(java, nullptr);
+    EXPECT_EQ(invalidAt, utf8::kValid);
+    EXPECT_EQ(taken(frame::copyJavaText(env, java)), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ValidText, testing::ValuesIn(bindingtest::kTexts), caseName<TextCase>);
+
+class InvalidText : public testing::TestWithParam<InvalidCase> {};
+
+TEST_P(InvalidText, IsRefusedAtItsOffsetWithoutCallingJava) {
+    EXPECT_EQ(utf8::scanInbound(GetParam().text).invalidAt, GetParam().offset);
+    std::size_t invalidAt = 0;
+    // No JNI call is made for a refused text, so no environment is needed.
+    EXPECT_EQ(frame::newJavaString(nullptr, GetParam().text, invalidAt), nullptr);
+    EXPECT_EQ(invalidAt, GetParam().offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, InvalidText, testing::ValuesIn(bindingtest::kInvalidTexts), caseName<InvalidCase>);
+
+TEST(Inbound, BasicPlaneTextsNeedNoSecondForm) {
+    for (const char *text : {"plain", "Grüße", "東京", "\xEF\xBF\xBF"}) {
+        const utf8::InboundScan scan = utf8::scanInbound(text);
+        EXPECT_EQ(scan.javaLength, scan.length) << text;
+    }
+}
+
+TEST(Inbound, SupplementaryCharactersBecomeTheirSurrogatePairs) {
+    EXPECT_EQ(toJava(bindingtest::kStandardEmoji), bindingtest::kModifiedEmoji);
+    EXPECT_EQ(toJava("\xF4\x8F\xBF\xBF"), "\xED\xAF\xBF\xED\xBF\xBF");  // U+10FFFF
+    EXPECT_EQ(toJava(bindingtest::kModifiedEmoji), bindingtest::kModifiedEmoji);
+}
+
+TEST(Outbound, SurrogatesAndEncodedNulsBecomeStandardUtf8) {
+    struct Case {
+        const char *modified;
+        const char *standard;
+    };
+    for (const Case &c : std::vector<Case>{
+             {bindingtest::kModifiedEmoji, bindingtest::kStandardEmoji},
+             {"a\xED\xA0\xBD" "z", "a\xEF\xBF\xBD" "z"},                 // unpaired high half
+             {"a\xED\xB8\x80" "z", "a\xEF\xBF\xBD" "z"},                 // unpaired low half
+             {"\xED\xB8\x80\xED\xA0\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // halves the wrong way round
+             {"a\xC0\x80" "z", "a\xEF\xBF\xBD" "z"},                     // a NUL inside the Java string
+             {"a\xFF" "z", "a\xEF\xBF\xBD" "z"},
+             {"Grüße", "Grüße"},
+         }) {
+        EXPECT_EQ(toC(c.modified), c.standard) << c.modified;
+    }
+}
+
+TEST(Outbound, JavaStringsWithSupplementaryAndUnpairedUnitsComeBackAsStandardUtf8) {
+    jvmtest::LocalFrame frame;
+    JNIEnv *env = jvmtest::env();
+    const std::u16string units = u"a\U0001F600\xD800z\xDC00";
+    jstring java = env->NewString(reinterpret_cast<const jchar *>(units.data()), static_cast<jsize>(units.size()));
+    EXPECT_EQ(taken(frame::copyJavaText(env, java)), "a😀\xEF\xBF\xBDz\xEF\xBF\xBD");
+
+    std::size_t invalidAt = 0;
+    jstring made = frame::newJavaString(env, "x😀", invalidAt);
+    EXPECT_EQ(unitsOf(env, made), u"x\U0001F600");
+    EXPECT_EQ(frame::copyJavaText(env, nullptr), nullptr);
+}
+
+TEST(Outbound, ExceptionTextsComeBackAsStandardUtf8) {
+    jvmtest::LocalFrame frame;
+    JNIEnv *env = jvmtest::env();
+    jclass failure = env->FindClass("java/lang/IllegalStateException");
+    ASSERT_EQ(env->ThrowNew(failure, bindingtest::kModifiedEmoji), 0);
+    EXPECT_EQ(taken(getJavaExceptionMsg(nullptr, env)), std::string("java.lang.IllegalStateException: ") +
+                                                            bindingtest::kStandardEmoji);
+    EXPECT_FALSE(env->ExceptionCheck());
+}
+
+}  // namespace

@@ -132,7 +132,8 @@ void releaseServer(Lock &lock) {
 }
 
 bool addArgument(GlobalRfcServer &server, const char *text) {
-    HeapPtr<AcceptArgument> node(static_cast<AcceptArgument *>(std::calloc(1, sizeof(AcceptArgument))));
+    HeapPtr<AcceptArgument> node(
+        static_cast<AcceptArgument *>(std::calloc(1, sizeof(AcceptArgument))));
     if (!node || !(node->text = strdup(text))) return false;
     node->next = server.arguments;
     server.arguments = node.release();
@@ -302,8 +303,7 @@ int globalServerFunction(RfcHandle handle) {
     }
     const bool called = callReceiver(
         *slot, "execute", "([B)V", name, ErrorText::RfcServerJniCallFunction,
-        "callJniFunctionForServerModule()",
-        [&](JNIEnv *env, jmethodID method, jbyteArray bytes) {
+        "callJniFunctionForServerModule()", [&](JNIEnv *env, jmethodID method, jbyteArray bytes) {
             env->CallVoidMethod(slot->object, method, bytes);
         });
     // A module that threw has not answered: the caller is told it failed, and the exception
@@ -381,7 +381,8 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_start_1n(JNI
     } else if (!(server = serverOrRaise(env, lock, kStartMake))) {
         return;
     }
-    server->slots = static_cast<RfcServerConnection *>(std::calloc(slots, sizeof(RfcServerConnection)));
+    server->slots =
+        static_cast<RfcServerConnection *>(std::calloc(slots, sizeof(RfcServerConnection)));
     server->slotReserved = static_cast<unsigned char *>(std::calloc(slots, 1));
     if (!server->slots || !server->slotReserved) {
         releaseServer(lock);
@@ -402,7 +403,8 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_cleanup_1n(J
 JNIEXPORT void JNICALL
 Java_com_tarvik_sap_bapi_rfcserver_RfcServer_installTransactionControl_1n(JNIEnv *env, jclass) {
     Lock lock(serverLock);
-    if (GlobalRfcServer *server = serverOrRaise(env, lock, kFlagMake)) server->transactionControl = 1;
+    if (GlobalRfcServer *server = serverOrRaise(env, lock, kFlagMake))
+        server->transactionControl = 1;
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_setShutdownFlag_1n(JNIEnv *env,
@@ -419,8 +421,9 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_setAcceptArg
         Lock lock(serverLock);
         if (!serverOrRaise(env, lock, kArgumentMake)) return;
     }
-    const TextArgument text(env, argument, {ErrorText::ByteArgumentNull, kArgumentOperation,
-                                            ErrorText::GetByteArrayElements});
+    const TextArgument text(
+        env, argument,
+        {ErrorText::ByteArgumentNull, kArgumentOperation, ErrorText::GetByteArrayElements});
     if (!text) return;
     Lock lock(serverLock);
     if (!serverOrRaise(env, lock, kArgumentMake)) return;
@@ -439,9 +442,9 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_setRfcServer
     const TextArgument nameText(
         env, name, {ErrorText::ByteNameNull, kModuleOperation, ErrorText::GetByteArrayElements});
     if (!nameText) return;
-    const TextArgument documentationText(env, documentation,
-                                         {ErrorText::ByteArgumentNull, kModuleOperation,
-                                          ErrorText::GetByteArrayElements});
+    const TextArgument documentationText(
+        env, documentation,
+        {ErrorText::ByteArgumentNull, kModuleOperation, ErrorText::GetByteArrayElements});
     if (!documentationText) return;
     Lock lock(serverLock);
     if (!serverOrRaise(env, lock, kModuleMake)) return;
@@ -566,9 +569,8 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_dispat
     return result;
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_close_1n(JNIEnv *env,
-                                                                                   jobject,
-                                                                                   jlong slotValue) {
+JNIEXPORT void JNICALL
+Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_close_1n(JNIEnv *env, jobject, jlong slotValue) {
     Lock lock;
     RfcServerConnection *slot = lockedSlot(env, lock, slotValue, kCloseOperation);
     if (!slot) return;
@@ -585,8 +587,7 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_getDat
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_sendData_1n(
     JNIEnv *env, jobject, jlong slotValue, jlong exporting, jlong tables) {
-    exchangeData(env, slotValue, exporting, tables, kSendDataOperation, "RfcSendData",
-                 RfcSendData);
+    exchangeData(env, slotValue, exporting, tables, kSendDataOperation, "RfcSendData", RfcSendData);
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_getRfcAttributes_1n(
@@ -618,8 +619,9 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_raise_
     JNIEnv *env, jobject, jlong slotValue, jbyteArray exception) {
     const SlotHandle slot = slotHandle(env, slotValue, kRaiseOperation);
     if (!slot) return;
-    const TextArgument name(env, exception, {ErrorText::ByteArgumentNull, kRaiseArgument,
-                                             ErrorText::GetByteArrayElements});
+    const TextArgument name(
+        env, exception,
+        {ErrorText::ByteArgumentNull, kRaiseArgument, ErrorText::GetByteArrayElements});
     if (!name) return;
     const int code = RfcRaise(slot.handle, name.c_str());
     if (code != 0) raiseServerRfcError(env, "RfcRaise", code);
@@ -631,8 +633,9 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_raiseT
     if (!slot) return;
     auto *tableList = listFromLong<TableParameterList>(env, tables);
     if (!tableList) return;
-    const TextArgument name(env, exception, {ErrorText::ByteArgumentNull, kRaiseTablesArgument,
-                                             ErrorText::GetByteArrayElements});
+    const TextArgument name(
+        env, exception,
+        {ErrorText::ByteArgumentNull, kRaiseTablesArgument, ErrorText::GetByteArrayElements});
     if (!name) return;
     const int code = RfcRaiseTables(slot.handle, name.c_str(), tableList->entries);
     if (code != 0) raiseServerRfcError(env, "RfcRaiseTables", code);

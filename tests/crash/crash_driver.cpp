@@ -59,8 +59,8 @@ constexpr int kShortLifeMillis = 400;    // most kills come this soon after PORT
 constexpr int kLongLifePercent = 15;     // the others long enough for a slow call
 constexpr int kLongLifeMillis = 1200;    // to be resent: 1.2 to 2 s
 constexpr int kLongLifeSpreadMillis = 800;
-constexpr int kSlowCallPerMille = 25;    // calls whose module waits 1.5 s, past the
-                                         // client's one-second reply wait
+constexpr int kSlowCallPerMille = 25;  // calls whose module waits 1.5 s, past the
+                                       // client's one-second reply wait
 
 struct Options {
     std::string java, classPath, libraryPath;
@@ -86,10 +86,18 @@ public:
         const std::string transactions = (options.work / "transactions.log").string();
         const std::string effects = (options.work / "effects").string();
         // Quick to start: every kill is followed by a new JVM.
-        std::vector<const char *> argv = {
-            options.java.c_str(), "-Xcheck:jni", "-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC",
-            "-XX:-UsePerfData", libraryPath.c_str(), "-cp", options.classPath.c_str(),
-            "CrashServer", transactions.c_str(), effects.c_str(), nullptr};
+        std::vector<const char *> argv = {options.java.c_str(),
+                                          "-Xcheck:jni",
+                                          "-XX:TieredStopAtLevel=1",
+                                          "-XX:+UseSerialGC",
+                                          "-XX:-UsePerfData",
+                                          libraryPath.c_str(),
+                                          "-cp",
+                                          options.classPath.c_str(),
+                                          "CrashServer",
+                                          transactions.c_str(),
+                                          effects.c_str(),
+                                          nullptr};
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char **>(argv.data()),
                         environ) != 0) {
             pid_ = -1;

@@ -183,7 +183,8 @@ SlotCheck findSlot(jlong value, RfcServerConnection *&slot) {
         (address - first) % size != 0) {
         return SlotCheck::NotASlot;
     }
-    slot = reinterpret_cast<RfcServerConnection *>(address);
+    // Java holds slots as addresses; this one was just found inside the live slot array.
+    slot = reinterpret_cast<RfcServerConnection *>(address);  // NOLINT(performance-no-int-to-ptr)
     return slot->mark == kServerSlotMark ? SlotCheck::Valid : SlotCheck::NotASlot;
 }
 

@@ -301,7 +301,7 @@ void runClient(const Options &options, int index, Partner &partner, Clock::time_
                 sentBefore = true;
                 char value[24];
                 std::memset(value, ' ', sizeof value);
-                std::memcpy(value, pending.data(), std::min(pending.size(), sizeof value));
+                pending.copy(value, sizeof value);  // blank-padded, as CHAR fields are
                 RfcParameterEntry exporting[3] = {
                     {const_cast<char *>("TID"), 3, RFCTYPE_CHAR, sizeof value, value},
                     {const_cast<char *>("SLOW"), 4, RFCTYPE_CHAR, sizeof slow, slow},
@@ -445,6 +445,7 @@ int main(int argc, char **argv) {
     Partner partner;
     std::vector<ClientFigures> figures(kClients);
     std::vector<std::thread> clients;
+    clients.reserve(kClients);
     for (int i = 0; i < kClients; ++i) {
         clients.emplace_back(runClient, std::cref(options), i, std::ref(partner), deadline,
                              std::ref(figures[i]));
@@ -506,7 +507,7 @@ int main(int argc, char **argv) {
         refusals += f.refusals;
         clientsFinished = clientsFinished && f.finished;
     }
-    const auto elapsed = std::chrono::duration_cast<milliseconds>(Clock::now() - begin).count();
+    const double elapsedSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
     std::error_code ignored;
     std::printf(
         "kills %d, transactions %ld, resends %ld, refused answers %ld, double runs %ld "
@@ -518,7 +519,7 @@ int main(int argc, char **argv) {
         verdict.keptAfterConfirmation,
         static_cast<std::uintmax_t>(
             std::filesystem::file_size(options.work / "transactions.log", ignored)),
-        elapsed / 1000.0, options.seed);
+        elapsedSeconds, options.seed);
     for (const std::string &fault : verdict.faults) std::printf("FAULT %s\n", fault.c_str());
     for (const std::string &complaint : complaints) std::printf("JVM %s\n", complaint.c_str());
     bool ok = trouble.empty() && verdict.faults.empty() && complaints.empty();

@@ -9,6 +9,13 @@ set(BRX_KIT_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 set(BRX_KIT_JAVA_DIR ${CMAKE_INSTALL_DATADIR}/java)
 set(BRX_KIT_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/BRXKit)
 set(BRX_KIT_EXAMPLES_DIR ${BRX_KIT_DOC_DIR}/examples)
+# The jars as Maven artifacts (see brx_kit_jar), and the manifests their add_jar calls name.
+set(BRX_KIT_MAVEN_DIR ${CMAKE_INSTALL_DATADIR}/maven-repo)
+set(BRX_KIT_MAVEN_GROUP com.tarvik.brx)
+set(BRX_KIT_MANIFEST_DIR ${CMAKE_BINARY_DIR}/java-manifests)
+# javadoc's options for every documentation the kit builds: warnings are errors.
+set(BRX_JAVADOC_OPTIONS -quiet --release 17 -Xdoclint:all,-missing -Xwerror
+  -windowtitle "BRX adapter kit")
 # Names a header declares that its library does not define yet (see brx_kit_library).
 set(BRX_KIT_UNFINISHED_EXPORTS ${CMAKE_CURRENT_LIST_DIR}/kit_unfinished_exports.txt)
 # The kit the tests install, and the test that installs it there.
@@ -101,18 +108,64 @@ function(brx_kit_library target)
       -DREADELF=${CMAKE_READELF}
       -P ${BRX_KIT_CMAKE_DIR}/CheckKitExports.cmake)
   set_tests_properties(kit_exports_${target} PROPERTIES
-    FIXTURES_REQUIRED ${BRX_KIT_TEST_FIXTURE})
+    FIXTURES_REQUIRED ${BRX_KIT_TEST_FIXTURE} LABELS install)
 endfunction()
 
-# brx_kit_jar(<jar target> VARIABLE <name>): installs the jar under share/java; the package sets
-# BRXKit_<name>_JAR to its installed path.
+# brx_kit_jar(<jar target> VARIABLE <name> MODULE <module name> SOURCE_DIR <dir>)
+#
+# Makes a jar of add_jar part of the kit, in one line after add_jar (whose MANIFEST is
+# ${BRX_KIT_MANIFEST_DIR}/<jar target>.mf):
+# - the manifest names the kit's version (Implementation-Version) and the MODULE name
+#   (Automatic-Module-Name);
+# - installed under share/java; the package sets BRXKit_<name>_JAR to its installed path;
+# - a Maven artifact ${BRX_KIT_MAVEN_GROUP}:<jar name>:<version>: the jar, a sources jar (of
+#   SOURCE_DIR, the folder its packages start in), a javadoc jar and a POM, in a Maven repository
+#   layout under share/maven-repo.
 function(brx_kit_jar target)
-  cmake_parse_arguments(ARG "" "VARIABLE" "" ${ARGN})
-  install_jar(${target} DESTINATION ${BRX_KIT_JAVA_DIR})
+  cmake_parse_arguments(ARG "" "VARIABLE;MODULE;SOURCE_DIR" "" ${ARGN})
+  foreach(required VARIABLE MODULE SOURCE_DIR)
+    if(NOT ARG_${required})
+      message(FATAL_ERROR "brx_kit_jar(${target}): ${required} is required")
+    endif()
+  endforeach()
+  cmake_path(ABSOLUTE_PATH ARG_SOURCE_DIR BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   get_target_property(jar ${target} JAR_FILE)
-  cmake_path(GET jar FILENAME jar_name)
+  cmake_path(GET jar STEM artifact)
+  set(version ${CMAKE_PROJECT_VERSION})
+
+  set(manifest ${BRX_KIT_MANIFEST_DIR}/${target}.mf)
+  file(CONFIGURE OUTPUT ${manifest} CONTENT "\
+Implementation-Title: ${artifact}
+Implementation-Version: ${version}
+Automatic-Module-Name: ${ARG_MODULE}
+")
+  add_custom_command(OUTPUT ${jar} APPEND DEPENDS ${manifest})
+
+  install_jar(${target} DESTINATION ${BRX_KIT_JAVA_DIR})
   set_property(GLOBAL APPEND PROPERTY BRX_KIT_JAR_VARIABLES
-    "set_and_check(BRXKit_${ARG_VARIABLE}_JAR \"\${BRXKit_JAVA_DIR}/${jar_name}\")")
+    "set_and_check(BRXKit_${ARG_VARIABLE}_JAR \"\${BRXKit_JAVA_DIR}/${artifact}.jar\")")
+
+  string(REPLACE "." "/" group_path ${BRX_KIT_MAVEN_GROUP})
+  set(layout ${group_path}/${artifact}/${version})
+  set(base ${CMAKE_BINARY_DIR}/maven/${artifact}-${version})
+  set(javadoc_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-javadoc)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_SOURCE_DIR}/*.java)
+  configure_file(${BRX_KIT_CMAKE_DIR}/kit-artifact.pom.in ${base}.pom @ONLY)
+  add_custom_command(OUTPUT ${base}-sources.jar
+    COMMAND ${Java_JAR_EXECUTABLE} --create --file ${base}-sources.jar -C ${ARG_SOURCE_DIR} .
+    DEPENDS ${sources}
+    COMMENT "Creating the sources jar of ${artifact}")
+  add_custom_command(OUTPUT ${base}-javadoc.jar
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${javadoc_dir}
+    COMMAND ${Java_JAVADOC_EXECUTABLE} ${BRX_JAVADOC_OPTIONS} -d ${javadoc_dir} ${sources}
+    COMMAND ${Java_JAR_EXECUTABLE} --create --file ${base}-javadoc.jar -C ${javadoc_dir} .
+    DEPENDS ${sources}
+    COMMENT "Creating the javadoc jar of ${artifact}")
+  add_custom_target(${target}_maven ALL DEPENDS ${base}-sources.jar ${base}-javadoc.jar)
+
+  set(destination ${BRX_KIT_MAVEN_DIR}/${layout})
+  install(FILES ${jar} DESTINATION ${destination} RENAME ${artifact}-${version}.jar)
+  install(FILES ${base}.pom ${base}-sources.jar ${base}-javadoc.jar DESTINATION ${destination})
 endfunction()
 
 # brx_kit_package(): after every kit library and jar is known, writes the CMake package, the
@@ -127,6 +180,8 @@ function(brx_kit_package)
   endforeach()
 
   install(EXPORT BRXKitTargets NAMESPACE BRXKit:: DESTINATION ${BRX_KIT_PACKAGE_DIR})
+  brx_kit_components(BRX_KIT_COMPONENTS)
+  list(JOIN BRX_KIT_COMPONENTS " " BRX_KIT_COMPONENTS)
   get_property(BRX_KIT_JAR_VARIABLES GLOBAL PROPERTY BRX_KIT_JAR_VARIABLES)
   list(JOIN BRX_KIT_JAR_VARIABLES "\n" BRX_KIT_JAR_VARIABLES)
   configure_package_config_file(${BRX_KIT_CMAKE_DIR}/BRXKitConfig.cmake.in
@@ -143,7 +198,7 @@ function(brx_kit_package)
   add_test(NAME kit_install
     COMMAND ${CMAKE_COMMAND} -DMODE=install -DBUILD_DIR=${CMAKE_BINARY_DIR}
       -DPREFIX=${BRX_KIT_TEST_PREFIX} -P ${BRX_KIT_CMAKE_DIR}/InstalledKitTest.cmake)
-  set_tests_properties(kit_install PROPERTIES FIXTURES_SETUP ${BRX_KIT_TEST_FIXTURE})
+  set_tests_properties(kit_install PROPERTIES FIXTURES_SETUP ${BRX_KIT_TEST_FIXTURE} LABELS install)
 endfunction()
 
 # <output name>.pc of one kit library: relocatable (paths from the file's own folder), it
@@ -178,6 +233,17 @@ Cflags: ${cflags}
 Libs: -L\${libdir} -l${name}
 ")
   install(FILES ${CMAKE_BINARY_DIR}/package/${name}.pc DESTINATION ${BRX_KIT_PKGCONFIG_DIR})
+endfunction()
+
+# The package's components: the export names of the kit libraries known so far.
+function(brx_kit_components out)
+  get_property(libraries GLOBAL PROPERTY BRX_KIT_LIBRARIES)
+  set(components "")
+  foreach(target IN LISTS libraries)
+    get_target_property(export_name ${target} EXPORT_NAME)
+    list(APPEND components ${export_name})
+  endforeach()
+  set(${out} ${components} PARENT_SCOPE)
 endfunction()
 
 function(brx_kit_output_name out target)

@@ -4,10 +4,10 @@
 
 #include <jni.h>
 
+#include <pthread.h>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <pthread.h>
 #include <type_traits>
 
 #include "rfc32.h"
@@ -20,18 +20,20 @@ inline jlong toHandle(const void *record) {
 }
 template <typename Record>
 Record *fromHandle(jlong handle) {
-    return reinterpret_cast<Record *>(static_cast<std::uintptr_t>(handle));
+    // Java holds records as addresses: turning one back is what a handle is for.
+    return reinterpret_cast<Record *>(  // NOLINT(performance-no-int-to-ptr)
+        static_cast<std::uintptr_t>(handle));
 }
 
 // An installed structure type, kept by name so that later tables of the same structure reuse
 // its type handle and field arrays. The node owns the arrays and the field names in them.
 struct StructureCacheNode {
-    char name[32];             // the name's bytes, not zero-terminated
-    unsigned nameLength;       // 0: an empty node
+    char name[32];        // the name's bytes, not zero-terminated
+    unsigned nameLength;  // 0: an empty node
     unsigned hasObjectField;
     RfcFieldDescriptor *fields;
     unsigned *offsets;
-    unsigned fieldCount;       // how many field names the node releases
+    unsigned fieldCount;  // how many field names the node releases
     RfcTypeHandle typeHandle;
     StructureCacheNode *next;
 };
@@ -41,8 +43,8 @@ inline constexpr unsigned kStructureNameBytes = sizeof(StructureCacheNode::name)
 
 // Made once per process by JniSettings.initialize.
 struct SettingsRecord {
-    jobject globalMonitor;              // global reference to the initialising receiver
-    StructureCacheNode *structureCache; // null until the first table is made
+    jobject globalMonitor;               // global reference to the initialising receiver
+    StructureCacheNode *structureCache;  // null until the first table is made
 };
 
 // Made by Connection.initialize; handle 0 means no open connection.
@@ -105,16 +107,16 @@ struct TableParameterList {
 inline constexpr std::uint32_t kServerSlotMark = 0xf0f1f2f3;
 struct RfcServerConnection {
     std::uint32_t mark;
-    pthread_t thread;   // the thread that accepted the connection in init_n
-    RfcHandle handle;   // 0: the slot is free
-    JNIEnv *env;        // of the thread in dispatch_n
-    jobject object;     // dispatch_n's receiver, a local reference valid while it runs
+    pthread_t thread;  // the thread that accepted the connection in init_n
+    RfcHandle handle;  // 0: the slot is free
+    JNIEnv *env;       // of the thread in dispatch_n
+    jobject object;    // dispatch_n's receiver, a local reference valid while it runs
 };
 
 // The function-module registry: blocks of eight entries, the newest block first.
 inline constexpr unsigned kModulesPerBlock = 8;
 struct RfcFunctionEntry {
-    char name[32];          // at most 31 characters and a zero byte
+    char name[32];  // at most 31 characters and a zero byte
     char *documentation;
 };
 struct RfcFunctionBlock {
@@ -138,10 +140,10 @@ struct GlobalRfcServer {
     std::uint32_t slotCount;
     std::uint32_t functionsInstalled;
     std::uint32_t transactionControl;
-    std::uint32_t shutdown;          // read by dispatching threads without the server lock
+    std::uint32_t shutdown;  // read by dispatching threads without the server lock
     // What makes the record safe to share between threads (see rfc_server.cpp):
-    unsigned char *slotReserved;     // per slot: an init_n is accepting for it
-    std::uint32_t dispatching;       // dispatch_n calls running on the slot array
+    unsigned char *slotReserved;  // per slot: an init_n is accepting for it
+    std::uint32_t dispatching;    // dispatch_n calls running on the slot array
 };
 
 // The global monitor: the latest live settings record's reference, or null.

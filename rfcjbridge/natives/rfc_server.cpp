@@ -46,6 +46,8 @@ constexpr char kCloseOperation[] = "RfcServerThread.close_n()";
 constexpr char kGetDataOperation[] = "RfcServerThread.getData_n()";
 constexpr char kSendDataOperation[] = "RfcServerThread.sendData_n()";
 constexpr char kAttributesOperation[] = "RfcServerThread.getRfcAttributes_n()";
+constexpr char kLogonSecretOperation[] = "RfcServerThread.takeLogonSecret_n()";
+constexpr unsigned kLogonSecretSize = 128;  // the wire carries at most 64 bytes
 constexpr char kRaiseOperation[] = "RfcServerThread.raise_n()";
 constexpr char kRaiseArgument[] = "RfcServerThread.raise_n(long, byte[])";
 constexpr char kRaiseTablesOperation[] = "RfcServerThread.raiseTables_n()";
@@ -130,7 +132,8 @@ void releaseServer(Lock &lock) {
 }
 
 bool addArgument(GlobalRfcServer &server, const char *text) {
-    HeapPtr<AcceptArgument> node(static_cast<AcceptArgument *>(std::calloc(1, sizeof(AcceptArgument))));
+    HeapPtr<AcceptArgument> node(
+        static_cast<AcceptArgument *>(std::calloc(1, sizeof(AcceptArgument))));
     if (!node || !(node->text = strdup(text))) return false;
     node->next = server.arguments;
     server.arguments = node.release();
@@ -180,7 +183,8 @@ SlotCheck findSlot(jlong value, RfcServerConnection *&slot) {
         (address - first) % size != 0) {
         return SlotCheck::NotASlot;
     }
-    slot = reinterpret_cast<RfcServerConnection *>(address);
+    // Java holds slots as addresses; this one was just found inside the live slot array.
+    slot = reinterpret_cast<RfcServerConnection *>(address);  // NOLINT(performance-no-int-to-ptr)
     return slot->mark == kServerSlotMark ? SlotCheck::Valid : SlotCheck::NotASlot;
 }
 
@@ -234,7 +238,10 @@ void raiseServerRfcError(JNIEnv *env, const char *function, int code,
     raiseRfcError(env, globalMonitor(), nullptr, function, code, given);
 }
 
-RfcErrorInfo lastError() {
+// The calling thread's last error, read under the global monitor like every server report.
+// Never called with serverLock held: Java code may hold the monitor and wait for the lock.
+RfcErrorInfo lastError(JNIEnv *env) {
+    MonitorGuard guard(env, globalMonitor());
     RfcErrorInfo info{};
     RfcLastErrorEx(&info);
     return info;
@@ -297,8 +304,7 @@ int globalServerFunction(RfcHandle handle) {
     }
     const bool called = callReceiver(
         *slot, "execute", "([B)V", name, ErrorText::RfcServerJniCallFunction,
-        "callJniFunctionForServerModule()",
-        [&](JNIEnv *env, jmethodID method, jbyteArray bytes) {
+        "callJniFunctionForServerModule()", [&](JNIEnv *env, jmethodID method, jbyteArray bytes) {
             env->CallVoidMethod(slot->object, method, bytes);
         });
     // A module that threw has not answered: the caller is told it failed, and the exception
@@ -376,7 +382,8 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_start_1n(JNI
     } else if (!(server = serverOrRaise(env, lock, kStartMake))) {
         return;
     }
-    server->slots = static_cast<RfcServerConnection *>(std::calloc(slots, sizeof(RfcServerConnection)));
+    server->slots =
+        static_cast<RfcServerConnection *>(std::calloc(slots, sizeof(RfcServerConnection)));
     server->slotReserved = static_cast<unsigned char *>(std::calloc(slots, 1));
     if (!server->slots || !server->slotReserved) {
         releaseServer(lock);
@@ -397,7 +404,8 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_cleanup_1n(J
 JNIEXPORT void JNICALL
 Java_com_tarvik_sap_bapi_rfcserver_RfcServer_installTransactionControl_1n(JNIEnv *env, jclass) {
     Lock lock(serverLock);
-    if (GlobalRfcServer *server = serverOrRaise(env, lock, kFlagMake)) server->transactionControl = 1;
+    if (GlobalRfcServer *server = serverOrRaise(env, lock, kFlagMake))
+        server->transactionControl = 1;
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_setShutdownFlag_1n(JNIEnv *env,
@@ -414,8 +422,9 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_setAcceptArg
         Lock lock(serverLock);
         if (!serverOrRaise(env, lock, kArgumentMake)) return;
     }
-    const TextArgument text(env, argument, {ErrorText::ByteArgumentNull, kArgumentOperation,
-                                            ErrorText::GetByteArrayElements});
+    const TextArgument text(
+        env, argument,
+        {ErrorText::ByteArgumentNull, kArgumentOperation, ErrorText::GetByteArrayElements});
     if (!text) return;
     Lock lock(serverLock);
     if (!serverOrRaise(env, lock, kArgumentMake)) return;
@@ -434,9 +443,9 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_setRfcServer
     const TextArgument nameText(
         env, name, {ErrorText::ByteNameNull, kModuleOperation, ErrorText::GetByteArrayElements});
     if (!nameText) return;
-    const TextArgument documentationText(env, documentation,
-                                         {ErrorText::ByteArgumentNull, kModuleOperation,
-                                          ErrorText::GetByteArrayElements});
+    const TextArgument documentationText(
+        env, documentation,
+        {ErrorText::ByteArgumentNull, kModuleOperation, ErrorText::GetByteArrayElements});
     if (!documentationText) return;
     Lock lock(serverLock);
     if (!serverOrRaise(env, lock, kModuleMake)) return;
@@ -478,7 +487,7 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_init_
     lock.unlock();
 
     const RfcHandle handle = RfcAccept(vector.argv);
-    const RfcErrorInfo acceptError = handle ? RfcErrorInfo{} : lastError();
+    const RfcErrorInfo acceptError = handle ? RfcErrorInfo{} : lastError(env);
 
     lock.lock();
     if (!reservation.stillValid()) {
@@ -496,9 +505,9 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_init_
     if (!server->functionsInstalled) {
         const int code = installFunctions(*server, globalServerFunction);
         if (code != 0) {
-            const RfcErrorInfo installError = lastError();
-            RfcClose(handle);
             lock.unlock();
+            const RfcErrorInfo installError = lastError(env);
+            RfcClose(handle);
             raiseServerRfcError(env, "RfcInstallFunction", code, &installError);
             return 0;
         }
@@ -561,9 +570,8 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_dispat
     return result;
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_close_1n(JNIEnv *env,
-                                                                                   jobject,
-                                                                                   jlong slotValue) {
+JNIEXPORT void JNICALL
+Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_close_1n(JNIEnv *env, jobject, jlong slotValue) {
     Lock lock;
     RfcServerConnection *slot = lockedSlot(env, lock, slotValue, kCloseOperation);
     if (!slot) return;
@@ -580,8 +588,7 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_getDat
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_sendData_1n(
     JNIEnv *env, jobject, jlong slotValue, jlong exporting, jlong tables) {
-    exchangeData(env, slotValue, exporting, tables, kSendDataOperation, "RfcSendData",
-                 RfcSendData);
+    exchangeData(env, slotValue, exporting, tables, kSendDataOperation, "RfcSendData", RfcSendData);
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_getRfcAttributes_1n(
@@ -597,12 +604,25 @@ JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_
     return newByteArray(env, attributes, kAttributesSize);
 }
 
+// The secret leaves native memory only as the returned array, which Java wipes after use.
+JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_takeLogonSecret_1n(
+    JNIEnv *env, jobject, jlong slotValue) {
+    const SlotHandle slot = slotHandle(env, slotValue, kLogonSecretOperation);
+    if (!slot) return nullptr;
+    char secret[kLogonSecretSize];
+    const int length = RfcTakeLogonSecret(slot.handle, secret, sizeof secret);
+    jbyteArray bytes = newByteArray(env, secret, length > 0 ? static_cast<jsize>(length) : 0);
+    explicit_bzero(secret, sizeof secret);
+    return bytes;
+}
+
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_raise_1n(
     JNIEnv *env, jobject, jlong slotValue, jbyteArray exception) {
     const SlotHandle slot = slotHandle(env, slotValue, kRaiseOperation);
     if (!slot) return;
-    const TextArgument name(env, exception, {ErrorText::ByteArgumentNull, kRaiseArgument,
-                                             ErrorText::GetByteArrayElements});
+    const TextArgument name(
+        env, exception,
+        {ErrorText::ByteArgumentNull, kRaiseArgument, ErrorText::GetByteArrayElements});
     if (!name) return;
     const int code = RfcRaise(slot.handle, name.c_str());
     if (code != 0) raiseServerRfcError(env, "RfcRaise", code);
@@ -614,8 +634,9 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_raiseT
     if (!slot) return;
     auto *tableList = listFromLong<TableParameterList>(env, tables);
     if (!tableList) return;
-    const TextArgument name(env, exception, {ErrorText::ByteArgumentNull, kRaiseTablesArgument,
-                                             ErrorText::GetByteArrayElements});
+    const TextArgument name(
+        env, exception,
+        {ErrorText::ByteArgumentNull, kRaiseTablesArgument, ErrorText::GetByteArrayElements});
     if (!name) return;
     const int code = RfcRaiseTables(slot.handle, name.c_str(), tableList->entries);
     if (code != 0) raiseServerRfcError(env, "RfcRaiseTables", code);

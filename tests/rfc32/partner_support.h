@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "rfc32.h"
 
@@ -40,35 +41,43 @@ inline std::string waitForPort(const std::string &portFile) {
     return "";
 }
 
-// Accepts `connections` connections one after the other on a thread and dispatches each until
-// its client goes; `onAccepted` runs with each new handle before dispatching.
+// Accepts `connections` connections one after the other on each of `threads` threads sharing
+// one port, and dispatches each until its client goes; `onAccepted` runs with each new handle
+// before dispatching. `arguments` are further accept arguments.
 class ThreadServer {
 public:
     explicit ThreadServer(int connections = 1,
-                          std::function<void(RfcHandle)> onAccepted = nullptr)
+                          std::function<void(RfcHandle)> onAccepted = nullptr, int threads = 1,
+                          std::vector<std::string> arguments = {})
         : portFile_(uniquePortFile("thread")) {
-        thread_ = std::thread([this, connections, onAccepted] {
-            std::string portArgument = "-f" + portFile_;
-            char *argv[] = {const_cast<char *>("rfc32test"), const_cast<char *>("-p0"),
-                            portArgument.data(), const_cast<char *>("-t60"), nullptr};
-            for (int i = 0; i < connections; ++i) {
-                const RfcHandle h = RfcAccept(argv);
-                if (h == 0) return;
-                if (onAccepted) onAccepted(h);
-                int code = 0;
-                while (code == 0) {
-                    code = RfcWaitForRequest(h, 60);
-                    if (code == 0) code = RfcDispatch(h);
+        arguments.insert(arguments.begin(), {"rfc32test", "-p0", "-f" + portFile_, "-t60"});
+        for (int t = 0; t < threads; ++t) {
+            threads_.emplace_back([this, connections, onAccepted, arguments] {
+                std::vector<std::string> texts = arguments;
+                std::vector<char *> argv;
+                for (std::string &text : texts) argv.push_back(text.data());
+                argv.push_back(nullptr);
+                for (int i = 0; i < connections; ++i) {
+                    const RfcHandle h = RfcAccept(argv.data());
+                    if (h == 0) return;
+                    if (onAccepted) onAccepted(h);
+                    int code = 0;
+                    while (code == 0) {
+                        code = RfcWaitForRequest(h, 60);
+                        if (code == 0) code = RfcDispatch(h);
+                    }
+                    lastCode_ = code;
+                    RfcClose(h);
                 }
-                lastCode_ = code;
-                RfcClose(h);
-            }
-        });
+            });
+        }
         port_ = waitForPort(portFile_);
     }
     ~ThreadServer() { join(); }
     void join() {
-        if (thread_.joinable()) thread_.join();
+        for (std::thread &thread : threads_) {
+            if (thread.joinable()) thread.join();
+        }
     }
 
     const std::string &port() const { return port_; }
@@ -82,7 +91,7 @@ private:
     std::string portFile_;
     std::string port_;
     std::atomic<int> lastCode_{0};
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace partner

@@ -383,6 +383,23 @@ TEST_F(Partner, AttributesTellBothSides) {
     RfcClose(h);
 }
 
+// The server takes the client's PASSWD once; the client side keeps no copy it could tell.
+TEST_F(Partner, TheLogonSecretReachesTheServerOnce) {
+    std::promise<std::string> serverSide;
+    partner::ThreadServer server(1, [&](RfcHandle h) {
+        char secret[128];
+        std::string seen = std::to_string(RfcTakeLogonSecret(h, secret, sizeof secret)) + ":" + secret;
+        seen += "/" + std::to_string(RfcTakeLogonSecret(h, secret, sizeof secret));
+        seen += "/" + std::to_string(RfcTakeLogonSecret(h, nullptr, 0));
+        serverSide.set_value(seen);
+    });
+    const RfcHandle h = open(server, "USER=ALICE PASSWD=s3cr=t!");
+    char clientCopy[128];
+    EXPECT_EQ(RfcTakeLogonSecret(h, clientCopy, sizeof clientCopy), -1);  // not a server connection
+    EXPECT_EQ(serverSide.get_future().get(), "7:s3cr=t!/0/-1");
+    RfcClose(h);
+}
+
 TEST_F(Partner, CodePageTraceAndTransactionBracket) {
     partner::ThreadServer server;
     const RfcHandle h = open(server);

@@ -110,6 +110,9 @@ typedef struct RfcAttributes {
 } RfcAttributes;
 
 typedef int (*RfcServerFunction)(RfcHandle handle);
+/* check: 0 runs the transaction, above 0 it ran before (answered OK without running), below 0
+   it cannot be told (the call fails, the client may send it again). commit: 0 when recorded;
+   otherwise the work is rolled back and the call fails. */
 typedef int (*RfcTransactionCallback)(const char *tid); /* check, commit, rollback */
 typedef void (*RfcTransactionConfirm)(const char *tid);
 
@@ -130,6 +133,9 @@ RFC32_API int RfcLastErrorEx(RfcErrorInfo *info);
      HOST      numeric loopback address or "localhost" (default 127.0.0.1); others are refused
      PORT      the server's port (required)
      DEST, USER, CLIENT, LANG   who calls; the server reads them with RfcGetAttributes
+     PASSWD    the user's logon secret (no blanks); sent once in the opening exchange, never
+               traced, wiped from this side's memory once sent; the server takes it with
+               RfcTakeLogonSecret
      CODEPAGE  four digits (default 1100)
      MAXFRAME  largest frame sent or accepted, in bytes (default 256 MiB)
      TIMEOUT   seconds to wait for a reply, after which the connection counts as broken
@@ -185,6 +191,8 @@ RFC32_API int ItPutLine(RfcItabHandle t, unsigned line, const void *source);
                   no limit)
      -m<bytes>    largest frame sent or accepted (default 256 MiB)
      -n<name>     program name told to clients
+     -x<seconds>  how long a call waits whose transaction ID is still running on another
+                  connection before it fails with RFC_TRANSACTION_RUNNING (default 30)
    Accepts with the same host, port and file share one listening socket, kept for the life of
    the process, so several threads can serve one port. Returns the handle, or 0. */
 RFC32_API RfcHandle RfcAccept(char **argv);
@@ -207,6 +215,11 @@ RFC32_API int RfcSendData(RfcHandle h, RfcParameterEntry *exporting, RfcTableEnt
 RFC32_API int RfcRaise(RfcHandle h, const char *exception);
 RFC32_API int RfcRaiseTables(RfcHandle h, const char *exception, RfcTableEntry *tables);
 RFC32_API int RfcGetAttributes(RfcHandle h, void *attributes /* 554 bytes */);
+/* The logon secret a client told in PASSWD, once: copied zero-terminated into secret (size
+   bytes), and the connection's own copy wiped. Returns its length, 0 when the client told
+   none or it was taken before, -1 for a handle that is no server connection or a buffer too
+   small (the connection's copy is wiped then too). Never traced. */
+RFC32_API int RfcTakeLogonSecret(RfcHandle h, char *secret, unsigned size);
 
 #ifdef __cplusplus
 }

@@ -29,17 +29,21 @@ struct ConnectSettings {
     std::string destination, user, client = "000", language = "E", codePage = "1100";
     std::uint32_t maxPayload = wire::kDefaultMaxPayload;
     int replyWait = 0;
+    std::string password;
+    ~ConnectSettings() { wipe(password); }
 };
 
 // Parses "KEY=value KEY=value ..."; false with `error` for an unknown key or a bad value.
 bool parseConnectString(const char *connect, ConnectSettings &s, std::string &error) {
     std::string rest = connect;
+    const WipeOnExit wipeRest{rest};
     std::size_t position = 0;
     while (position < rest.size()) {
         const std::size_t start = rest.find_first_not_of(" \t", position);
         if (start == std::string::npos) break;
         const std::size_t end = std::min(rest.find_first_of(" \t", start), rest.size());
-        const std::string item = rest.substr(start, end - start);
+        std::string item = rest.substr(start, end - start);
+        const WipeOnExit wipeItem{item};
         position = end;
         const std::size_t equals = item.find('=');
         if (equals == std::string::npos || equals == 0) {
@@ -47,7 +51,8 @@ bool parseConnectString(const char *connect, ConnectSettings &s, std::string &er
             return false;
         }
         const std::string key = item.substr(0, equals);
-        const std::string value = item.substr(equals + 1);
+        std::string value = item.substr(equals + 1);
+        const WipeOnExit wipeValue{value};
         if (value.size() > wire::kMaxName) {
             error = "connect string value too long for " + key.substr(0, 32);
             return false;
@@ -59,6 +64,7 @@ bool parseConnectString(const char *connect, ConnectSettings &s, std::string &er
         else if (key == "CLIENT") s.client = value;
         else if (key == "LANG") s.language = value;
         else if (key == "CODEPAGE") s.codePage = value;
+        else if (key == "PASSWD") s.password = value;
         else if (key == "MAXFRAME" || key == "TIMEOUT") {
             unsigned long number = 0;
             if (!parseNumber(value, number) || (key == "TIMEOUT" && number > 86400)) {
@@ -112,26 +118,30 @@ int sendCall(Connection &c, const char *function, RfcParameterEntry *exporting,
         return fail(kFailure, kGroupUsage, "RFC_INVALID_NAME",
                     "a function name has 1 to 30 characters");
     }
+    const std::string_view transactionId =
+        tid ? std::string_view(tid, ::strnlen(tid, wire::kMaxTransactionId)) : std::string_view();
+    const std::size_t size = 1 + name.size() + 2 + transactionId.size() +
+                             parametersSize(exporting) + tablesSize(tables);
+    if (size > c.maxPayload) {
+        return fail(kFailure, kGroupUsage, "RFC_FRAME_TOO_LONG",
+                    "the call is longer than the connection's MAXFRAME");
+    }
     wire::Writer out(c.output);
     out.begin(wire::FrameType::Call);
     out.name(name);
-    out.text(tid ? std::string_view(tid, ::strnlen(tid, wire::kMaxTransactionId))
-                 : std::string_view());
+    out.text(transactionId);
     std::string error;
     if (!writeParameters(out, exporting, error) || !writeTables(out, tables, error)) {
         return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", error);
     }
-    if (!out.finish(c.maxPayload)) {
-        return fail(kFailure, kGroupUsage, "RFC_FRAME_TOO_LONG",
-                    "the call is longer than the connection's MAXFRAME");
-    }
+    out.finish(c.maxPayload);
     const int code = sendFrame(c);
     if (code == kOk) c.callOutstanding = true;
     return code;
 }
 
-// Receives the reply of the outstanding call into the importing entries and tables.
-int receiveReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables,
+// Takes the reply of the outstanding call into the importing entries and tables.
+int takeReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables,
                  char **exception) {
     if (exception) *exception = nullptr;
     if (!c.callOutstanding) {
@@ -177,6 +187,14 @@ int receiveReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tab
         break;
     }
     return fail(kFailure, kGroupPartner, reply.key, reply.message);
+}
+
+// Receives the reply of the outstanding call; a large call's buffers go back afterwards.
+int receiveReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables,
+                 char **exception) {
+    const int code = takeReply(c, importing, tables, exception);
+    releaseLargeBuffers(c);
+    return code;
 }
 
 // The transaction bracket's state, kept in the caller's 132-byte area.
@@ -249,11 +267,14 @@ RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info) {
     a.program = programName();
     a.host = hostName();
     a.partnerAddress = endpoint.text;
+    a.secret = settings.password;
 
     writeHello(*connection, wire::FrameType::Hello);
+    wipe(a.secret);
+    const int sent = sendFrame(*connection);
+    wipe(connection->output);
     wire::Header header;
-    if (sendFrame(*connection) != kOk ||
-        receiveFrame(*connection, header, kOpenWait) != kOk) {
+    if (sent != kOk || receiveFrame(*connection, header, kOpenWait) != kOk) {
         RfcErrorInfo last{};
         RfcLastErrorEx(&last);
         return openFailure(info, kGroupCommunication, "RFC_COMMUNICATION",

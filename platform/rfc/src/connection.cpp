@@ -22,6 +22,7 @@ std::unordered_map<RfcHandle, ConnectionPtr> &registry =
 RfcHandle lastHandle = 0;
 
 constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kKeptBuffer = 64 * 1024;  // what a connection keeps between calls
 
 std::string text(std::string_view view) { return std::string(view); }
 
@@ -69,6 +70,15 @@ int fill(Connection &c, int seconds, bool insideFrame) {
 
 std::size_t buffered(const Connection &c) { return c.input.size() - c.inputStart; }
 
+// Replaces a buffer above the kept size by a modest one; `keep` bytes at its front stay.
+void shrink(wire::Buffer &buffer, std::size_t keep) {
+    if (buffer.capacity() <= kKeptBuffer || keep > kKeptBuffer) return;
+    wire::Buffer modest;
+    modest.reserve(kKeptBuffer);
+    modest.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(keep));
+    buffer.swap(modest);
+}
+
 }  // namespace
 
 int fail(int code, int group, std::string_view key, std::string_view message) {
@@ -78,7 +88,15 @@ int fail(int code, int group, std::string_view key, std::string_view message) {
 
 Connection::~Connection() {
     if (fd >= 0) ::close(fd);
+    wipe(attributes.secret);
 }
+
+void wipe(std::string &text) {
+    explicit_bzero(text.data(), text.size());
+    text.clear();
+}
+
+void wipe(wire::Buffer &bytes) { explicit_bzero(bytes.data(), bytes.size()); }
 
 RfcHandle registerConnection(ConnectionPtr connection) {
     std::lock_guard lock(registryMutex);
@@ -103,6 +121,16 @@ void unregisterConnection(RfcHandle handle) {
     registry.erase(found);
     // Wakes a thread still blocked on the socket; the descriptor closes with the last owner.
     if (gone->fd >= 0) ::shutdown(gone->fd, SHUT_RDWR);
+}
+
+void releaseLargeBuffers(Connection &c) {
+    // The call's frames are done with; unread input (a request sent ahead) stays.
+    for (wire::Buffer *done : {&c.output, &c.payload, &c.request}) shrink(*done, 0);
+    if (c.inputStart > 0 && buffered(c) <= kKeptBuffer) {
+        c.input.erase(c.input.begin(), c.input.begin() + static_cast<std::ptrdiff_t>(c.inputStart));
+        c.inputStart = 0;
+        shrink(c.input, c.input.size());
+    }
 }
 
 int invalidHandle(RfcHandle handle) {
@@ -193,16 +221,20 @@ void writeHello(Connection &c, wire::FrameType type) {
     out.begin(type);
     const Attributes &a = c.attributes;
     const std::string *texts[] = {&a.destination, &a.user,    &a.client, &a.language,
-                                  &a.codePage,    &a.program, &a.host};
-    out.u8(static_cast<std::uint8_t>(std::size(texts)));
-    for (const std::string *t : texts) out.text(std::string_view(*t).substr(0, wire::kMaxName));
+                                  &a.codePage,    &a.program, &a.host,   &a.secret};
+    // Only a client tells a secret.
+    const std::size_t count = c.server ? std::size(texts) - 1 : std::size(texts);
+    out.u8(static_cast<std::uint8_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        out.text(std::string_view(*texts[i]).substr(0, wire::kMaxName));
+    }
     out.finish(c.maxPayload);
 }
 
 bool readHello(Connection &c, std::string &error) {
     std::vector<std::string_view> texts;
     if (!wire::decodeHello(c.payload.data(), c.payload.size(), texts, error)) return false;
-    texts.resize(7);
+    texts.resize(8);
     Attributes &a = c.attributes;
     if (c.server) {
         // The client tells who calls; the server keeps its own program and code page.
@@ -210,6 +242,10 @@ bool readHello(Connection &c, std::string &error) {
         a.user = text(texts[1]);
         a.client = text(texts[2]);
         a.language = text(texts[3]);
+        a.secret = text(texts[7]);
+        // The frame may also lie in the consumed part of the input buffer.
+        wipe(c.payload);
+        explicit_bzero(c.input.data(), c.inputStart);
     }
     a.partnerCodePage = text(texts[4]);
     a.partnerProgram = text(texts[5]);
@@ -241,6 +277,14 @@ bool writeParameters(wire::Writer &out, const RfcParameterEntry *entries, std::s
     }
     out.patch(count, written);
     return true;
+}
+
+std::size_t parametersSize(const RfcParameterEntry *entries) {
+    std::size_t size = 4;
+    for (const RfcParameterEntry *e = entries; e && e->name; ++e) {
+        size += 1 + entryName(e->name, e->nameLength).size() + 8 + (e->value ? e->length : 0);
+    }
+    return size;
 }
 
 void readParameters(const std::vector<wire::Parameter> &received, RfcParameterEntry *entries) {

@@ -35,6 +35,18 @@ struct Attributes {
     std::string destination, user, client, language, codePage, program, host;
     std::string partnerCodePage, partnerProgram, partnerHost;
     std::string partnerAddress;
+    // The logon secret: a client's PASSWD until its Hello is sent, a server's until taken.
+    std::string secret;
+};
+
+// Overwrites a text that held a secret, so that no copy outlives its use.
+void wipe(std::string &text);
+void wipe(wire::Buffer &bytes);
+
+// Wipes a text when the scope ends, however it ends.
+struct WipeOnExit {
+    std::string &text;
+    ~WipeOnExit() { wipe(text); }
 };
 
 struct Connection {
@@ -66,6 +78,7 @@ struct Connection {
     wire::Call call;
     bool dispatching = false;
     bool replySent = false;
+    int transactionWait = 0;  // seconds a resend waits for the first run of its transaction
     wire::ReplyStatus replyStatus = wire::ReplyStatus::Ok;
     std::string replyKey, replyMessage;
 };
@@ -94,6 +107,9 @@ int waitReadable(Connection &connection, int seconds);
 // A refused frame: the connection is closed and the reason recorded; code 3.
 int protocolError(Connection &connection, std::string_view reason);
 
+// Gives back buffers that one large frame grew, keeping a modest one for the next call.
+void releaseLargeBuffers(Connection &connection);
+
 // Writes a frame as a trace line on standard error when the connection's trace level is set.
 void traceFrame(const Connection &connection, const char *direction, wire::FrameType type,
                 std::size_t length);
@@ -108,6 +124,10 @@ bool readHello(Connection &connection, std::string &error);
 // wire cannot carry (a name too long).
 bool writeParameters(wire::Writer &out, const RfcParameterEntry *entries, std::string &error);
 bool writeTables(wire::Writer &out, const RfcTableEntry *tables, std::string &error);
+// The bytes the two above write, so that a frame above the maximum is refused before it is
+// built.
+std::size_t parametersSize(const RfcParameterEntry *entries);
+std::size_t tablesSize(const RfcTableEntry *tables);
 // Fills each entry from the received value of the same name; entries without one are left as
 // they are. A shorter value is padded (blanks for character types, zero bytes otherwise).
 void readParameters(const std::vector<wire::Parameter> &received, RfcParameterEntry *entries);

@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 
 #include "connection.h"
@@ -28,6 +28,7 @@ namespace {
 constexpr char kGlobalServer[] = "%%USER_GLOBAL_SERVER";
 constexpr int kHelloWait = 30;  // seconds an accepted connection has to introduce itself
 constexpr std::size_t kMaxFunctionName = 30;
+constexpr int kDefaultTransactionWait = 30;  // seconds a resend waits for the running first run
 
 struct AcceptSettings {
     std::string host = "127.0.0.1";
@@ -35,6 +36,7 @@ struct AcceptSettings {
     std::string portFile;
     std::string program = "rfcserver";
     int acceptWait = -1;
+    int transactionWait = kDefaultTransactionWait;
     std::uint32_t maxPayload = wire::kDefaultMaxPayload;
 };
 
@@ -51,8 +53,10 @@ struct ServerState {
     std::map<std::string, RfcServerFunction, std::less<>> functions;
     RfcTransactionCallback check = nullptr, commit = nullptr, rollback = nullptr;
     RfcTransactionConfirm confirm = nullptr;
-    // Transaction IDs being executed or executed and not yet confirmed: at most once each.
-    std::set<std::string, std::less<>> transactions;
+    // Transaction IDs being executed (true) or committed and not yet confirmed (false): each
+    // runs at most once. A resend waits on `transactionEnded` while its ID runs.
+    std::map<std::string, bool, std::less<>> transactions;
+    std::condition_variable transactionEnded;
 };
 
 // Never destroyed: server threads may still dispatch while the process exits.
@@ -81,12 +85,14 @@ bool parseAcceptArguments(char **argv, AcceptSettings &s, std::string &error) {
         case 'f': s.portFile = value; break;
         case 'n': s.program = value.substr(0, wire::kMaxName); break;
         case 't':
+        case 'x':
         case 'm':
-            if (!parseNumber(value, number) || (item[1] == 't' && number > 86400)) {
+            if (!parseNumber(value, number) || (item[1] != 'm' && number > 86400)) {
                 error = "accept argument " + item.substr(0, 2) + " needs a number";
                 return false;
             }
             if (item[1] == 't') s.acceptWait = static_cast<int>(number);
+            else if (item[1] == 'x') s.transactionWait = static_cast<int>(number);
             else s.maxPayload = static_cast<std::uint32_t>(std::min<unsigned long>(number, UINT32_MAX));
             break;
         default:
@@ -184,16 +190,18 @@ void emptyBody(Connection &c) {
 }
 
 int sendReply(Connection &c) {
-    wire::Writer out(c.output);
-    out.u8(static_cast<std::uint8_t>(c.replyStatus));
-    out.text(std::string_view(c.replyKey).substr(0, wire::kMaxKey));
-    out.text(std::string_view(c.replyMessage).substr(0, wire::kMaxMessage));
-    if (!out.finish(c.maxPayload)) {
-        c.replyStatus = wire::ReplyStatus::Failure;
-        c.replyKey = "RFC_FRAME_TOO_LONG";
-        c.replyMessage = "the reply is longer than the server's maximum frame";
+    const auto finishReply = [&](std::uint32_t maxPayload) {
+        wire::Writer out(c.output);
+        out.u8(static_cast<std::uint8_t>(c.replyStatus));
+        out.text(std::string_view(c.replyKey).substr(0, wire::kMaxKey));
+        out.text(std::string_view(c.replyMessage).substr(0, wire::kMaxMessage));
+        return out.finish(maxPayload);
+    };
+    if (!finishReply(c.maxPayload)) {
+        // Bodies were measured before they were built: only a failure's texts can get here,
+        // above a maximum too small for them, and they go whole.
         emptyBody(c);
-        return sendReply(c);
+        finishReply(UINT32_MAX);
     }
     return sendFrame(c);
 }
@@ -203,6 +211,17 @@ void replyFailure(Connection &c, const char *key, const std::string &message) {
     c.replyStatus = wire::ReplyStatus::Failure;
     c.replyKey = key;
     c.replyMessage = message;
+}
+
+// Whether a reply body of `body` bytes, with key and message texts of `texts` bytes, fits the
+// connection's maximum frame. One that does not is refused before it is built: the reply
+// becomes a failure and the function's call fails with the same error.
+bool replyFits(Connection &c, std::size_t body, std::size_t texts) {
+    if (body + 1 + 2 + 2 + texts <= c.maxPayload) return true;
+    replyFailure(c, "RFC_FRAME_TOO_LONG", "the reply is longer than the server's maximum frame");
+    fail(kFailure, kGroupUsage, "RFC_FRAME_TOO_LONG",
+         "the reply is longer than the server's maximum frame");
+    return false;
 }
 
 RfcServerFunction functionFor(std::string_view name) {
@@ -216,22 +235,94 @@ RfcServerFunction functionFor(std::string_view name) {
     return global == server.functions.end() ? nullptr : global->second;
 }
 
-// Claims a transaction ID for execution; false when it runs or ran already.
-bool claimTransaction(const std::string &tid) {
+enum class Claim {
+    Run,      // this call runs the transaction
+    Done,     // it was committed before: answered OK without running
+    Running,  // its first run did not end within the wait
+    Failed,   // its first run, which this call waited for, failed and was rolled back
+    Refused,  // the check callback could not tell
+};
+
+// Waits while the transaction runs elsewhere, at most `seconds`; the lock is held on return.
+void awaitTransaction(std::unique_lock<std::mutex> &lock, const std::string &tid, int seconds) {
     ServerState &server = state();
-    std::unique_lock lock(server.mutex);
-    if (server.transactions.count(tid)) return false;
-    server.transactions.insert(tid);
-    const RfcTransactionCallback check = server.check;
-    lock.unlock();
-    if (check && check(tid.c_str()) != 0) return false;
-    return true;
+    server.transactionEnded.wait_for(lock, std::chrono::seconds(seconds), [&] {
+        const auto found = server.transactions.find(tid);
+        return found == server.transactions.end() || !found->second;
+    });
 }
 
-void releaseTransaction(const std::string &tid) {
+// Claims a transaction ID for execution. A resend of a running transaction is answered by
+// that run's outcome, so that the client never hears OK for a run that then rolls back.
+Claim claimTransaction(const std::string &tid, int waitSeconds) {
+    ServerState &server = state();
+    std::unique_lock lock(server.mutex);
+    if (auto found = server.transactions.find(tid); found != server.transactions.end()) {
+        if (!found->second) return Claim::Done;
+        awaitTransaction(lock, tid, waitSeconds);
+        found = server.transactions.find(tid);
+        if (found == server.transactions.end()) return Claim::Failed;
+        return found->second ? Claim::Running : Claim::Done;
+    }
+    server.transactions.emplace(tid, true);
+    const RfcTransactionCallback check = server.check;
+    lock.unlock();
+    // check: 0 runs the transaction, above 0 it was committed before, below 0 it cannot tell.
+    const int checked = check ? check(tid.c_str()) : 0;
+    if (checked == 0) return Claim::Run;
+    lock.lock();
+    if (checked > 0) server.transactions[tid] = false;
+    else server.transactions.erase(tid);
+    server.transactionEnded.notify_all();
+    return checked > 0 ? Claim::Done : Claim::Refused;
+}
+
+// Ends a run: a committed ID is kept until the client confirms it, a failed one released.
+void endTransaction(const std::string &tid, bool committed) {
     ServerState &server = state();
     std::lock_guard lock(server.mutex);
-    server.transactions.erase(tid);
+    if (committed) server.transactions[tid] = false;
+    else server.transactions.erase(tid);
+    server.transactionEnded.notify_all();
+}
+
+// Records the outcome of a run through the callbacks: a commit that cannot be recorded rolls
+// the work back and fails the call, so that the ID may be sent again.
+void finishTransaction(Connection &c, const std::string &tid) {
+    ServerState &server = state();
+    bool committed = c.replyStatus == wire::ReplyStatus::Ok;
+    if (committed && server.commit && server.commit(tid.c_str()) != 0) {
+        committed = false;
+        replyFailure(c, "RFC_COMMIT_FAILED",
+                     "transaction " + tid + " could not be recorded as committed; its work was "
+                     "rolled back and it may be sent again");
+    }
+    if (!committed && server.rollback) server.rollback(tid.c_str());
+    endTransaction(tid, committed);
+}
+
+// The answer to a transactional call that is not run here; false when it is to be run.
+bool answerWithoutRunning(Connection &c, const std::string &tid) {
+    switch (claimTransaction(tid, c.transactionWait)) {
+    case Claim::Run: return false;
+    case Claim::Done: break;
+    case Claim::Running:
+        replyFailure(c, "RFC_TRANSACTION_RUNNING",
+                     "transaction " + tid + " is still running on another connection; send it "
+                     "again later");
+        break;
+    case Claim::Failed:
+        replyFailure(c, "RFC_TRANSACTION_FAILED",
+                     "transaction " + tid + " failed on another connection and was rolled back; "
+                     "it may be sent again");
+        break;
+    case Claim::Refused:
+        replyFailure(c, "RFC_TRANSACTION_CHECK",
+                     "the server cannot tell whether transaction " + tid + " ran before; send "
+                     "it again later");
+        break;
+    }
+    return true;
 }
 
 int serveCall(Connection &c) {
@@ -246,9 +337,7 @@ int serveCall(Connection &c) {
     c.replyKey.clear();
     c.replyMessage.clear();
     emptyBody(c);
-    // A transaction ID seen before is answered as done without running the function again.
-    const bool execute = tid.empty() || claimTransaction(tid);
-    if (execute) {
+    if (tid.empty() || !answerWithoutRunning(c, tid)) {
         const RfcServerFunction serve = functionFor(function);
         if (!serve) {
             replyFailure(c, "FUNCTION_NOT_FOUND", "function module " + function + " is not installed");
@@ -261,16 +350,24 @@ int serveCall(Connection &c) {
                                                           " ended with code " + std::to_string(result));
             }
         }
-        if (!tid.empty()) {
-            ServerState &server = state();
-            const bool committed = c.replyStatus == wire::ReplyStatus::Ok;
-            RfcTransactionCallback finish = committed ? server.commit : server.rollback;
-            if (finish) finish(tid.c_str());
-            if (!committed) releaseTransaction(tid);
-        }
+        if (!tid.empty()) finishTransaction(c, tid);
     }
     if (!tid.empty() && c.replyStatus == wire::ReplyStatus::Ok) emptyBody(c);
-    return sendReply(c);
+    const int code = sendReply(c);
+    releaseLargeBuffers(c);
+    return code;
+}
+
+// The client will not send the transaction again: its ID is forgotten. A confirm of a
+// transaction still running (which a client does not send) leaves it to end first.
+bool forgetTransaction(const std::string &tid, int waitSeconds) {
+    ServerState &server = state();
+    std::unique_lock lock(server.mutex);
+    awaitTransaction(lock, tid, waitSeconds);
+    const auto found = server.transactions.find(tid);
+    if (found != server.transactions.end() && found->second) return false;
+    if (found != server.transactions.end()) server.transactions.erase(found);
+    return true;
 }
 
 int serveConfirm(Connection &c) {
@@ -281,8 +378,9 @@ int serveConfirm(Connection &c) {
         return protocolError(c, error);
     }
     const std::string text(tid);
-    if (RfcTransactionConfirm confirm = state().confirm) confirm(text.c_str());
-    releaseTransaction(text);
+    if (forgetTransaction(text, c.transactionWait)) {
+        if (RfcTransactionConfirm confirm = state().confirm) confirm(text.c_str());
+    }
     wire::Writer out(c.output);
     out.begin(wire::FrameType::ConfirmReply);
     out.finish(c.maxPayload);
@@ -340,6 +438,7 @@ RfcHandle RfcAccept(char **argv) {
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     auto connection = std::make_shared<Connection>(fd, true, settings.maxPayload, 0);
+    connection->transactionWait = settings.transactionWait;
     Attributes &a = connection->attributes;
     a.program = settings.program;
     a.codePage = "1100";
@@ -438,6 +537,7 @@ int RfcGetData(RfcHandle h, RfcParameterEntry *importing, RfcTableEntry *tables)
 int RfcSendData(RfcHandle h, RfcParameterEntry *exporting, RfcTableEntry *tables) {
     const ConnectionPtr c = requestConnection(h);
     if (!c) return kFailure;
+    if (!replyFits(*c, parametersSize(exporting) + tablesSize(tables), 0)) return kFailure;
     resetReply(*c);
     wire::Writer out(c->output);
     std::string error;
@@ -455,6 +555,10 @@ int RfcRaiseTables(RfcHandle h, const char *exception, RfcTableEntry *tables) {
     if (length == 0 || length > wire::kMaxKey) {
         return fail(kFailure, kGroupUsage, "RFC_INVALID_NAME", "an exception name has 1 to 32 characters");
     }
+    const std::string key(exception, length);
+    const std::string message =
+        "function module " + std::string(c->call.function) + " raised exception " + key;
+    if (!replyFits(*c, 4 + tablesSize(tables), key.size() + message.size())) return kFailure;
     resetReply(*c);
     wire::Writer out(c->output);
     out.u32(0);
@@ -464,14 +568,24 @@ int RfcRaiseTables(RfcHandle h, const char *exception, RfcTableEntry *tables) {
         return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", error);
     }
     c->replyStatus = wire::ReplyStatus::Exception;
-    c->replyKey.assign(exception, length);
-    c->replyMessage = "function module " + std::string(c->call.function) + " raised exception " +
-                      c->replyKey;
+    c->replyKey = key;
+    c->replyMessage = message;
     return kOk;
 }
 
 int RfcRaise(RfcHandle h, const char *exception) {
     return RfcRaiseTables(h, exception, nullptr);
+}
+
+int RfcTakeLogonSecret(RfcHandle h, char *secret, unsigned size) {
+    const ConnectionPtr c = findConnection(h);
+    if (!c || !c->server) return -1;
+    std::string &told = c->attributes.secret;
+    const WipeOnExit taken{told};
+    if (!secret || size <= told.size()) return -1;
+    std::memcpy(secret, told.data(), told.size());
+    secret[told.size()] = '\0';
+    return static_cast<int>(told.size());
 }
 
 int RfcGetAttributes(RfcHandle h, void *attributes) {

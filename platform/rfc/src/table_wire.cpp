@@ -31,6 +31,16 @@ bool writeTables(wire::Writer &out, const RfcTableEntry *tables, std::string &er
     return true;
 }
 
+std::size_t tablesSize(const RfcTableEntry *tables) {
+    std::size_t size = 4;
+    for (const RfcTableEntry *t = tables; t && t->name; ++t) {
+        const std::size_t rowLength = t->itab ? rfc32TableRowLength(t->itab) : t->rowLength;
+        const std::size_t rows = t->itab ? ItFill(t->itab) : 0;
+        size += 1 + entryName(t->name, t->nameLength).size() + 8 + rowLength * rows;
+    }
+    return size;
+}
+
 bool readTables(const std::vector<wire::Table> &received, RfcTableEntry *tables,
                 std::string &error) {
     for (RfcTableEntry *t = tables; t && t->name; ++t) {

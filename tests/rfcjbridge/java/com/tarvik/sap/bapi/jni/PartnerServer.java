@@ -26,9 +26,14 @@ public final class PartnerServer implements AutoCloseable {
 
     /** A server process of its own, ended by {@link #close()}. */
     public static PartnerServer process() throws IOException, InterruptedException {
+        return process(0);
+    }
+
+    /** A server process of its own on {@code port} (0: a free one), ended by {@link #close()}. */
+    public static PartnerServer process(int port) throws IOException, InterruptedException {
         Path portFile = newPortFile();
         String program = System.getProperty("rfc.echo.server");
-        Process process = new ProcessBuilder(program, "-p0", "-f" + portFile,
+        Process process = new ProcessBuilder(program, "-p" + port, "-f" + portFile,
                 "-t" + ACCEPT_WAIT_SECONDS).inheritIO().start();
         return new PartnerServer(process, readPort(portFile, process));
     }

@@ -36,7 +36,27 @@ final class Fixtures {
             new FunctionModule.Parameter("I2", RfcType.INT2, 0),
             new FunctionModule.Parameter("F", RfcType.FLOAT, 0));
 
+    /** Length of Z_TEXT's TEXT and of a LINE, in bytes. */
+    static final int TEXT_FIELD = 40;
+    static final Table.Layout LINE = Table.Layout.of("ZTEXT_LINE")
+            .field("LINE", RfcType.CHAR, TEXT_FIELD)
+            .build();
+
     private Fixtures() {
+    }
+
+    /** Z_TEXT: answers TEXT as "<TEXT>" in ECHO, and turns each LINE of LINES into "[LINE]". */
+    static FunctionModule text() {
+        return FunctionModule.named("Z_TEXT")
+                .importing("TEXT", RfcType.CHAR, TEXT_FIELD)
+                .table("LINES", LINE)
+                .implementation(call -> {
+                    call.exporting().setChar("ECHO", TEXT_FIELD + 2,
+                            "<" + call.importing().getText("TEXT") + ">");
+                    for (Table.Row row : call.table("LINES").rows()) {
+                        row.setText("LINE", "[" + row.getText("LINE") + "]");
+                    }
+                }).build();
     }
 
     /** Z_ECHO: sends back every parameter unchanged, and the table ROWS as it came. */

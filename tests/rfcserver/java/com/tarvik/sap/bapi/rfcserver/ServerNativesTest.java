@@ -40,10 +40,14 @@ class ServerNativesTest {
     void configure() throws Exception {
         settings = new JniSettings();
         portFile = directory.resolve("port");
+        configureServer("Z_PING");
+    }
+
+    private void configureServer(String module) throws JRfcJniException {
         for (String argument : List.of("-h127.0.0.1", "-p0", "-f" + portFile, "-t120")) {
             RfcServer.addAcceptArgument(argument);
         }
-        RfcServer.addModule("Z_PING", "answers");
+        RfcServer.addModule(module, "answers");
     }
 
     @AfterEach
@@ -209,6 +213,58 @@ class ServerNativesTest {
                 "RFC_SERVER_NOT_INITIALIZED", "RfcServerThread.init_n()");
         client[0].close();
         thread.interrupt();
+    }
+
+    /**
+     * A failed accept (an argument the layer does not know) and a failed module installation (a
+     * name one character too long) are both reported with texts read under the global monitor:
+     * while the test holds it, init_n waits.
+     */
+    @Test
+    void initReadsTheTextsOfItsFailuresUnderTheGlobalMonitor() throws Exception {
+        record Failure(String acceptArgument, String module, String function, String key) {
+        }
+        for (Failure failure : List.of(
+                new Failure("-xbad", "Z_PING", "RfcAccept", ""),
+                new Failure("-t120", "Z_" + "N".repeat(29), "RfcInstallFunction",
+                        "RFC_INVALID_NAME"))) {
+            RfcServer.cleanup();
+            configureServer(failure.module());
+            RfcServer.addAcceptArgument(failure.acceptArgument());
+            RfcServer.start(1);
+            ServerThread thread = new ServerThread();
+            CompletableFuture<Long> init;
+            Fixtures.Client client = null;
+            synchronized (settings) {
+                init = thread.submit(t -> t.init_n());
+                if (failure.module().length() > 30) {
+                    client = new Fixtures.Client(port());
+                }
+                awaitBlockedOn(thread, init);
+            }
+            JRfcJniException e = assertThrows(JRfcJniException.class, () -> await(init),
+                    failure.function());
+            assertTrue(e.isRfcError());
+            assertEquals(failure.function(), e.getFunctionName());
+            if (!failure.key().isEmpty()) {
+                assertEquals(failure.key(), e.getKey());
+            }
+            assertTrue(!e.getRfcMessage().isEmpty(), "the layer's text is reported");
+            if (client != null) {
+                client.close();
+            }
+            thread.interrupt();
+        }
+    }
+
+    private static void awaitBlockedOn(Thread thread, CompletableFuture<?> step)
+            throws InterruptedException {
+        long deadline = System.nanoTime() + TimeUnit.SECONDS.toNanos(WAIT);
+        while (thread.getState() != Thread.State.BLOCKED) {
+            assertTrue(!step.isDone(), "finished without waiting for the global monitor");
+            assertTrue(System.nanoTime() < deadline, "never waited for the global monitor");
+            Thread.sleep(1);
+        }
     }
 
     @Test

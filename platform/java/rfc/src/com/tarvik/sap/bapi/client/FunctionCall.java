@@ -19,6 +19,7 @@ public final class FunctionCall implements AutoCloseable {
     private final RfcParameter importing;
     private final RfcTableParameter tables;
     private boolean hasTables;
+    private boolean closed;
 
     FunctionCall(RfcClient client, String name, int parameters, int tableCount)
             throws JRfcJniException {
@@ -27,8 +28,8 @@ public final class FunctionCall implements AutoCloseable {
         RfcParameter out = null;
         RfcParameter in = null;
         try {
-            out = new RfcParameter(parameters);
-            in = new RfcParameter(parameters);
+            out = new RfcParameter(parameters).codePage(client.connection().codePage());
+            in = new RfcParameter(parameters).codePage(client.connection().codePage());
             this.tables = new RfcTableParameter(tableCount);
         } catch (JRfcJniException | RuntimeException e) {
             if (out != null) {
@@ -47,61 +48,68 @@ public final class FunctionCall implements AutoCloseable {
 
     public FunctionCall setChar(String parameter, int length, String value)
             throws JRfcJniException {
-        exporting.setChar(parameter, length, value);
+        exporting().setChar(parameter, length, value);
         return this;
     }
 
     public FunctionCall setDate(String parameter, String yyyymmdd) throws JRfcJniException {
-        exporting.setDate(parameter, yyyymmdd);
+        exporting().setDate(parameter, yyyymmdd);
         return this;
     }
 
     public FunctionCall setTime(String parameter, String hhmmss) throws JRfcJniException {
-        exporting.setTime(parameter, hhmmss);
+        exporting().setTime(parameter, hhmmss);
         return this;
     }
 
     public FunctionCall setNum(String parameter, int length, String digits)
             throws JRfcJniException {
-        exporting.setNum(parameter, length, digits);
+        exporting().setNum(parameter, length, digits);
         return this;
     }
 
     public FunctionCall setBcd(String parameter, int length, int decimals, BigDecimal value)
             throws JRfcJniException {
-        exporting.setBcd(parameter, length, decimals, value);
+        exporting().setBcd(parameter, length, decimals, value);
         return this;
     }
 
     public FunctionCall setBytes(String parameter, int length, byte[] value)
             throws JRfcJniException {
-        exporting.setHex(parameter, RfcType.BYTE, length, value);
+        exporting().setHex(parameter, RfcType.BYTE, length, value);
         return this;
     }
 
     public FunctionCall setInt(String parameter, int value) throws JRfcJniException {
-        exporting.setInt(parameter, value);
+        exporting().setInt(parameter, value);
         return this;
     }
 
     public FunctionCall setInt1(String parameter, byte value) throws JRfcJniException {
-        exporting.setInt1(parameter, value);
+        exporting().setInt1(parameter, value);
         return this;
     }
 
     public FunctionCall setInt2(String parameter, short value) throws JRfcJniException {
-        exporting.setInt2(parameter, value);
+        exporting().setInt2(parameter, value);
         return this;
     }
 
     public FunctionCall setDouble(String parameter, double value) throws JRfcJniException {
-        exporting.setDouble(parameter, value);
+        exporting().setDouble(parameter, value);
         return this;
     }
 
     /** Passes a table; the rows the function module returns replace its rows. */
     public FunctionCall table(String parameter, Table table) throws JRfcJniException {
-        tables.add(parameter, table);
+        RfcTableParameter list = tables();
+        String codePage = client.connection().codePage();
+        if (!codePage.equals(table.codePage())) {
+            throw new IllegalArgumentException("table " + parameter + " holds CHAR fields in code"
+                    + " page " + table.codePage() + " but the connection uses " + codePage
+                    + ": set the table's codePage(\"" + codePage + "\") before filling it");
+        }
+        list.add(parameter, table);
         hasTables = true;
         return this;
     }
@@ -110,7 +118,7 @@ public final class FunctionCall implements AutoCloseable {
 
     /** A value of the given RFC type and length to receive. */
     public FunctionCall expect(String parameter, int type, int length) throws JRfcJniException {
-        importing.export(parameter, type, length);
+        importing().export(parameter, type, length);
         return this;
     }
 
@@ -126,15 +134,17 @@ public final class FunctionCall implements AutoCloseable {
 
     /** Calls the function module and waits for its results. */
     public FunctionCall call() throws JRfcJniException {
-        client.run(c -> c.callReceive(name, exporting, importing, tablesOrNull()));
+        RfcTableParameter tableList = tablesOrNull();
+        client.run(name, c -> c.callReceive(name, exporting, importing, tableList));
         tables.updateTables();
         return this;
     }
 
     /** Sends the call without waiting; {@link #receive()} takes the results. */
     public FunctionCall send() throws JRfcJniException {
-        client.run(c -> {
-            c.call(name, exporting, tablesOrNull());
+        RfcTableParameter tableList = tablesOrNull();
+        client.run(name, c -> {
+            c.call(name, exporting, tableList);
             return null;
         });
         return this;
@@ -142,7 +152,8 @@ public final class FunctionCall implements AutoCloseable {
 
     /** Takes the results of the call sent with {@link #send()}. */
     public FunctionCall receive() throws JRfcJniException {
-        client.run(c -> c.receive(importing, tablesOrNull()));
+        RfcTableParameter tableList = tablesOrNull();
+        client.run(name, c -> c.receive(importing, tableList));
         tables.updateTables();
         return this;
     }
@@ -152,9 +163,10 @@ public final class FunctionCall implements AutoCloseable {
      * once by the server, then confirmed. Returns the transaction ID.
      */
     public String callTransactionally() throws JRfcJniException {
-        return client.run(c -> {
+        RfcTableParameter tableList = tablesOrNull();
+        return client.run(name, c -> {
             String tid = c.createTransactionId();
-            c.indirectCall(name, exporting, tablesOrNull());
+            c.indirectCall(name, exporting, tableList);
             c.confirmTransactionId();
             return tid;
         });
@@ -163,41 +175,67 @@ public final class FunctionCall implements AutoCloseable {
     // Results.
 
     public String getText(String parameter) throws JRfcJniException {
-        return importing.getText(parameter);
+        return importing().getText(parameter);
     }
 
     public byte[] getBytes(String parameter) throws JRfcJniException {
-        return importing.getHex(parameter);
+        return importing().getHex(parameter);
     }
 
     public BigDecimal getDecimal(String parameter, int decimals) throws JRfcJniException {
-        return importing.getDecimal(parameter, decimals);
+        return importing().getDecimal(parameter, decimals);
     }
 
     public int getInt(String parameter) throws JRfcJniException {
-        return importing.getInt(parameter);
+        return importing().getInt(parameter);
     }
 
     public byte getInt1(String parameter) throws JRfcJniException {
-        return importing.getInt1(parameter);
+        return importing().getInt1(parameter);
     }
 
     public short getInt2(String parameter) throws JRfcJniException {
-        return importing.getInt2(parameter);
+        return importing().getInt2(parameter);
     }
 
     public double getDouble(String parameter) throws JRfcJniException {
-        return importing.getDouble(parameter);
+        return importing().getDouble(parameter);
     }
 
     @Override
     public void close() {
+        closed = true;
         exporting.close();
         importing.close();
         tables.close();
     }
 
+    // Checks first that the call is open, since every calling method starts with it.
     private RfcTableParameter tablesOrNull() {
-        return hasTables ? tables : null;
+        RfcTableParameter list = tables();
+        return hasTables ? list : null;
+    }
+
+    // The lists, once it is clear the call is still open: a closed call's lists are freed.
+    private RfcParameter exporting() {
+        checkOpen();
+        return exporting;
+    }
+
+    private RfcParameter importing() {
+        checkOpen();
+        return importing;
+    }
+
+    private RfcTableParameter tables() {
+        checkOpen();
+        return tables;
+    }
+
+    private void checkOpen() {
+        if (closed) {
+            throw new IllegalStateException("the call of " + name + " is closed: make a new one"
+                    + " with client.function(\"" + name + "\")");
+        }
     }
 }

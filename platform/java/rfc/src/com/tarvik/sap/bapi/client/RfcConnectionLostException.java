@@ -12,13 +12,11 @@ public class RfcConnectionLostException extends JRfcJniException {
 
     private final String text;
 
-    RfcConnectionLostException(RfcDestination destination, JRfcJniException cause,
-            boolean earlier) {
+    RfcConnectionLostException(String where, JRfcJniException cause, boolean earlier) {
         super(cause.getReturnCode(), cause.getFunctionName(), cause.getGroup(),
                 cause.getKeyBytes(), cause.getMessageBytes());
         initCause(cause);
-        this.text = "connection to " + destination.name() + " (" + destination.host() + ":"
-                + destination.port() + ") " + (earlier ? "was lost earlier" : "is lost")
+        this.text = "connection to " + where + " " + (earlier ? "was lost earlier" : "is lost")
                 + ": " + cause.getMessage();
     }
 

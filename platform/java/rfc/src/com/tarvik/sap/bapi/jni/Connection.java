@@ -14,17 +14,56 @@ public final class Connection implements AutoCloseable {
     }
 
     private long record;
+    private String codePage = RfcText.DEFAULT_CODE_PAGE;
 
     /** A connection that is not open yet. */
     public Connection() {
     }
 
-    /** Opens the connection with a connect string; returns the RFC handle. */
+    /**
+     * Opens the connection with a connect string; returns the RFC handle. Without a
+     * {@code CODEPAGE} item the connection tells the partner {@link RfcText#DEFAULT_CODE_PAGE}.
+     */
     public int open(String connectString) throws JRfcJniException {
         if (record == 0) {
             record = initialize();
         }
-        return open(record, RfcText.terminated(connectString));
+        String named = connectString == null ? null : namedCodePage(connectString);
+        String told = named != null || connectString == null ? connectString
+                : connectString + " CODEPAGE=" + RfcText.DEFAULT_CODE_PAGE;
+        int handle = open(record, RfcText.terminated(told));
+        codePage = named != null ? named : RfcText.DEFAULT_CODE_PAGE;
+        return handle;
+    }
+
+    /**
+     * The code page of this connection's CHAR values: its connect string's {@code CODEPAGE},
+     * the last {@link #setCodePage}, or {@link RfcText#DEFAULT_CODE_PAGE}. Parameter lists and
+     * tables sent or received on it are written and read in it.
+     */
+    public String codePage() {
+        return codePage;
+    }
+
+    private static String namedCodePage(String connectString) {
+        String named = null;
+        for (String item : connectString.trim().split(" +")) {
+            if (item.startsWith("CODEPAGE=")) {
+                named = item.substring("CODEPAGE=".length());
+            }
+        }
+        return named;
+    }
+
+    /**
+     * Opens the connection with a connect string given as bytes ending in a zero byte, so that
+     * a caller whose connect string holds a secret can wipe it afterwards.
+     */
+    public int open(byte[] connectString) throws JRfcJniException {
+        if (record == 0) {
+            record = initialize();
+        }
+        return open(record, connectString);
     }
 
     /** Calls a function module and waits for its results, which land in {@code importing}. */
@@ -67,8 +106,10 @@ public final class Connection implements AutoCloseable {
         return listen(openRecord());
     }
 
-    public void setCodePage(String codePage) throws JRfcJniException {
-        setCodePage(openRecord(), RfcText.terminated(codePage));
+    /** Changes the code page the partner is told and {@link #codePage()}. */
+    public void setCodePage(String newCodePage) throws JRfcJniException {
+        setCodePage(openRecord(), RfcText.terminated(newCodePage));
+        codePage = newCodePage;
     }
 
     public void setTraceLevel(int level) {

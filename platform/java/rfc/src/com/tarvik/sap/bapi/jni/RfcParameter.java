@@ -23,6 +23,7 @@ public final class RfcParameter implements AutoCloseable {
     private final int capacity;
     private final Map<String, Integer> indexes = new HashMap<>();
     private long list;
+    private String codePage = RfcText.DEFAULT_CODE_PAGE;
 
     /**
      * Makes a list for up to {@code capacity} parameters (and the empty entry that ends it for
@@ -46,9 +47,26 @@ public final class RfcParameter implements AutoCloseable {
         }
     }
 
-    /** A character value of {@code length} bytes, padded with blanks. */
+    /** The code page CHAR values are written and read in ({@link RfcText}). */
+    public String codePage() {
+        return codePage;
+    }
+
+    /** Writes and reads CHAR values in this code page: the connection's. */
+    public RfcParameter codePage(String newCodePage) {
+        RfcText.charset(newCodePage);
+        this.codePage = newCodePage;
+        return this;
+    }
+
+    /**
+     * A character value of {@code length} bytes in the list's code page, padded with blanks.
+     * A character the code page cannot hold, or a value longer than {@code length} bytes, is
+     * refused.
+     */
     public RfcParameter setChar(String name, int length, String value) throws JRfcJniException {
-        return setBytes(name, RfcType.CHAR, length, RfcText.terminated(value));
+        return setBytes(name, RfcType.CHAR, length,
+                RfcText.terminatedValue(value, codePage, name, length));
     }
 
     /** A date as "YYYYMMDD"; a blank or empty one becomes "00000000". */
@@ -128,9 +146,9 @@ public final class RfcParameter implements AutoCloseable {
         return this;
     }
 
-    /** A CHAR, DATE, TIME or NUM value as text, without trailing blanks. */
+    /** A CHAR, DATE, TIME or NUM value as text in the list's code page, without trailing blanks. */
     public String getText(String name) throws JRfcJniException {
-        return RfcText.text(getBytes(name));
+        return RfcText.value(getBytes(name), codePage);
     }
 
     /** A CHAR, DATE, TIME or NUM value's bytes, without trailing blanks. */

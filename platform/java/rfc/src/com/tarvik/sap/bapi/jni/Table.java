@@ -156,6 +156,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     private long record;
     // The row this object made current, or -1: saves a native call per field while walking.
     private int current = -1;
+    private String codePage = RfcText.DEFAULT_CODE_PAGE;
 
     /**
      * Describes a structure or internal table and installs its layout when needed.
@@ -201,6 +202,18 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     /** The layout this table was made with. */
     public Layout layout() {
         return layout;
+    }
+
+    /** The code page CHAR fields are written and read in ({@link RfcText}). */
+    public String codePage() {
+        return codePage;
+    }
+
+    /** Writes and reads CHAR fields in this code page: the connection's. */
+    public Table codePage(String newCodePage) {
+        RfcText.charset(newCodePage);
+        this.codePage = newCodePage;
+        return this;
     }
 
     /**
@@ -333,9 +346,9 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         clearCache(record);
     }
 
-    /** A CHAR, DATE, TIME or NUM field of the current row as text. */
+    /** A CHAR, DATE, TIME or NUM field of the current row as text in the table's code page. */
     public String getText(String field) throws JRfcJniException {
-        return RfcText.text(getBytes(record, fieldIndex(field)));
+        return RfcText.value(getBytes(record, fieldIndex(field)), codePage);
     }
 
     public byte[] getHex(String field) throws JRfcJniException {
@@ -362,9 +375,17 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         return getDouble(record, fieldIndex(field));
     }
 
-    /** A text into a field of the current row, converted by the field's type. */
+    /**
+     * A text into a field of the current row, converted by the field's type. A CHAR field takes
+     * it in the table's code page: a character the code page cannot hold, or a value longer than
+     * the field, is refused.
+     */
     public void setText(String field, String value) throws JRfcJniException {
-        setBytes(record, fieldIndex(field), RfcText.terminated(value));
+        int index = fieldIndex(field);
+        Field described = layout.fields().get(index);
+        setBytes(record, index, described.type() == RfcType.CHAR
+                ? RfcText.terminatedValue(value, codePage, field, described.length())
+                : RfcText.terminated(value));
     }
 
     public void setHex(String field, byte[] value) throws JRfcJniException {

@@ -10,11 +10,15 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.time.Duration;
+import java.util.ArrayDeque;
 import java.util.ArrayList;
-import java.util.Collections;
+import java.util.Arrays;
+import java.util.Deque;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.function.Consumer;
 
 /**
  * An RFC server whose function modules are Java code. It accepts connections on the loopback
@@ -37,32 +41,50 @@ import java.util.Map;
  * working directory), so this holds across a crash and restart of the server. Work that must
  * not be done twice should be made durable no earlier than the module's return.
  *
- * <p>The RFC server is process-wide: one {@code RfcFunctionServer} runs at a time.
+ * <p>The RFC server is process-wide: one {@code RfcFunctionServer} runs at a time, and
+ * starting a second while one runs fails with an {@link IllegalStateException} that says so.
+ *
+ * <p>A running server is the MBean {@code com.tarvik.sap.bapi:type=Server,name=<program>}
+ * ({@link RfcFunctionServerMXBean}), and logs through {@code System.Logger}
+ * {@code com.tarvik.sap.bapi.rfcserver.RfcFunctionServer}: start and stop (INFO), modules that
+ * failed (ERROR), calls slower than {@link Builder#slowCallThreshold} (WARNING), ABAP
+ * exceptions (DEBUG).
  */
 public final class RfcFunctionServer implements AutoCloseable {
     /** The ABAP exception that answers a call whose implementation threw something else. */
     public static final String SYSTEM_FAILURE = "SYSTEM_FAILURE";
     /** The ABAP exception that answers a call of a module this server does not know. */
     public static final String FUNCTION_NOT_FOUND = "FUNCTION_NOT_FOUND";
+    /** How many of the latest failures {@link #failures()} keeps. */
+    public static final int RETAINED_FAILURES = 100;
 
     // Seconds a wait for a connection or a request lasts before shut-down is looked at again.
     private static final int WAIT_SECONDS = 1;
     private static final int STARTUP_MILLIS = 30_000;
+    // Where the partner's code page lies in the connection's attributes record.
+    private static final int PARTNER_CODE_PAGE = 288;
+    private static final int CODE_PAGE_FIELD = 8;
 
     private final Map<String, FunctionModule> modules;
     private final TransactionStore store;
     private final JniSettings settings;
     private final boolean ownsSettings;
     private final List<Worker> workers = new ArrayList<>();
-    private final List<Throwable> failures = Collections.synchronizedList(new ArrayList<>());
+    private final Failures failures;
     private final Path portFile;
+    private final ServerMonitor monitor;
+    private final AccessControl access;
     private volatile boolean stopping;
     private int port;
 
-    private RfcFunctionServer(Builder builder) throws JRfcJniException, IOException {
+    private RfcFunctionServer(Builder builder, ServerMonitor monitor)
+            throws JRfcJniException, IOException {
+        this.monitor = monitor;
+        this.access = builder.access;
         this.modules = new LinkedHashMap<>(builder.modules);
         this.settings = builder.settings != null ? builder.settings : new JniSettings();
         this.ownsSettings = builder.settings == null;
+        this.failures = new Failures(builder.failureListener);
         this.store = builder.store != null ? builder.store
                 : new FileTransactionStore(builder.transactionFile);
         Path directory = Files.createTempDirectory("rfcserver");
@@ -78,11 +100,18 @@ public final class RfcFunctionServer implements AutoCloseable {
         return port;
     }
 
-    /** What implementations threw besides {@link AbapException}, and what ended a thread. */
+    /**
+     * The latest {@link #RETAINED_FAILURES} of what implementations threw besides
+     * {@link AbapException} and of what ended a wait for a connection or a request, oldest first.
+     * {@link #failureCount()} counts them all; {@link Builder#failureListener} sees each one.
+     */
     public List<Throwable> failures() {
-        synchronized (failures) {
-            return List.copyOf(failures);
-        }
+        return failures.latest();
+    }
+
+    /** How many failures there were since the server started. */
+    public long failureCount() {
+        return failures.count();
     }
 
     /** Stops accepting and serving, waits for the server threads and releases the server. */
@@ -118,6 +147,7 @@ public final class RfcFunctionServer implements AutoCloseable {
         if (ownsSettings) {
             settings.close();
         }
+        monitor.stopped();
         if (interrupted) {
             Thread.currentThread().interrupt();
         }
@@ -141,16 +171,18 @@ public final class RfcFunctionServer implements AutoCloseable {
             worker.start();
         }
         port = awaitPort();
+        monitor.started(port, builder.host, List.copyOf(modules.keySet()), access != null);
     }
 
     // The layer writes the port file once the first server thread listens.
     private int awaitPort() throws IOException {
         long deadline = System.currentTimeMillis() + STARTUP_MILLIS;
         while (!Files.exists(portFile)) {
-            if (System.currentTimeMillis() > deadline || !failures.isEmpty()) {
+            List<Throwable> latest = failures.latest();
+            if (System.currentTimeMillis() > deadline || !latest.isEmpty()) {
                 close();
-                throw new IOException("the server did not start listening", failures.isEmpty()
-                        ? null : failures.get(0));
+                throw new IOException("the server did not start listening",
+                        latest.isEmpty() ? null : latest.get(0));
             }
             try {
                 Thread.sleep(10);
@@ -163,15 +195,21 @@ public final class RfcFunctionServer implements AutoCloseable {
     }
 
     private void serve(Worker worker, String function) throws JRfcJniException {
+        if (worker.caller != null && !worker.caller.admits(worker, function)) {
+            return;
+        }
         FunctionModule module = modules.get(function);
         if (module == null) {
             worker.raise(FUNCTION_NOT_FOUND);
             return;
         }
         List<Table> tables = new ArrayList<>();
+        String codePage = worker.partnerCodePage();
         try (RfcParameter importing = new RfcParameter(module.importing().size());
                 RfcParameter exporting = new RfcParameter(module.exportCapacity());
                 RfcTableParameter tableList = new RfcTableParameter(module.tables().size())) {
+            importing.codePage(codePage);
+            exporting.codePage(codePage);
             for (FunctionModule.Parameter p : module.importing()) {
                 if (p.length() > 0) {
                     importing.export(p.name(), p.type(), p.length());
@@ -183,14 +221,15 @@ public final class RfcFunctionServer implements AutoCloseable {
             for (FunctionModule.TableParameter t : module.tables()) {
                 Table table = new Table(settings, t.layout(), Table.INTERNAL_TABLE);
                 tables.add(table);
+                table.codePage(codePage);
                 table.create();
                 tableList.add(t.name(), table);
                 byName.put(t.name(), table);
             }
             worker.getData(importing, tableList);
             try {
-                module.implementation().serve(
-                        new ServerCall(function, importing, exporting, byName));
+                monitor.serve(function, () -> module.implementation().serve(
+                        new ServerCall(function, importing, exporting, byName)));
             } catch (AbapException e) {
                 worker.raiseTables(e.getName(), tableList);
                 return;
@@ -209,6 +248,9 @@ public final class RfcFunctionServer implements AutoCloseable {
 
     /** One server thread: serves connections one after another until the server stops. */
     private final class Worker extends RfcServerThread {
+        // The check of the connection served now, when the server checks its callers.
+        private AccessControl.Session caller;
+
         Worker(String name) {
             super(name, WAIT_SECONDS);
         }
@@ -217,6 +259,7 @@ public final class RfcFunctionServer implements AutoCloseable {
         public void run() {
             while (!stopping) {
                 try {
+                    caller = access != null ? access.newSession() : null;
                     if (serveConnection() == NO_SLOT) {
                         return;
                     }
@@ -237,13 +280,26 @@ public final class RfcFunctionServer implements AutoCloseable {
             serve(this, RfcText.text(function));
         }
 
+        /** The caller's code page, or the default for one the bridge does not write in. */
+        String partnerCodePage() throws JRfcJniException {
+            byte[] told = Arrays.copyOfRange(attributes(), PARTNER_CODE_PAGE,
+                    PARTNER_CODE_PAGE + CODE_PAGE_FIELD);
+            int length = 0;
+            while (length < told.length && told[length] != 0) {
+                length++;
+            }
+            String codePage = new String(told, 0, length, RfcText.CHARSET);
+            return RfcText.isSupported(codePage) ? codePage : RfcText.DEFAULT_CODE_PAGE;
+        }
+
         @Override
         protected int checkTransactionId(byte[] transactionId) {
             try {
                 return store.isCommitted(RfcText.text(transactionId)) ? 1 : 0;
             } catch (IOException | RuntimeException e) {
+                // Neither run nor answered as done: the caller is told to send it again.
                 failures.add(e);
-                return 1;
+                return -1;
             }
         }
 
@@ -268,6 +324,47 @@ public final class RfcFunctionServer implements AutoCloseable {
         }
     }
 
+    /**
+     * Failures counted and kept up to {@link #RETAINED_FAILURES}, so that a server that fails
+     * often (a peer that keeps aborting its connects) does not grow without bound.
+     */
+    private static final class Failures {
+        private final Consumer<Throwable> listener;
+        private final Deque<Throwable> latest = new ArrayDeque<>();
+        private long count;
+
+        Failures(Consumer<Throwable> listener) {
+            this.listener = listener;
+        }
+
+        void add(Throwable failure) {
+            keep(failure);
+            if (listener != null) {
+                try {
+                    listener.accept(failure);
+                } catch (RuntimeException thrown) {
+                    keep(thrown);
+                }
+            }
+        }
+
+        private synchronized void keep(Throwable failure) {
+            count++;
+            if (latest.size() == RETAINED_FAILURES) {
+                latest.removeFirst();
+            }
+            latest.addLast(failure);
+        }
+
+        synchronized List<Throwable> latest() {
+            return List.copyOf(latest);
+        }
+
+        synchronized long count() {
+            return count;
+        }
+    }
+
     private static boolean acceptTimedOut(JRfcJniException e) {
         return e.isRfcError() && "RfcAccept".equals(e.getFunctionName())
                 && "RFC_TIMEOUT".equals(e.getKey());
@@ -283,6 +380,9 @@ public final class RfcFunctionServer implements AutoCloseable {
         private TransactionStore store;
         private Path transactionFile = Path.of("rfcserver-transactions.log");
         private JniSettings settings;
+        private Consumer<Throwable> failureListener;
+        private Duration slowCallThreshold = Duration.ofSeconds(10);
+        private AccessControl access;
 
         private Builder() {
         }
@@ -339,8 +439,48 @@ public final class RfcFunctionServer implements AutoCloseable {
             return this;
         }
 
+        /**
+         * Hands every failure to {@code listener} as well, on the thread that met it: for
+         * logging or counting them by kind. What the listener throws is kept as a failure.
+         */
+        public Builder failureListener(Consumer<Throwable> listener) {
+            this.failureListener = listener;
+            return this;
+        }
+
+        /** Calls of modules that take longer than this are logged (10 seconds unless changed). */
+        public Builder slowCallThreshold(Duration threshold) {
+            if (threshold.isNegative()) {
+                throw new IllegalArgumentException("the slow call threshold is negative");
+            }
+            this.slowCallThreshold = threshold;
+            return this;
+        }
+
+        /**
+         * Has callers log on and checks which modules each may call; without it every process
+         * that reaches the loopback port may call every module.
+         */
+        public Builder accessControl(AccessControl control) {
+            this.access = control;
+            return this;
+        }
+
+        /**
+         * Starts the server.
+         *
+         * @throws IllegalStateException when another {@code RfcFunctionServer} runs in this
+         *     process
+         */
         public RfcFunctionServer start() throws JRfcJniException, IOException {
-            RfcFunctionServer server = new RfcFunctionServer(this);
+            ServerMonitor monitor = ServerMonitor.claim(program, threads, slowCallThreshold);
+            RfcFunctionServer server;
+            try {
+                server = new RfcFunctionServer(this, monitor);
+            } catch (JRfcJniException | IOException | RuntimeException e) {
+                monitor.stopped();
+                throw e;
+            }
             try {
                 server.start(this);
             } catch (JRfcJniException | IOException | RuntimeException e) {

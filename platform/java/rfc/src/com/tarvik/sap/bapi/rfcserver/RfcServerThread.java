@@ -130,6 +130,14 @@ public abstract class RfcServerThread extends Thread {
         return getRfcAttributes_n(slot);
     }
 
+    /**
+     * The logon secret the caller told when it connected (PASSWD of its connect string), once:
+     * empty when it told none or it was taken before. Wipe the array after use.
+     */
+    protected byte[] takeLogonSecret() throws JRfcJniException {
+        return takeLogonSecret_n(slot);
+    }
+
     native long init_n() throws JRfcJniException;
 
     native int dispatch_n(long slot, int waitSeconds) throws JRfcJniException;
@@ -141,6 +149,8 @@ public abstract class RfcServerThread extends Thread {
     native void sendData_n(long slot, long exporting, long tables) throws JRfcJniException;
 
     native byte[] getRfcAttributes_n(long slot) throws JRfcJniException;
+
+    native byte[] takeLogonSecret_n(long slot) throws JRfcJniException;
 
     native void raise_n(long slot, byte[] exception) throws JRfcJniException;
 

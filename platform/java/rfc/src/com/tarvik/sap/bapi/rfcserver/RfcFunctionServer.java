@@ -10,6 +10,7 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.time.Duration;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.LinkedHashMap;
@@ -56,6 +57,7 @@ public final class RfcFunctionServer implements AutoCloseable {
     private final List<Worker> workers = new ArrayList<>();
     private final List<Throwable> failures = Collections.synchronizedList(new ArrayList<>());
     private final Path portFile;
+    private final Duration closeTimeout;
     private volatile boolean stopping;
     private int port;
 
@@ -65,6 +67,7 @@ public final class RfcFunctionServer implements AutoCloseable {
         this.ownsSettings = builder.settings == null;
         this.store = builder.store != null ? builder.store
                 : new FileTransactionStore(builder.transactionFile);
+        this.closeTimeout = builder.closeTimeout;
         Path directory = Files.createTempDirectory("rfcserver");
         this.portFile = directory.resolve("port");
     }
@@ -85,29 +88,26 @@ public final class RfcFunctionServer implements AutoCloseable {
         }
     }
 
-    /** Stops accepting and serving, waits for the server threads and releases the server. */
+    /**
+     * Stops accepting and serving, waits for the server threads and releases the server. Returns
+     * within the close timeout whatever clients do: threads still busy with a client by half of
+     * it have their connections closed under them.
+     */
     @Override
     public void close() {
         if (stopping) {
             return;
         }
         stopping = true;
+        long start = System.nanoTime();
         try {
             RfcServer.requestShutdown();
         } catch (JRfcJniException e) {
             failures.add(e);
         }
-        boolean interrupted = false;
-        for (Worker worker : workers) {
-            while (worker.isAlive()) {
-                try {
-                    worker.join();
-                } catch (InterruptedException e) {
-                    interrupted = true;
-                }
-            }
-        }
+        boolean interrupted = awaitWorkers(start + closeTimeout.toNanos() / 2);
         RfcServer.cleanup();
+        interrupted |= awaitWorkers(start + closeTimeout.toNanos());
         try {
             store.close();
             Files.deleteIfExists(portFile);
@@ -123,12 +123,33 @@ public final class RfcFunctionServer implements AutoCloseable {
         }
     }
 
+    // Waits for the server threads until the deadline (System.nanoTime); whether interrupted.
+    private boolean awaitWorkers(long deadline) {
+        boolean interrupted = false;
+        for (Worker worker : workers) {
+            long left;
+            while (worker.isAlive() && (left = deadline - System.nanoTime()) > 0) {
+                try {
+                    worker.join(Math.max(1, left / 1_000_000));
+                } catch (InterruptedException e) {
+                    interrupted = true;
+                }
+            }
+        }
+        return interrupted;
+    }
+
     private void start(Builder builder) throws JRfcJniException, IOException {
         RfcServer.addAcceptArgument("-h" + builder.host);
         RfcServer.addAcceptArgument("-p" + builder.port);
         RfcServer.addAcceptArgument("-f" + portFile);
         RfcServer.addAcceptArgument("-t" + WAIT_SECONDS);
         RfcServer.addAcceptArgument("-n" + builder.program);
+        RfcServer.addAcceptArgument("-i" + seconds(builder.helloTimeout));
+        RfcServer.addAcceptArgument("-r" + seconds(builder.readTimeout));
+        RfcServer.addAcceptArgument("-w" + seconds(builder.sendTimeout));
+        RfcServer.addAcceptArgument("-l" + seconds(builder.idleTimeout));
+        RfcServer.addAcceptArgument("-c" + builder.maxConnections);
         for (FunctionModule module : modules.values()) {
             RfcServer.addModule(module.name(), module.documentation());
         }
@@ -269,6 +290,18 @@ public final class RfcFunctionServer implements AutoCloseable {
         }
     }
 
+    // Whole seconds, as the RFC layer takes them; a part of a second counts as one.
+    private static long seconds(Duration duration) {
+        return Math.max(1, (duration.toMillis() + 999) / 1000);
+    }
+
+    private static Duration positive(Duration duration, String what) {
+        if (duration.isNegative() || duration.isZero()) {
+            throw new IllegalArgumentException(what + " must be positive");
+        }
+        return duration;
+    }
+
     private static boolean acceptTimedOut(JRfcJniException e) {
         return e.isRfcError() && "RfcAccept".equals(e.getFunctionName())
                 && "RFC_TIMEOUT".equals(e.getKey());
@@ -284,8 +317,59 @@ public final class RfcFunctionServer implements AutoCloseable {
         private TransactionStore store;
         private Path transactionFile = Path.of("rfcserver-transactions.log");
         private JniSettings settings;
+        private Duration helloTimeout = Duration.ofSeconds(10);
+        private Duration readTimeout = Duration.ofSeconds(30);
+        private Duration sendTimeout = Duration.ofSeconds(30);
+        private Duration idleTimeout = Duration.ofSeconds(60);
+        private Duration closeTimeout = Duration.ofSeconds(10);
+        private int maxConnections = 256;
 
         private Builder() {
+        }
+
+        /** How long a new client has to introduce itself (10 seconds unless changed). */
+        public Builder helloTimeout(Duration timeout) {
+            this.helloTimeout = positive(timeout, "the hello timeout");
+            return this;
+        }
+
+        /** How long the rest of a request may take once it has begun (30 seconds unless changed). */
+        public Builder readTimeout(Duration timeout) {
+            this.readTimeout = positive(timeout, "the read timeout");
+            return this;
+        }
+
+        /** How long a client may take to receive a reply (30 seconds unless changed). */
+        public Builder sendTimeout(Duration timeout) {
+            this.sendTimeout = positive(timeout, "the send timeout");
+            return this;
+        }
+
+        /**
+         * How long a connection may go without a request before the server closes it and its
+         * thread serves another (60 seconds unless changed).
+         */
+        public Builder idleTimeout(Duration timeout) {
+            this.idleTimeout = positive(timeout, "the idle timeout");
+            return this;
+        }
+
+        /** How long {@link RfcFunctionServer#close()} takes at most (10 seconds unless changed). */
+        public Builder closeTimeout(Duration timeout) {
+            this.closeTimeout = positive(timeout, "the close timeout");
+            return this;
+        }
+
+        /**
+         * How many connections the server holds at once, served or waiting (256 unless changed);
+         * further clients are refused and the refusal logged.
+         */
+        public Builder maxConnections(int count) {
+            if (count < 1) {
+                throw new IllegalArgumentException("at least one connection");
+            }
+            this.maxConnections = count;
+            return this;
         }
 
         public Builder module(FunctionModule module) {

@@ -27,7 +27,7 @@ import org.junit.jupiter.api.Timeout;
  * within a deadline, memory stays bounded, and close() returns within its timeout.
  */
 class HostilePeersTest {
-    private static final Duration PEER_TIMEOUTS = Duration.ofSeconds(2);
+    private static final Duration PEER_TIMEOUTS = Duration.ofSeconds(1);
     private static final Duration CLOSE_TIMEOUT = Duration.ofSeconds(4);
     private static final long GOOD_CLIENT_DEADLINE_MILLIS = 20_000;
     private static final long ATTACK_MILLIS = 8_000;

@@ -122,6 +122,12 @@ typedef void (*RfcTransactionConfirm)(const char *tid);
 RFC32_API void RfcInit(void);
 /* Names the programs a partner may ask this side to start; NULL names none. */
 RFC32_API void RfcAllowStartProgram(const char *programs);
+/* Where the layer's trace lines (RfcSetTrace) and its log lines (peers a server refused or
+   dropped) go: sink(context, line) for each line, without its newline, on the thread that
+   writes it, one line at a time. The sink must not call RfcSetTraceSink itself. NULL restores
+   the default, standard error. Lines never carry passwords or logon data. */
+typedef void (*RfcTraceSink)(void *context, const char *line);
+RFC32_API void RfcSetTraceSink(RfcTraceSink sink, void *context);
 /* Copies the calling thread's last error into *info (group 0 and empty texts when there is
    none); returns 0, or 1 when info is NULL. */
 RFC32_API int RfcLastErrorEx(RfcErrorInfo *info);
@@ -140,6 +146,8 @@ RFC32_API int RfcLastErrorEx(RfcErrorInfo *info);
      MAXFRAME  largest frame sent or accepted, in bytes (default 256 MiB)
      TIMEOUT   seconds to wait for a reply, after which the connection counts as broken
                (default: no limit)
+     READTIMEOUT  seconds for the rest of a frame once it has begun (default 30)
+     SENDTIMEOUT  seconds for sending a frame to a server that does not take it (default 30)
    Returns the handle, or 0 with *info (when given) and the last error filled. */
 RFC32_API RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info);
 RFC32_API void RfcClose(RfcHandle h);
@@ -193,8 +201,17 @@ RFC32_API int ItPutLine(RfcItabHandle t, unsigned line, const void *source);
      -n<name>     program name told to clients
      -x<seconds>  how long a call waits whose transaction ID is still running on another
                   connection before it fails with RFC_TRANSACTION_RUNNING (default 30)
+     -i<seconds>  how long a new client has to send its hello (default 10)
+     -r<seconds>  how long the rest of a frame may take once it has begun (default 30)
+     -w<seconds>  how long sending a frame may take to a client that does not read (default 30)
+     -l<seconds>  how long a connection may go without a request before RfcWaitForRequest
+                  closes it (code 3, RFC_IDLE; default: no limit)
+     -c<count>    connections held at once, introducing, waiting or served (default 256);
+                  further clients are closed at once and logged through the trace sink
    Accepts with the same host, port and file share one listening socket, kept for the life of
-   the process, so several threads can serve one port. Returns the handle, or 0. */
+   the process, so several threads can serve one port. Its own thread accepts clients and takes
+   their hellos (at most 4 KiB each), with the settings of the latest RfcAccept; RfcAccept
+   hands out introduced connections only. Returns the handle, or 0. */
 RFC32_API RfcHandle RfcAccept(char **argv);
 RFC32_API int RfcInstallFunction(const char *name, RfcServerFunction function,
                                  const char *documentation);

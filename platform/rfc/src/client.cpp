@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +31,20 @@ struct ConnectSettings {
     std::string destination, user, client = "000", language = "E", codePage = "1100";
     std::uint32_t maxPayload = wire::kDefaultMaxPayload;
     int replyWait = 0;
+    int frameWait = kDefaultFrameWait;
+    int sendWait = kDefaultSendWait;
     std::string password;
     ~ConnectSettings() { wipe(password); }
+};
+
+// The connect string keys that take a number of seconds.
+constexpr struct {
+    const char *key;
+    int ConnectSettings::*field;
+} kSecondsKeys[] = {
+    {"TIMEOUT", &ConnectSettings::replyWait},
+    {"READTIMEOUT", &ConnectSettings::frameWait},
+    {"SENDTIMEOUT", &ConnectSettings::sendWait},
 };
 
 // Parses "KEY=value KEY=value ..."; false with `error` for an unknown key or a bad value.
@@ -65,15 +79,17 @@ bool parseConnectString(const char *connect, ConnectSettings &s, std::string &er
         else if (key == "LANG") s.language = value;
         else if (key == "CODEPAGE") s.codePage = value;
         else if (key == "PASSWD") s.password = value;
-        else if (key == "MAXFRAME" || key == "TIMEOUT") {
+        else if (const auto seconds = std::find_if(std::begin(kSecondsKeys), std::end(kSecondsKeys),
+                                                   [&](const auto &k) { return key == k.key; });
+                 key == "MAXFRAME" || seconds != std::end(kSecondsKeys)) {
             unsigned long number = 0;
-            if (!parseNumber(value, number) || (key == "TIMEOUT" && number > 86400)) {
+            if (!parseNumber(value, number) || (key != "MAXFRAME" && number > 86400)) {
                 error = "connect string value of " + key + " is not a valid number";
                 return false;
             }
             if (key == "MAXFRAME") s.maxPayload = static_cast<std::uint32_t>(
                                        std::min<unsigned long>(number, UINT32_MAX));
-            else s.replyWait = static_cast<int>(number);
+            else s.*(seconds->field) = static_cast<int>(number);
         } else {
             error = "unknown connect string key " + key.substr(0, 32);
             return false;
@@ -252,6 +268,8 @@ RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info) {
     if (fd < 0) return openFailure(info, kGroupCommunication, "RFC_COMMUNICATION", std::strerror(errno));
     auto connection = std::make_shared<Connection>(fd, false, settings.maxPayload,
                                                    settings.replyWait);
+    connection->frameWait = settings.frameWait;
+    connection->sendWait = settings.sendWait;
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&endpoint.address), endpoint.length) != 0) {
         return openFailure(info, kGroupCommunication, "RFC_COMMUNICATION",
                            "cannot connect to " + endpoint.text + ": " + std::strerror(errno));
@@ -295,7 +313,8 @@ void RfcClose(RfcHandle h) {
         wire::Writer out(c->output);
         out.begin(wire::FrameType::Close);
         out.finish(c->maxPayload);
-        ::send(c->fd, c->output.data(), c->output.size(), MSG_NOSIGNAL);
+        // Best effort, never waiting: a partner that does not read cannot hold up the close.
+        ::send(c->fd, c->output.data(), c->output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     unregisterConnection(h);
 }
@@ -308,7 +327,8 @@ void RfcAbort(RfcHandle h, const char *text) {
     out.begin(wire::FrameType::Abort);
     out.text(text ? std::string_view(text, ::strnlen(text, wire::kMaxMessage)) : std::string_view());
     out.finish(c->maxPayload);
-    ::send(c->fd, c->output.data(), c->output.size(), MSG_NOSIGNAL);
+    // Best effort, never waiting: a partner that does not read cannot hold up the close.
+    ::send(c->fd, c->output.data(), c->output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     unregisterConnection(h);
 }
 

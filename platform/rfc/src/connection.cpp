@@ -4,13 +4,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "rfc32_internal.h"
+#include "trace.h"
 
 namespace rfc32 {
 namespace {
@@ -26,49 +31,94 @@ constexpr std::size_t kKeptBuffer = 64 * 1024;  // what a connection keeps betwe
 
 std::string text(std::string_view view) { return std::string(view); }
 
-// Waits until the socket is readable; 0 ready, 7 not within the wait, else an errno.
-int pollReadable(int fd, int seconds) {
-    pollfd entry{fd, POLLIN, 0};
-    const int timeout = seconds < 0 ? -1 : seconds * 1000;
+using Clock = std::chrono::steady_clock;
+
+// A point in time to wait until, or none: wait without end.
+struct Deadline {
+    std::optional<Clock::time_point> at;
+
+    static Deadline in(int seconds) {
+        return seconds < 0 ? Deadline{} : Deadline{Clock::now() + std::chrono::seconds(seconds)};
+    }
+    int pollMillis() const {
+        if (!at) return -1;
+        // Rounded up, so that a wait never ends before its deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - Clock::now());
+        return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT32_MAX));
+    }
+};
+
+enum class Transfer { Done, Late, End, Failed };
+
+// Waits for `events` on the socket until the deadline: Done when ready, Late when not in time.
+Transfer awaitSocket(int fd, short events, const Deadline &deadline, int &error) {
     for (;;) {
-        const int ready = ::poll(&entry, 1, timeout);
-        if (ready > 0) return kOk;
-        if (ready == 0) return kNothingYet;
-        if (errno != EINTR) return errno;
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, deadline.pollMillis());
+        if (ready > 0) return Transfer::Done;
+        if (ready == 0) return Transfer::Late;
+        if (errno != EINTR) {
+            error = errno;
+            return Transfer::Failed;
+        }
     }
 }
 
-// Reads what the socket has (at least one byte) after the unread input. 0 on data, else the
-// code of the loss: an end between frames is an orderly close, inside a frame a broken line.
-int fill(Connection &c, int seconds, bool insideFrame) {
+// Receives at least one byte (at most `size`), waiting for it until the deadline.
+Transfer receiveSome(int fd, std::uint8_t *data, std::size_t size, const Deadline &deadline,
+                     std::size_t &got, int &error) {
+    for (;;) {
+        const ssize_t n = ::recv(fd, data, size, MSG_DONTWAIT);
+        if (n > 0) {
+            got = static_cast<std::size_t>(n);
+            return Transfer::Done;
+        }
+        if (n == 0) return Transfer::End;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            error = errno;
+            return Transfer::Failed;
+        }
+        const Transfer ready = awaitSocket(fd, POLLIN, deadline, error);
+        if (ready != Transfer::Done) return ready;
+    }
+}
+
+std::size_t buffered(const Connection &c) { return c.input.size() - c.inputStart; }
+
+// The connection's loss for a receive that did not end well: an end between frames is an
+// orderly close, inside a frame a broken line; a frame not finished in time is broken too.
+int receiveLoss(Connection &c, Transfer result, int error, bool insideFrame) {
+    switch (result) {
+    case Transfer::Late:
+        return lose(c, kBroken, "RFC_TIMEOUT",
+                    "the partner did not send the rest of a frame within " +
+                        std::to_string(c.frameWait) + " seconds");
+    case Transfer::End:
+        return insideFrame ? lose(c, kBroken, "RFC_COMMUNICATION", "the connection broke inside a frame")
+                           : lose(c, kClosed, "RFC_CLOSED", "the partner closed the connection");
+    default: return lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(error));
+    }
+}
+
+// Reads what the socket has (at least one byte, waiting until the deadline) after the unread
+// input. 0 on data; 7 when nothing came in time between frames; else the code of the loss.
+int fill(Connection &c, const Deadline &deadline, bool insideFrame) {
     if (c.inputStart > 0 && c.inputStart == c.input.size()) {
         c.input.clear();
         c.inputStart = 0;
     }
-    if (seconds >= 0) {
-        const int ready = pollReadable(c.fd, seconds);
-        if (ready == kNothingYet) return kNothingYet;
-        if (ready != kOk) {
-            return lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(ready));
-        }
-    }
     const std::size_t used = c.input.size();
     c.input.resize(used + kReadChunk);
-    ssize_t got;
-    do {
-        got = ::recv(c.fd, c.input.data() + used, kReadChunk, 0);
-    } while (got < 0 && errno == EINTR);
-    c.input.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
-    if (got > 0) return kOk;
-    if (got == 0) {
-        return !insideFrame && c.input.size() == c.inputStart
-                   ? lose(c, kClosed, "RFC_CLOSED", "the partner closed the connection")
-                   : lose(c, kBroken, "RFC_COMMUNICATION", "the connection broke inside a frame");
-    }
-    return lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(errno));
+    std::size_t got = 0;
+    int error = 0;
+    const Transfer result = receiveSome(c.fd, c.input.data() + used, kReadChunk, deadline, got, error);
+    c.input.resize(used + got);
+    if (result == Transfer::Done) return kOk;
+    if (result == Transfer::Late && !insideFrame) return kNothingYet;
+    return receiveLoss(c, result, error, insideFrame || buffered(c) > 0);
 }
 
-std::size_t buffered(const Connection &c) { return c.input.size() - c.inputStart; }
 
 // Replaces a buffer above the kept size by a modest one; `keep` bytes at its front stay.
 void shrink(wire::Buffer &buffer, std::size_t keep) {
@@ -152,44 +202,60 @@ int protocolError(Connection &c, std::string_view reason) {
 void traceFrame(const Connection &c, const char *direction, wire::FrameType type,
                 std::size_t length) {
     if (c.traceLevel <= 0) return;
-    std::fprintf(stderr, "rfc32 trace: handle %u %s %s, %zu bytes\n", c.handle, direction,
-                 wire::frameTypeName(type), length);
+    char line[128];
+    std::snprintf(line, sizeof line, "rfc32 trace: handle %u %s %s, %zu bytes", c.handle,
+                  direction, wire::frameTypeName(type), length);
+    writeTraceLine(line);
 }
 
 int sendFrame(Connection &c) {
     const auto type = static_cast<wire::FrameType>(c.output[1]);
     traceFrame(c, "sends", type, c.output.size() - wire::kHeaderSize);
+    const Deadline deadline = Deadline::in(c.sendWait);
     const std::uint8_t *data = c.output.data();
     std::size_t left = c.output.size();
     while (left > 0) {
-        const ssize_t sent = ::send(c.fd, data, left, MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR) continue;
-            return errno == EPIPE
-                       ? lose(c, kClosed, "RFC_CLOSED", "the partner closed the connection")
-                       : lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(errno));
+        const ssize_t sent = ::send(c.fd, data, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0) {
+            data += sent;
+            left -= static_cast<std::size_t>(sent);
+            continue;
         }
-        data += sent;
-        left -= static_cast<std::size_t>(sent);
+        int error = errno;
+        if (error == EINTR) continue;
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            // A partner that does not read holds this side no longer than the send deadline.
+            const Transfer ready = awaitSocket(c.fd, POLLOUT, deadline, error);
+            if (ready == Transfer::Done) continue;
+            if (ready == Transfer::Late) {
+                return lose(c, kBroken, "RFC_TIMEOUT",
+                            "the partner did not take a frame within " +
+                                std::to_string(c.sendWait) + " seconds");
+            }
+        }
+        return error == EPIPE || error == ECONNRESET
+                   ? lose(c, kClosed, "RFC_CLOSED", "the partner closed the connection")
+                   : lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(error));
     }
     return kOk;
 }
 
 int waitReadable(Connection &c, int seconds) {
     if (buffered(c) > 0) return kOk;
-    const int ready = pollReadable(c.fd, seconds);
-    if (ready == kNothingYet) return kNothingYet;
-    if (ready != kOk) return lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(ready));
     // Readable may mean the partner went away: find out now rather than in the next call.
-    return fill(c, -1, false);
+    return fill(c, Deadline::in(seconds), false);
 }
 
 int receiveFrame(Connection &c, wire::Header &header, int seconds) {
+    if (buffered(c) == 0) {
+        const int code = fill(c, Deadline::in(seconds), false);
+        if (code != kOk) return code;
+    }
+    // Only the start of a frame may keep the caller waiting for the given time; once a frame
+    // has begun, the rest has the frame deadline.
+    const Deadline deadline = Deadline::in(c.frameWait);
     while (buffered(c) < wire::kHeaderSize) {
-        // Only the start of a frame may keep the caller waiting for the given time; once a
-        // frame has begun, its rest follows.
-        const bool started = buffered(c) > 0;
-        const int code = fill(c, started ? -1 : seconds, started);
+        const int code = fill(c, deadline, true);
         if (code != kOk) return code;
     }
     std::string error;
@@ -203,17 +269,31 @@ int receiveFrame(Connection &c, wire::Header &header, int seconds) {
     if (have > 0) std::memcpy(c.payload.data(), c.input.data() + c.inputStart, have);
     c.inputStart += have;
     while (have < header.length) {
-        const ssize_t got = ::recv(c.fd, c.payload.data() + have, header.length - have, 0);
-        if (got > 0) {
-            have += static_cast<std::size_t>(got);
-        } else if (got == 0) {
-            return lose(c, kBroken, "RFC_COMMUNICATION", "the connection broke inside a frame");
-        } else if (errno != EINTR) {
-            return lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(errno));
-        }
+        std::size_t got = 0;
+        int failure = 0;
+        const Transfer result = receiveSome(c.fd, c.payload.data() + have, header.length - have,
+                                            deadline, got, failure);
+        if (result != Transfer::Done) return receiveLoss(c, result, failure, true);
+        have += got;
     }
     traceFrame(c, "receives", header.type, header.length);
     return kOk;
+}
+
+int receiveArrivedFrame(Connection &c, wire::Header &header, std::uint32_t maxPayload) {
+    // Reads no further than the frame the caller waits for, so a flood costs one buffer.
+    while (buffered(c) < wire::kHeaderSize + maxPayload) {
+        const int code = fill(c, Deadline::in(0), false);
+        if (code == kNothingYet) break;
+        if (code != kOk) return code;
+    }
+    if (buffered(c) < wire::kHeaderSize) return kNothingYet;
+    std::string error;
+    if (!wire::decodeHeader(c.input.data() + c.inputStart, maxPayload, header, error)) {
+        return protocolError(c, error);
+    }
+    if (buffered(c) < wire::kHeaderSize + header.length) return kNothingYet;
+    return receiveFrame(c, header, 0);
 }
 
 void writeHello(Connection &c, wire::FrameType type) {
@@ -243,13 +323,16 @@ bool readHello(Connection &c, std::string &error) {
         a.client = text(texts[2]);
         a.language = text(texts[3]);
         a.secret = text(texts[7]);
-        // The frame may also lie in the consumed part of the input buffer.
-        wipe(c.payload);
-        explicit_bzero(c.input.data(), c.inputStart);
     }
     a.partnerCodePage = text(texts[4]);
     a.partnerProgram = text(texts[5]);
     a.partnerHost = text(texts[6]);
+    if (c.server) {
+        // Last, since the texts are views into the frame, which may also lie in the consumed
+        // part of the input buffer.
+        wipe(c.payload);
+        explicit_bzero(c.input.data(), c.inputStart);
+    }
     return true;
 }
 

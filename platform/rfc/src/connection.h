@@ -2,6 +2,7 @@
 // told the other, and the handle registry that maps RfcHandle numbers to connections.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,10 @@ constexpr int kException = 2;
 constexpr int kBroken = 3;
 constexpr int kClosed = 6;
 constexpr int kNothingYet = 7;
+
+// Deadlines of a connection unless set otherwise, in seconds.
+constexpr int kDefaultFrameWait = 30;
+constexpr int kDefaultSendWait = 30;
 
 // Error groups of the last error.
 constexpr int kGroupUsage = 1;      // the caller asked for something the layer refuses
@@ -60,6 +65,10 @@ struct Connection {
     bool server;
     std::uint32_t maxPayload;
     int replyWait;  // seconds a client waits for a reply; 0: as long as it takes
+    int frameWait = kDefaultFrameWait;  // seconds for the rest of a frame once it has begun
+    int sendWait = kDefaultSendWait;    // seconds for sending a frame
+    // Released with the connection: gives back its place under the listener's limit.
+    std::shared_ptr<void> admission;
     int traceLevel = 0;
     RfcHandle handle = 0;
     Attributes attributes;
@@ -77,8 +86,9 @@ struct Connection {
     wire::Buffer request;
     wire::Call call;
     bool dispatching = false;
-    bool replySent = false;
     int transactionWait = 0;  // seconds a resend waits for the first run of its transaction
+    int idleWait = 0;         // seconds without a request before the server closes; 0: none
+    std::chrono::steady_clock::time_point idleSince;
     wire::ReplyStatus replyStatus = wire::ReplyStatus::Ok;
     std::string replyKey, replyMessage;
 };
@@ -97,11 +107,16 @@ int invalidHandle(RfcHandle handle);
 // error recorded. Returns `code`.
 int lose(Connection &connection, int code, std::string_view key, std::string_view message);
 
-// Sends the frame built in `output`; on failure the connection is lost and its code returned.
+// Sends the frame built in `output` within the connection's send deadline; on failure the
+// connection is lost and its code returned.
 int sendFrame(Connection &connection);
-// Receives the next frame into `payload`, waiting at most `seconds` (negative: without end).
-// 7 when nothing came in time; 3 or 6 when the connection is lost (a refused frame included).
+// Receives the next frame into `payload`, waiting at most `seconds` (negative: without end)
+// for it to begin and then the frame deadline for the rest. 7 when nothing came in time; 3 or
+// 6 when the connection is lost (a refused or unfinished frame included).
 int receiveFrame(Connection &connection, wire::Header &header, int seconds);
+// Reads what has arrived without waiting; takes the frame into `payload` once it is whole
+// (0), else 7. A frame above `maxPayload` is refused (3) before its payload is read.
+int receiveArrivedFrame(Connection &connection, wire::Header &header, std::uint32_t maxPayload);
 // Whether a frame has begun to arrive within `seconds`: 0, 7, or 3 or 6 when the partner went.
 int waitReadable(Connection &connection, int seconds);
 // A refused frame: the connection is closed and the reason recorded; code 3.
@@ -110,7 +125,7 @@ int protocolError(Connection &connection, std::string_view reason);
 // Gives back buffers that one large frame grew, keeping a modest one for the next call.
 void releaseLargeBuffers(Connection &connection);
 
-// Writes a frame as a trace line on standard error when the connection's trace level is set.
+// Writes a frame as a trace line (to the trace sink) when the connection's trace level is set.
 void traceFrame(const Connection &connection, const char *direction, wire::FrameType type,
                 std::size_t length);
 

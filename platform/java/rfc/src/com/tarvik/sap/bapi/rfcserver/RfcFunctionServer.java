@@ -74,6 +74,7 @@ public final class RfcFunctionServer implements AutoCloseable {
     private final Path portFile;
     private final ServerMonitor monitor;
     private final AccessControl access;
+    private final Duration closeTimeout;
     private volatile boolean stopping;
     private int port;
 
@@ -87,6 +88,7 @@ public final class RfcFunctionServer implements AutoCloseable {
         this.failures = new Failures(builder.failureListener);
         this.store = builder.store != null ? builder.store
                 : new FileTransactionStore(builder.transactionFile);
+        this.closeTimeout = builder.closeTimeout;
         Path directory = Files.createTempDirectory("rfcserver");
         this.portFile = directory.resolve("port");
     }
@@ -114,29 +116,26 @@ public final class RfcFunctionServer implements AutoCloseable {
         return failures.count();
     }
 
-    /** Stops accepting and serving, waits for the server threads and releases the server. */
+    /**
+     * Stops accepting and serving, waits for the server threads and releases the server. Returns
+     * within the close timeout whatever clients do: threads still busy with a client by half of
+     * it have their connections closed under them.
+     */
     @Override
     public void close() {
         if (stopping) {
             return;
         }
         stopping = true;
+        long start = System.nanoTime();
         try {
             RfcServer.requestShutdown();
         } catch (JRfcJniException e) {
             failures.add(e);
         }
-        boolean interrupted = false;
-        for (Worker worker : workers) {
-            while (worker.isAlive()) {
-                try {
-                    worker.join();
-                } catch (InterruptedException e) {
-                    interrupted = true;
-                }
-            }
-        }
+        boolean interrupted = awaitWorkers(start + closeTimeout.toNanos() / 2);
         RfcServer.cleanup();
+        interrupted |= awaitWorkers(start + closeTimeout.toNanos());
         try {
             store.close();
             Files.deleteIfExists(portFile);
@@ -153,12 +152,33 @@ public final class RfcFunctionServer implements AutoCloseable {
         }
     }
 
+    // Waits for the server threads until the deadline (System.nanoTime); whether interrupted.
+    private boolean awaitWorkers(long deadline) {
+        boolean interrupted = false;
+        for (Worker worker : workers) {
+            long left;
+            while (worker.isAlive() && (left = deadline - System.nanoTime()) > 0) {
+                try {
+                    worker.join(Math.max(1, left / 1_000_000));
+                } catch (InterruptedException e) {
+                    interrupted = true;
+                }
+            }
+        }
+        return interrupted;
+    }
+
     private void start(Builder builder) throws JRfcJniException, IOException {
         RfcServer.addAcceptArgument("-h" + builder.host);
         RfcServer.addAcceptArgument("-p" + builder.port);
         RfcServer.addAcceptArgument("-f" + portFile);
         RfcServer.addAcceptArgument("-t" + WAIT_SECONDS);
         RfcServer.addAcceptArgument("-n" + builder.program);
+        RfcServer.addAcceptArgument("-i" + seconds(builder.helloTimeout));
+        RfcServer.addAcceptArgument("-r" + seconds(builder.readTimeout));
+        RfcServer.addAcceptArgument("-w" + seconds(builder.sendTimeout));
+        RfcServer.addAcceptArgument("-l" + seconds(builder.idleTimeout));
+        RfcServer.addAcceptArgument("-c" + builder.maxConnections);
         for (FunctionModule module : modules.values()) {
             RfcServer.addModule(module.name(), module.documentation());
         }
@@ -365,6 +385,18 @@ public final class RfcFunctionServer implements AutoCloseable {
         }
     }
 
+    // Whole seconds, as the RFC layer takes them; a part of a second counts as one.
+    private static long seconds(Duration duration) {
+        return Math.max(1, (duration.toMillis() + 999) / 1000);
+    }
+
+    private static Duration positive(Duration duration, String what) {
+        if (duration.isNegative() || duration.isZero()) {
+            throw new IllegalArgumentException(what + " must be positive");
+        }
+        return duration;
+    }
+
     private static boolean acceptTimedOut(JRfcJniException e) {
         return e.isRfcError() && "RfcAccept".equals(e.getFunctionName())
                 && "RFC_TIMEOUT".equals(e.getKey());
@@ -383,8 +415,59 @@ public final class RfcFunctionServer implements AutoCloseable {
         private Consumer<Throwable> failureListener;
         private Duration slowCallThreshold = Duration.ofSeconds(10);
         private AccessControl access;
+        private Duration helloTimeout = Duration.ofSeconds(10);
+        private Duration readTimeout = Duration.ofSeconds(30);
+        private Duration sendTimeout = Duration.ofSeconds(30);
+        private Duration idleTimeout = Duration.ofSeconds(60);
+        private Duration closeTimeout = Duration.ofSeconds(10);
+        private int maxConnections = 256;
 
         private Builder() {
+        }
+
+        /** How long a new client has to introduce itself (10 seconds unless changed). */
+        public Builder helloTimeout(Duration timeout) {
+            this.helloTimeout = positive(timeout, "the hello timeout");
+            return this;
+        }
+
+        /** How long the rest of a request may take once it has begun (30 seconds unless changed). */
+        public Builder readTimeout(Duration timeout) {
+            this.readTimeout = positive(timeout, "the read timeout");
+            return this;
+        }
+
+        /** How long a client may take to receive a reply (30 seconds unless changed). */
+        public Builder sendTimeout(Duration timeout) {
+            this.sendTimeout = positive(timeout, "the send timeout");
+            return this;
+        }
+
+        /**
+         * How long a connection may go without a request before the server closes it and its
+         * thread serves another (60 seconds unless changed).
+         */
+        public Builder idleTimeout(Duration timeout) {
+            this.idleTimeout = positive(timeout, "the idle timeout");
+            return this;
+        }
+
+        /** How long {@link RfcFunctionServer#close()} takes at most (10 seconds unless changed). */
+        public Builder closeTimeout(Duration timeout) {
+            this.closeTimeout = positive(timeout, "the close timeout");
+            return this;
+        }
+
+        /**
+         * How many connections the server holds at once, served or waiting (256 unless changed);
+         * further clients are refused and the refusal logged.
+         */
+        public Builder maxConnections(int count) {
+            if (count < 1) {
+                throw new IllegalArgumentException("at least one connection");
+            }
+            this.maxConnections = count;
+            return this;
         }
 
         public Builder module(FunctionModule module) {

@@ -1,0 +1,276 @@
+// Dispatching requests: the installed function modules and transaction control, waiting for
+// a request, serving calls (each transaction ID at most once) and confirmations.
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "server.h"
+
+using namespace rfc32;
+
+namespace {
+
+constexpr char kGlobalServer[] = "%%USER_GLOBAL_SERVER";
+constexpr std::size_t kMaxFunctionName = 30;
+
+struct ServerState {
+    std::mutex mutex;
+    std::map<std::string, RfcServerFunction, std::less<>> functions;
+    RfcTransactionCallback check = nullptr, commit = nullptr, rollback = nullptr;
+    RfcTransactionConfirm confirm = nullptr;
+    // Transaction IDs being executed (true) or committed and not yet confirmed (false): each
+    // runs at most once. A resend waits on `transactionEnded` while its ID runs.
+    std::map<std::string, bool, std::less<>> transactions;
+    std::condition_variable transactionEnded;
+};
+
+// Never destroyed: server threads may still dispatch while the process exits.
+ServerState &state() {
+    static ServerState *instance = new ServerState;
+    return *instance;
+}
+
+RfcServerFunction functionFor(std::string_view name) {
+    ServerState &server = state();
+    std::lock_guard lock(server.mutex);
+    const auto found = server.functions.find(name);
+    if (found == server.functions.end()) return nullptr;
+    if (found->second) return found->second;
+    // Installed without a function of its own: the global server function serves it.
+    const auto global = server.functions.find(std::string_view(kGlobalServer));
+    return global == server.functions.end() ? nullptr : global->second;
+}
+
+enum class Claim {
+    Run,      // this call runs the transaction
+    Done,     // it was committed before: answered OK without running
+    Running,  // its first run did not end within the wait
+    Failed,   // its first run, which this call waited for, failed and was rolled back
+    Refused,  // the check callback could not tell
+};
+
+// Waits while the transaction runs elsewhere, at most `seconds`; the lock is held on return.
+void awaitTransaction(std::unique_lock<std::mutex> &lock, const std::string &tid, int seconds) {
+    ServerState &server = state();
+    server.transactionEnded.wait_for(lock, std::chrono::seconds(seconds), [&] {
+        const auto found = server.transactions.find(tid);
+        return found == server.transactions.end() || !found->second;
+    });
+}
+
+// Claims a transaction ID for execution. A resend of a running transaction is answered by
+// that run's outcome, so that the client never hears OK for a run that then rolls back.
+Claim claimTransaction(const std::string &tid, int waitSeconds) {
+    ServerState &server = state();
+    std::unique_lock lock(server.mutex);
+    if (auto found = server.transactions.find(tid); found != server.transactions.end()) {
+        if (!found->second) return Claim::Done;
+        awaitTransaction(lock, tid, waitSeconds);
+        found = server.transactions.find(tid);
+        if (found == server.transactions.end()) return Claim::Failed;
+        return found->second ? Claim::Running : Claim::Done;
+    }
+    server.transactions.emplace(tid, true);
+    const RfcTransactionCallback check = server.check;
+    lock.unlock();
+    // check: 0 runs the transaction, above 0 it was committed before, below 0 it cannot tell.
+    const int checked = check ? check(tid.c_str()) : 0;
+    if (checked == 0) return Claim::Run;
+    lock.lock();
+    if (checked > 0) server.transactions[tid] = false;
+    else server.transactions.erase(tid);
+    server.transactionEnded.notify_all();
+    return checked > 0 ? Claim::Done : Claim::Refused;
+}
+
+// Ends a run: a committed ID is kept until the client confirms it, a failed one released.
+void endTransaction(const std::string &tid, bool committed) {
+    ServerState &server = state();
+    std::lock_guard lock(server.mutex);
+    if (committed) server.transactions[tid] = false;
+    else server.transactions.erase(tid);
+    server.transactionEnded.notify_all();
+}
+
+// Records the outcome of a run through the callbacks: a commit that cannot be recorded rolls
+// the work back and fails the call, so that the ID may be sent again.
+void finishTransaction(Connection &c, const std::string &tid) {
+    ServerState &server = state();
+    bool committed = c.replyStatus == wire::ReplyStatus::Ok;
+    if (committed && server.commit && server.commit(tid.c_str()) != 0) {
+        committed = false;
+        replyFailure(c, "RFC_COMMIT_FAILED",
+                     "transaction " + tid + " could not be recorded as committed; its work was "
+                     "rolled back and it may be sent again");
+    }
+    if (!committed && server.rollback) server.rollback(tid.c_str());
+    endTransaction(tid, committed);
+}
+
+// The answer to a transactional call that is not run here; false when it is to be run.
+bool answerWithoutRunning(Connection &c, const std::string &tid) {
+    switch (claimTransaction(tid, c.transactionWait)) {
+    case Claim::Run: return false;
+    case Claim::Done: break;
+    case Claim::Running:
+        replyFailure(c, "RFC_TRANSACTION_RUNNING",
+                     "transaction " + tid + " is still running on another connection; send it "
+                     "again later");
+        break;
+    case Claim::Failed:
+        replyFailure(c, "RFC_TRANSACTION_FAILED",
+                     "transaction " + tid + " failed on another connection and was rolled back; "
+                     "it may be sent again");
+        break;
+    case Claim::Refused:
+        replyFailure(c, "RFC_TRANSACTION_CHECK",
+                     "the server cannot tell whether transaction " + tid + " ran before; send "
+                     "it again later");
+        break;
+    }
+    return true;
+}
+
+int serveCall(Connection &c) {
+    c.request.swap(c.payload);
+    std::string error;
+    if (!wire::decodeCall(c.request.data(), c.request.size(), c.call, error)) {
+        return protocolError(c, error);
+    }
+    const std::string function(c.call.function);
+    const std::string tid(c.call.transactionId);
+    c.replyStatus = wire::ReplyStatus::Ok;
+    c.replyKey.clear();
+    c.replyMessage.clear();
+    emptyBody(c);
+    if (tid.empty() || !answerWithoutRunning(c, tid)) {
+        const RfcServerFunction serve = functionFor(function);
+        if (!serve) {
+            replyFailure(c, "FUNCTION_NOT_FOUND", "function module " + function + " is not installed");
+        } else {
+            c.dispatching = true;
+            const int result = serve(c.handle);
+            c.dispatching = false;
+            if (result != kOk && c.replyStatus == wire::ReplyStatus::Ok) {
+                replyFailure(c, "RFC_SERVER_FAILURE", "function module " + function +
+                                                          " ended with code " + std::to_string(result));
+            }
+        }
+        if (!tid.empty()) finishTransaction(c, tid);
+    }
+    if (!tid.empty() && c.replyStatus == wire::ReplyStatus::Ok) emptyBody(c);
+    const int code = sendReply(c);
+    releaseLargeBuffers(c);
+    return code;
+}
+
+// The client will not send the transaction again: its ID is forgotten. A confirm of a
+// transaction still running (which a client does not send) leaves it to end first.
+bool forgetTransaction(const std::string &tid, int waitSeconds) {
+    ServerState &server = state();
+    std::unique_lock lock(server.mutex);
+    awaitTransaction(lock, tid, waitSeconds);
+    const auto found = server.transactions.find(tid);
+    if (found != server.transactions.end() && found->second) return false;
+    if (found != server.transactions.end()) server.transactions.erase(found);
+    return true;
+}
+
+int serveConfirm(Connection &c) {
+    std::string_view tid;
+    std::string error;
+    if (!wire::decodeText(c.payload.data(), c.payload.size(), 1, wire::kMaxTransactionId, tid,
+                          error)) {
+        return protocolError(c, error);
+    }
+    const std::string text(tid);
+    if (forgetTransaction(text, c.transactionWait)) {
+        if (RfcTransactionConfirm confirm = state().confirm) confirm(text.c_str());
+    }
+    wire::Writer out(c.output);
+    out.begin(wire::FrameType::ConfirmReply);
+    out.finish(c.maxPayload);
+    return sendFrame(c);
+}
+
+}  // namespace
+
+extern "C" {
+
+int RfcInstallFunction(const char *name, RfcServerFunction function, const char *) {
+    const std::size_t length = name ? ::strnlen(name, kMaxFunctionName + 1) : 0;
+    if (length == 0 || length > kMaxFunctionName) {
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_NAME", "a function name has 1 to 30 characters");
+    }
+    ServerState &server = state();
+    std::lock_guard lock(server.mutex);
+    server.functions[std::string(entryName(name, 0))] = function;
+    return kOk;
+}
+
+int RfcInstallTransactionControl(RfcTransactionCallback check, RfcTransactionCallback commit,
+                                 RfcTransactionCallback rollback, RfcTransactionConfirm confirm) {
+    ServerState &server = state();
+    std::lock_guard lock(server.mutex);
+    server.check = check;
+    server.commit = commit;
+    server.rollback = rollback;
+    server.confirm = confirm;
+    return kOk;
+}
+
+int RfcWaitForRequest(RfcHandle h, int seconds) {
+    const ConnectionPtr c = serverConnection(h);
+    if (!c) return kFailure;
+    using Clock = std::chrono::steady_clock;
+    int wait = seconds;
+    bool idleEnds = false;  // whether the wait ends where the connection's idle time does
+    if (c->idleWait > 0) {
+        const auto idleEnd = c->idleSince + std::chrono::seconds(c->idleWait);
+        const auto left = std::chrono::ceil<std::chrono::seconds>(idleEnd - Clock::now()).count();
+        const int idleLeft = static_cast<int>(std::max<decltype(left)>(left, 0));
+        idleEnds = wait < 0 || idleLeft <= wait;
+        if (idleEnds) wait = idleLeft;
+    }
+    const int code = waitReadable(*c, wait);
+    if (code != kNothingYet) return code;
+    if (idleEnds) {
+        // A client that keeps a connection without calling would hold a server thread.
+        return lose(*c, kBroken, "RFC_IDLE",
+                    "the client sent no request for " + std::to_string(c->idleWait) +
+                        " seconds; the server closed the connection");
+    }
+    return fail(kNothingYet, kGroupCommunication, "RFC_NO_REQUEST", "no request arrived within the wait");
+}
+
+int RfcDispatch(RfcHandle h) {
+    const ConnectionPtr c = serverConnection(h);
+    if (!c) return kFailure;
+    wire::Header header;
+    const int code = receiveFrame(*c, header, -1);
+    if (code != kOk) return code;
+    // The idle time counts from the end of the last request.
+    const auto served = [&](int result) {
+        c->idleSince = std::chrono::steady_clock::now();
+        return result;
+    };
+    switch (header.type) {
+    case wire::FrameType::Call: return served(serveCall(*c));
+    case wire::FrameType::Confirm: return served(serveConfirm(*c));
+    case wire::FrameType::Close:
+        return lose(*c, kClosed, "RFC_CLOSED", "the partner closed the connection");
+    case wire::FrameType::Abort: {
+        std::string_view reason;
+        std::string error;
+        wire::decodeText(c->payload.data(), c->payload.size(), 0, wire::kMaxMessage, reason, error);
+        return lose(*c, kClosed, "RFC_ABORTED", reason.empty() ? "the partner aborted" : reason);
+    }
+    default: return protocolError(*c, "a request was expected");
+    }
+}
+
+}  // extern "C"

@@ -38,8 +38,8 @@ static int showDocument(char *text) {
 /* The control area: what is asked for, who asks, and when (now). */
 static int addControlArea(BRXOGBDC *bod, BRXCSRC doc) {
     BRXOGBSR *bsr = bod->createBSR("PROCESS", "PO", "006");
-    BRXOGSender *sender = bod->createSENDER("ERP.EU.01", "PURCHASING", "RELEASE", "PO-2026-4711", "1", "ENG",
-                                            "UTF-8", NULL);
+    BRXOGSender *sender = bod->createSENDER("ERP.EU.01", "PURCHASING", "RELEASE", "PO-2026-4711",
+                                            "1", "ENG", "UTF-8", NULL);
     BRXOGDatetime *now = bod->BRXDTTMC_createCurrent(bod, "CREATION");
     BRXOGCntrolarea *area = bod->createCNTROLAREA(bsr, sender, now);
     int ok = area && bod->addCNTROLAREA(bod, doc, area, 0) == 1; /* prints its result line */
@@ -54,16 +54,19 @@ static int addControlArea(BRXOGBDC *bod, BRXCSRC doc) {
 static int addDataArea(BRXXMLIC *xml, BRXOGBDC *bod, BRXCSRC doc) {
     if (!xml->getElement(xml, doc, "POHEADER")) return 0; /* segments go below the cursor */
     BRXOGAmount *total = bod->createAMOUNTFromValue("EXTENDED", "T", "1289.50", "EUR", "D");
-    BRXOGDatetime *delivery = bod->BRXDTTMC_createDatetime(bod, "NEEDDELV", "2027-01-15T08:00:00+01:00", "");
+    BRXOGDatetime *delivery =
+        bod->BRXDTTMC_createDatetime(bod, "NEEDDELV", "2027-01-15T08:00:00+01:00", "");
     int ok = total && delivery && bod->addAMOUNT(bod, doc, total, 0) == 1 &&
              bod->addDATETIME(bod, doc, delivery, 0) == 1;
     bod->deleteAMOUNT(total);
     bod->deleteDATETIME(delivery);
 
     BRXOGQuantity *ordered = bod->createQUANTITYFromValue("ORDERED", "50", "EACH");
-    BRXOGOperAmt *unitPrice = bod->createOPERAMTFromValues("UNIT", "T", "25.79", "EUR", "1", "EACH");
-    ok = ok && xml->getFirstElement(xml, doc) && xml->getElement(xml, doc, "POLINE") && ordered && unitPrice &&
-         bod->addQUANTITY(bod, doc, ordered, 0) == 1 && bod->addOPERAMT(bod, doc, unitPrice, 0) == 1;
+    BRXOGOperAmt *unitPrice =
+        bod->createOPERAMTFromValues("UNIT", "T", "25.79", "EUR", "1", "EACH");
+    ok = ok && xml->getFirstElement(xml, doc) && xml->getElement(xml, doc, "POLINE") && ordered &&
+         unitPrice && bod->addQUANTITY(bod, doc, ordered, 0) == 1 &&
+         bod->addOPERAMT(bod, doc, unitPrice, 0) == 1;
     bod->deleteQUANTITY(ordered);
     bod->deleteOPERAMT(unitPrice);
     return ok;
@@ -79,9 +82,10 @@ static int readBack(BRXXMLIC *xml, BRXOGBDC *bod, BRXCSRC doc) {
     BRXOGDatetime *delivery = bod->getChildDATETIME(bod, doc, "NEEDDELV");
     int ok = area && total && ordered && unitPrice && delivery;
     if (ok) {
-        printf("%-22s %s %s %s from %s\n", "Control area:", area->bsr->verb, area->bsr->noun, area->bsr->revision,
-               area->sender->logicalId);
-        ok = show("Order total:", bod->getAMOUNTValue(total)) && show("Ordered quantity:", bod->getQUANTITYValue(ordered)) &&
+        printf("%-22s %s %s %s from %s\n", "Control area:", area->bsr->verb, area->bsr->noun,
+               area->bsr->revision, area->sender->logicalId);
+        ok = show("Order total:", bod->getAMOUNTValue(total)) &&
+             show("Ordered quantity:", bod->getQUANTITYValue(ordered)) &&
              show("Unit price:", bod->getOPERAMTValue(unitPrice)) &&
              show("Per quantity:", bod->getOPERAMTUOMValue(unitPrice)) &&
              show("Delivery:", bod->getFormattedDate(bod, delivery, "d MMMM yyyy, HH:mm"));
@@ -93,7 +97,8 @@ static int readBack(BRXXMLIC *xml, BRXOGBDC *bod, BRXCSRC doc) {
     bod->deleteDATETIME(delivery);
 
     char *text = xml->printWithoutFormat(xml, doc);
-    ok = ok && text && bod->isOAGBOD(bod, text) == 1 && show("BOD name:", bod->getVerbNounRev(bod, text)) &&
+    ok = ok && text && bod->isOAGBOD(bod, text) == 1 &&
+         show("BOD name:", bod->getVerbNounRev(bod, text)) &&
          show("GUID:", bod->getGUID(bod, text));
     free(text);
     return ok;
@@ -106,11 +111,13 @@ int main(void) {
     BRXCSRC doc = xml ? xml->createXMLDocumentNoDoc(xml) : NULL;
     int ok = bod && doc;
     if (ok) {
-        xml->parse(xml, doc,
-                   "<PROCESS_PO_006><DATAAREA><PROCESS_PO><POHEADER/><POLINE/></PROCESS_PO></DATAAREA>"
-                   "</PROCESS_PO_006>");
-        ok = addControlArea(bod, doc) && addDataArea(xml, bod, doc) && xml->getFirstElement(xml, doc) &&
-             showDocument(xml->printWithFormat(xml, doc, 2, 0)) && readBack(xml, bod, doc);
+        xml->parse(
+            xml, doc,
+            "<PROCESS_PO_006><DATAAREA><PROCESS_PO><POHEADER/><POLINE/></PROCESS_PO></DATAAREA>"
+            "</PROCESS_PO_006>");
+        ok = addControlArea(bod, doc) && addDataArea(xml, bod, doc) &&
+             xml->getFirstElement(xml, doc) && showDocument(xml->printWithFormat(xml, doc, 2, 0)) &&
+             readBack(xml, bod, doc);
     }
     BRXCSRC_delete(doc);
     if (bod) bod->BRXOGBDC_delete(bod);

@@ -39,8 +39,8 @@ int main(void) {
         order->setAckRequestedIntValue(order, 1);
         order->setUserArea(order, "priority=high");
 
-        BRXZMC *reply = order->createReplyMsg(order, NULL, "ORDER.ACCEPTED", "XML",
-                                              "CONFIRMATION", "<accepted id=\"4711\"/>");
+        BRXZMC *reply = order->createReplyMsg(order, NULL, "ORDER.ACCEPTED", "XML", "CONFIRMATION",
+                                              "<accepted id=\"4711\"/>");
         if (reply) {
             ok = printXml("Order:", order) && printXml("Reply:", reply);
             reply->ZMC_delete(reply);

@@ -34,10 +34,10 @@ static int buildDocument(BRXXMLIC *xml) {
     if (!doc) return 0;
     int ok = xml->addAttribute(xml, doc, "id", "D-17") &&
              xml->addComment(xml, doc, " two parcels ") &&
-             xml->addElement(xml, doc, "PARCEL") &&          /* the cursor is now on PARCEL */
+             xml->addElement(xml, doc, "PARCEL") && /* the cursor is now on PARCEL */
              xml->addAttribute(xml, doc, "weight", "2.5") &&
              xml->addElementText(xml, doc, "CONTENT", "books") &&
-             xml->getFirstElement(xml, doc) &&                /* back to DELIVERY */
+             xml->getFirstElement(xml, doc) && /* back to DELIVERY */
              xml->addElement(xml, doc, "PARCEL") &&
              xml->addElementText(xml, doc, "CONTENT", "Kaffeemühle") &&
              show("Built document:", xml->printWithDefaultFormat(xml, doc));
@@ -56,12 +56,11 @@ static int changeDocument(BRXXMLIC *xml) {
     int ok = sku != NULL;
     if (ok) printf("Second SKU: %s\n", sku);
     free(sku);
-    ok = ok && xml->getElementWithOccurrence(xml, doc, "LINE", 2) &&   /* the cursor on line 2 */
+    ok = ok && xml->getElementWithOccurrence(xml, doc, "LINE", 2) && /* the cursor on line 2 */
          xml->setElementText(xml, doc, "QTY", "3") &&
-         xml->addAttribute(xml, doc, "status", "changed") &&
-         xml->getFirstElement(xml, doc) &&
-         xml->getElement(xml, doc, "LINE") &&                           /* line 1 */
-         xml->removeNode(xml, doc) &&                                   /* the cursor on ORDER */
+         xml->addAttribute(xml, doc, "status", "changed") && xml->getFirstElement(xml, doc) &&
+         xml->getElement(xml, doc, "LINE") && /* line 1 */
+         xml->removeNode(xml, doc) &&         /* the cursor on ORDER */
          show("Changed order:", xml->printWithFormat(xml, doc, 2, 0));
     BRXCSRC_delete(doc);
     return ok;

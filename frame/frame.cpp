@@ -64,15 +64,13 @@ char *formatMessage(const char *format, ...) {
 // Hands one composed message (freed here) to the kit runtime and writes it from the write level on.
 void recordMessage(BRXRT rt, const char *function, char *message, int line) {
     if (!message) return;
-    BRX_setErrorMsg(rt, function, message, kErrorCode, kBinding.sourceFile, kBinding.sourceFile, line, __DATE__,
-                    __TIME__);
+    BRX_setErrorMsg(rt, function, message, kErrorCode, kBinding.sourceFile, kBinding.sourceFile,
+                    line, __DATE__, __TIME__);
     writeLine(message);
     std::free(message);
 }
 
-void exitHandler() {
-    std::free(methodTable.exchange(nullptr));
-}
+void exitHandler() { std::free(methodTable.exchange(nullptr)); }
 
 }  // namespace
 
@@ -96,8 +94,9 @@ void recordFailure(BRXRT rt, JNIEnv *env, const char *routine, const char *funct
     const char *first = what.detail ? what.detail : what.className;
     char tail[kTraceBufferSize];
     std::snprintf(tail, sizeof tail, format.tail, first, what.className);
-    char *message = formatMessage("%s%s%s <%s> %s", what.tracePrefix ? what.tracePrefix : kBinding.tracePrefix,
-                                  routine, what.words ? what.words : format.prefixEnd, text ? text : "", tail);
+    char *message =
+        formatMessage("%s%s%s <%s> %s", what.tracePrefix ? what.tracePrefix : kBinding.tracePrefix,
+                      routine, what.words ? what.words : format.prefixEnd, text ? text : "", tail);
     std::free(fetchedText);
     recordMessage(rt, function, message, line);
 }
@@ -106,17 +105,19 @@ void recordInvalidText(BRXRT rt, const char *routine, const char *function, cons
                        std::size_t offset, int line) {
     char where[kTraceBufferSize];
     if (place.field) {
-        std::snprintf(where, sizeof where, "parameter %d, field %s%s%s", place.parameter, place.part ? place.part : "",
-                      place.part ? "->" : "", place.field);
+        std::snprintf(where, sizeof where, "parameter %d, field %s%s%s", place.parameter,
+                      place.part ? place.part : "", place.part ? "->" : "", place.field);
     } else if (place.element >= 0) {
-        std::snprintf(where, sizeof where, "parameter %d, element %d", place.parameter, place.element);
+        std::snprintf(where, sizeof where, "parameter %d, element %d", place.parameter,
+                      place.element);
     } else {
         std::snprintf(where, sizeof where, "parameter %d", place.parameter);
     }
-    recordMessage(rt, function,
-                  formatMessage("%s%s: invalid UTF-8 at byte %zu of %s; pass texts as standard UTF-8",
-                                kBinding.tracePrefix, routine, offset, where),
-                  line);
+    recordMessage(
+        rt, function,
+        formatMessage("%s%s: invalid UTF-8 at byte %zu of %s; pass texts as standard UTF-8",
+                      kBinding.tracePrefix, routine, offset, where),
+        line);
 }
 
 const char *version(int detail) {
@@ -143,7 +144,8 @@ bool takeRuntime(ObjectHeader &header, BRXRT callerRuntime, const char *routine)
 void releaseRuntime(ObjectHeader &header, const char *runtimeDeletionFormat) {
     if (!header.fmrtInternalFlag) return;
     if (*header.fmrtInternalFlag == 1) {
-        if (runtimeDeletionFormat) trace(kRuntimeDeletion, runtimeDeletionFormat, *header.fmrtInternalFlag);
+        if (runtimeDeletionFormat)
+            trace(kRuntimeDeletion, runtimeDeletionFormat, *header.fmrtInternalFlag);
         BRXRT_delete(header.fmrt);
     }
     std::free(header.fmrtInternalFlag);
@@ -154,7 +156,8 @@ namespace {
 
 // Puts the fills in place of the template's "%s" places, in order; the result is cut to size
 // (a cut signature is then not found, and that failure is recorded like any other).
-void fillTemplate(const char *pattern, std::span<const char *const> fills, char *out, std::size_t size) {
+void fillTemplate(const char *pattern, std::span<const char *const> fills, char *out,
+                  std::size_t size) {
     std::size_t used = 0;
     auto put = [&](const char *text, std::size_t length) {
         std::size_t room = size - 1 - used;
@@ -191,7 +194,8 @@ int buildTable(const TableLayout &layout, BRXRT fmrt, JNIEnv *env, void *vmValue
           layout.mainClass);
     LocalRef<jclass> mainClass(env, env->FindClass(layout.mainClass));
     if (!mainClass) {
-        recordFailure(fmrt, env, routine, routine, {Failure::ClassNotFound, nullptr, layout.mainClass}, __LINE__);
+        recordFailure(fmrt, env, routine, routine,
+                      {Failure::ClassNotFound, nullptr, layout.mainClass}, __LINE__);
         std::free(table);
         return 0;
     }
@@ -205,13 +209,15 @@ int buildTable(const TableLayout &layout, BRXRT fmrt, JNIEnv *env, void *vmValue
             fillTemplate(method.signature, method.templateFills, filled, sizeof filled);
             signature = filled;
         }
-        jmethodID id = method.isStatic ? env->GetStaticMethodID(mainClass.get(), method.name, signature)
-                                       : env->GetMethodID(mainClass.get(), method.name, signature);
+        jmethodID id = method.isStatic
+                           ? env->GetStaticMethodID(mainClass.get(), method.name, signature)
+                           : env->GetMethodID(mainClass.get(), method.name, signature);
         if (!id) {
-            recordFailure(fmrt, env, routine, routine,
-                          {method.isStatic ? Failure::StaticMethodNotFound : Failure::MethodNotFound,
-                           method.nameInErrors ? method.nameInErrors : method.name, layout.mainClass},
-                          __LINE__);
+            recordFailure(
+                fmrt, env, routine, routine,
+                {method.isStatic ? Failure::StaticMethodNotFound : Failure::MethodNotFound,
+                 method.nameInErrors ? method.nameInErrors : method.name, layout.mainClass},
+                __LINE__);
             env->DeleteGlobalRef(header->javaClass);
             std::free(table);
             return 0;
@@ -234,23 +240,27 @@ int initialise(const TableLayout &layout, BRXRT fmrt, JNIEnv **envOut) {
     *envOut = env;
     if (methodTable.load(std::memory_order_acquire)) return 1;
 
-    trace(kDetail, "%s%s: Getting Java class <%s>", kBinding.tracePrefix, routine, layout.initClass);
+    trace(kDetail, "%s%s: Getting Java class <%s>", kBinding.tracePrefix, routine,
+          layout.initClass);
     LocalRef<jclass> initClass(env, env->FindClass(layout.initClass));
     if (!initClass) {
-        recordFailure(fmrt, env, routine, routine, {Failure::ClassNotFound, nullptr, layout.initClass}, __LINE__);
+        recordFailure(fmrt, env, routine, routine,
+                      {Failure::ClassNotFound, nullptr, layout.initClass}, __LINE__);
         return 0;
     }
     trace(kBasic, "%s%s: calling MonitorEnter", kBinding.tracePrefix, routine);
     Monitor monitor(env, initClass.get());
     if (!monitor.enter()) {
-        recordFailure(fmrt, env, routine, routine, {Failure::MonitorEnter, nullptr, layout.initClass}, __LINE__);
+        recordFailure(fmrt, env, routine, routine,
+                      {Failure::MonitorEnter, nullptr, layout.initClass}, __LINE__);
         return 0;
     }
     trace(kBasic, "%s%s: Inside monitor ...", kBinding.tracePrefix, routine);
     int result = buildTable(layout, fmrt, env, vmValue);
     trace(kBasic, "%s%s: Exiting monitor ...", kBinding.tracePrefix, routine);
     if (!monitor.exit()) {
-        recordFailure(fmrt, env, routine, routine, {Failure::MonitorExit, nullptr, layout.initClass}, __LINE__);
+        recordFailure(fmrt, env, routine, routine,
+                      {Failure::MonitorExit, nullptr, layout.initClass}, __LINE__);
         result = 0;
     }
     routineTrace.leaving();

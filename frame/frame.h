@@ -76,8 +76,9 @@ struct FailureText {
     Failure situation;
     const char *detail;
     const char *className;
-    const char *tracePrefix = nullptr;  // in place of the binding's own, where a message has another
-    const char *words = nullptr;        // in place of the situation's words after the routine's name
+    const char *tracePrefix =
+        nullptr;                  // in place of the binding's own, where a message has another
+    const char *words = nullptr;  // in place of the situation's words after the routine's name
 };
 
 // Hands one error record to the kit runtime: takes the pending exception's text (or the text
@@ -123,7 +124,7 @@ void releaseRuntime(ObjectHeader &header, const char *runtimeDeletionFormat);
 // Every method table starts with these three words.
 struct MethodTableHeader {
     JNIEnv *env;
-    void *vmValue;   // kept, not used
+    void *vmValue;     // kept, not used
     jclass javaClass;  // global reference to the binding's main class
 };
 
@@ -135,7 +136,8 @@ struct JavaMethod {
     const char *signature;
     bool isStatic;
     std::span<const char *const> templateFills = {};
-    const char *nameInErrors = nullptr;  // names the method in a failed lookup's record; name if null
+    const char *nameInErrors =
+        nullptr;  // names the method in a failed lookup's record; name if null
 };
 
 // Room for a filled signature template.
@@ -143,12 +145,12 @@ inline constexpr std::size_t kSignatureBufferSize = 512;
 
 // What the one-time initialisation resolves into the binding's method table.
 struct TableLayout {
-    const char *routine;          // e.g. "initZMC2ZMJ"; errors are recorded under this name
-    const char *initClass;        // slashed path of the class whose monitor serialises it
-    const char *mainClass;        // slashed path of the binding's main class
+    const char *routine;                // e.g. "initZMC2ZMJ"; errors are recorded under this name
+    const char *initClass;              // slashed path of the class whose monitor serialises it
+    const char *mainClass;              // slashed path of the binding's main class
     const char *mainClassAnnouncement;  // trace text before the main class path
     std::span<const JavaMethod> methods;
-    std::size_t tableSize;        // bytes of the whole table
+    std::size_t tableSize;          // bytes of the whole table
     std::size_t firstMethodOffset;  // where the method identifiers start, in table order
 };
 

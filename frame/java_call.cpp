@@ -13,17 +13,20 @@ char *copyJavaString(const JavaCall &call, BRXRT fmrt, JNIEnv *env, jstring text
 
 namespace {
 
-jstring newArgument(const TextOwner &owner, JNIEnv *env, const char *text, const TextPlace &place, bool &refused) {
+jstring newArgument(const TextOwner &owner, JNIEnv *env, const char *text, const TextPlace &place,
+                    bool &refused) {
     std::size_t invalidAt;
     jstring made = newJavaString(env, text, invalidAt);
     refused = invalidAt != utf8::kValid;
-    if (refused) recordInvalidText(owner.fmrt, owner.routine, owner.function, place, invalidAt, __LINE__);
+    if (refused)
+        recordInvalidText(owner.fmrt, owner.routine, owner.function, place, invalidAt, __LINE__);
     return made;
 }
 
 }  // namespace
 
-JavaString::JavaString(const TextOwner &owner, JNIEnv *env, const char *text, const TextPlace &place)
+JavaString::JavaString(const TextOwner &owner, JNIEnv *env, const char *text,
+                       const TextPlace &place)
     : ref_(env, newArgument(owner, env, text, place, refused_)), failed_(text && !ref_) {}
 
 }  // namespace frame

@@ -16,7 +16,7 @@ namespace frame {
 // C values on their way to Java.
 inline jint javaInt(int value) { return value; }
 inline jlong javaLong(int value) { return static_cast<jlong>(value); }  // widened with its sign
-inline jboolean javaBoolean(int value) {  // only the low 8 bits count
+inline jboolean javaBoolean(int value) {                                // only the low 8 bits count
     return (value & 0xFF) ? JNI_TRUE : JNI_FALSE;
 }
 
@@ -50,8 +50,9 @@ public:
     // The detail line that follows the Java call.
     void returned() const {
         if (!composes(kDetail)) return;
-        trace(kDetail, "%s%s: return from calling %sJava method <%s> of class <%s>", kBinding.tracePrefix,
-              operation(), isStatic_ ? "static " : "", names_.javaMethod, className_);
+        trace(kDetail, "%s%s: return from calling %sJava method <%s> of class <%s>",
+              kBinding.tracePrefix, operation(), isStatic_ ? "static " : "", names_.javaMethod,
+              className_);
     }
 
     // True when Java threw: the exception becomes the operation's one error record.
@@ -65,7 +66,8 @@ public:
     // text already fetched.
     void record(BRXRT fmrt, JNIEnv *env, const char *exceptionText = nullptr) const {
         recordFailure(fmrt, env, operation(), names_.function,
-                      {isStatic_ ? Failure::StaticCall : Failure::InstanceCall, names_.javaMethod, className_},
+                      {isStatic_ ? Failure::StaticCall : Failure::InstanceCall, names_.javaMethod,
+                       className_},
                       __LINE__, exceptionText);
     }
 

@@ -18,7 +18,8 @@ using Block = std::unique_ptr<char, FreeBlock>;
 // The modified UTF-8 characters of a Java string, given back when the scope ends.
 class UtfChars {
 public:
-    UtfChars(JNIEnv *env, jstring text) : env_(env), text_(text), chars_(env->GetStringUTFChars(text, nullptr)) {}
+    UtfChars(JNIEnv *env, jstring text)
+        : env_(env), text_(text), chars_(env->GetStringUTFChars(text, nullptr)) {}
     ~UtfChars() {
         // The JVM pins or copies the characters either way; both must be given back.
         if (chars_) env_->ReleaseStringUTFChars(text_, chars_);
@@ -57,7 +58,9 @@ jstring newJavaString(JNIEnv *env, const char *text, std::size_t &invalidAt) {
     // Supplementary characters: their surrogate pairs need a form of their own.
     constexpr std::size_t kShortText = 256;
     char shortForm[kShortText];
-    Block longForm(scan.javaLength < kShortText ? nullptr : static_cast<char *>(std::malloc(scan.javaLength + 1)));
+    Block longForm(scan.javaLength < kShortText
+                       ? nullptr
+                       : static_cast<char *>(std::malloc(scan.javaLength + 1)));
     char *form = scan.javaLength < kShortText ? shortForm : longForm.get();
     if (!form) return outOfMemory(env);
     utf8::writeInbound(text, form);

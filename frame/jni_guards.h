@@ -16,7 +16,8 @@ public:
     ~LocalRef() {
         if (ref_) env_->DeleteLocalRef(ref_);
     }
-    LocalRef(LocalRef &&other) noexcept : env_(other.env_), ref_(std::exchange(other.ref_, nullptr)) {}
+    LocalRef(LocalRef &&other) noexcept
+        : env_(other.env_), ref_(std::exchange(other.ref_, nullptr)) {}
     LocalRef(const LocalRef &) = delete;
     LocalRef &operator=(const LocalRef &) = delete;
     LocalRef &operator=(LocalRef &&) = delete;

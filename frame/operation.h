@@ -46,14 +46,14 @@ struct InstanceReceiver {
 };
 
 // call<Type>(env, receiver, id, args...): the static or instance JNI call of a result type.
-#define FRAME_JNI_CALL(Type, JavaType)                                                           \
-    template <class... Java>                                                                     \
-    JavaType call##Type(JNIEnv *env, StaticReceiver to, jmethodID id, Java... args) {            \
-        return env->CallStatic##Type##Method(to.javaClass, id, args...);                          \
-    }                                                                                            \
-    template <class... Java>                                                                     \
-    JavaType call##Type(JNIEnv *env, InstanceReceiver to, jmethodID id, Java... args) {          \
-        return env->Call##Type##Method(to.object, id, args...);                                   \
+#define FRAME_JNI_CALL(Type, JavaType)                                                  \
+    template <class... Java>                                                            \
+    JavaType call##Type(JNIEnv *env, StaticReceiver to, jmethodID id, Java... args) {   \
+        return env->CallStatic##Type##Method(to.javaClass, id, args...);                \
+    }                                                                                   \
+    template <class... Java>                                                            \
+    JavaType call##Type(JNIEnv *env, InstanceReceiver to, jmethodID id, Java... args) { \
+        return env->Call##Type##Method(to.object, id, args...);                         \
     }
 FRAME_JNI_CALL(Object, jobject)
 FRAME_JNI_CALL(Boolean, jboolean)
@@ -62,7 +62,9 @@ FRAME_JNI_CALL(Long, jlong)
 FRAME_JNI_CALL(Void, void)
 #undef FRAME_JNI_CALL
 
-inline const ObjectHeader &headerOf(const void *obj) { return *static_cast<const ObjectHeader *>(obj); }
+inline const ObjectHeader &headerOf(const void *obj) {
+    return *static_cast<const ObjectHeader *>(obj);
+}
 
 // The layout of a static-method binding: the object's header holds the environment, its
 // record is the process-wide method table.
@@ -76,7 +78,9 @@ struct StaticLayout {
     static jmethodID method(const void *obj, std::size_t entry) { return table(obj).ids[entry]; }
 
 private:
-    static const Table &table(const void *obj) { return *static_cast<const Table *>(headerOf(obj).record); }
+    static const Table &table(const void *obj) {
+        return *static_cast<const Table *>(headerOf(obj).record);
+    }
 };
 
 // ---- Java arguments -------------------------------------------------------------------------
@@ -112,7 +116,8 @@ public:
     static bool refuses(const char *text) { return !NullAllowed && !text; }
 
     BasicStringArg(CallContext &context, const char *text)
-        : text_(context.textOwner(), context.env, context.failed ? nullptr : text, {context.nextParameter()}) {
+        : text_(context.textOwner(), context.env, context.failed ? nullptr : text,
+                {context.nextParameter()}) {
         if (text_.failed()) {
             if (!text_.refused()) context.call.record(context.fmrt, context.env);
             context.failed = true;
@@ -279,7 +284,8 @@ struct SignatureTemplate {
         put(Result::code);
         return out;
     }();
-    static constexpr std::size_t fillCount = ((Args::fill != nullptr) + ... + 0) + (Result::fill != nullptr);
+    static constexpr std::size_t fillCount =
+        ((Args::fill != nullptr) + ... + 0) + (Result::fill != nullptr);
     static constexpr std::array<const char *, fillCount> fills = [] {
         std::array<const char *, fillCount> out{};
         std::size_t at = 0;
@@ -296,8 +302,10 @@ struct SignatureTemplate {
 template <class ResultType, class... Args>
 struct Kind : ResultType {
     using Arguments = ArgumentList<Args...>;
-    static constexpr const char *signatureTemplate = SignatureTemplate<ResultType, Args...>::text.data();
-    static constexpr std::span<const char *const> templateFills = SignatureTemplate<ResultType, Args...>::fills;
+    static constexpr const char *signatureTemplate =
+        SignatureTemplate<ResultType, Args...>::text.data();
+    static constexpr std::span<const char *const> templateFills =
+        SignatureTemplate<ResultType, Args...>::fills;
 };
 template <class... Args>
 using Truth = Kind<TruthResult, Args...>;
@@ -322,15 +330,21 @@ constexpr JavaMethod javaMethod(const char *name) {
 // own for a NULL object or refused argument, a look at the call before it is made, and its own
 // handling of a Java exception.
 template <class OperationKind>
-concept NamesItsRecords = requires { OperationKind::recordFunction; };
+concept NamesItsRecords = requires {
+    OperationKind::recordFunction;
+};
 template <class OperationKind>
-concept RefusingWithItsOwnValue = requires { OperationKind::refusal; };
+concept RefusingWithItsOwnValue = requires {
+    OperationKind::refusal;
+};
 template <class OperationKind, class Object, class... C>
 concept Announcing = requires(const JavaCall &call, Object *obj, C... args) {
     OperationKind::announce(call, obj, args...);
 };
 template <class OperationKind>
-concept HandlingExceptions = requires(CallContext &context) { OperationKind::recordException(context); };
+concept HandlingExceptions = requires(CallContext &context) {
+    OperationKind::recordException(context);
+};
 
 // The operations of a binding whose objects are Object (header first, then the function
 // pointers) and whose calls go where CallLayout says.
@@ -362,7 +376,8 @@ struct Operations {
             if (context.failed) return failure();
             auto result = std::apply(
                 [&](const Args &...converted) {
-                    return OperationKind::invoke(env, Layout::receiver(obj), Layout::method(obj, use.entry),
+                    return OperationKind::invoke(env, Layout::receiver(obj),
+                                                 Layout::method(obj, use.entry),
                                                  converted.value()...);
                 },
                 java);

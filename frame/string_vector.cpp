@@ -11,7 +11,8 @@ constexpr const char *kVectorClass = "java/util/Vector";
 
 // Records one failure of the exchange and marks the call failed; the result is null.
 std::nullptr_t fail(CallContext &context, const FailureText &what, int line) {
-    recordFailure(context.fmrt, context.env, context.call.operation(), context.call.function(), what, line);
+    recordFailure(context.fmrt, context.env, context.call.operation(), context.call.function(),
+                  what, line);
     context.failed = true;
     return nullptr;
 }
@@ -36,10 +37,12 @@ jobject newStringVector(CallContext &context, const char **names, int parameter)
     if (!constructor) return fail(context, failures.constructorMissing, __LINE__);
     LocalRef<jobject> vector(env, env->NewObject(vectorClass.get(), constructor));
     if (!vector) return fail(context, failures.vectorNotCreated, __LINE__);
-    jmethodID addElement = env->GetMethodID(vectorClass.get(), "addElement", "(Ljava/lang/Object;)V");
+    jmethodID addElement =
+        env->GetMethodID(vectorClass.get(), "addElement", "(Ljava/lang/Object;)V");
     if (!addElement) return fail(context, failures.addElementMissing, __LINE__);
     for (const char **name = names; name && *name; ++name) {
-        JavaString text(context.textOwner(), env, *name, {parameter, nullptr, nullptr, static_cast<int>(name - names)});
+        JavaString text(context.textOwner(), env, *name,
+                        {parameter, nullptr, nullptr, static_cast<int>(name - names)});
         if (text.refused()) {
             context.failed = true;
             return nullptr;
@@ -69,7 +72,8 @@ StringVectorResult::Result StringVectorResult::finish(CallContext &context, jobj
     jmethodID elementAt = env->GetMethodID(vectorClass.get(), "elementAt", "(I)Ljava/lang/Object;");
     if (!elementAt) return fail(context, failures.elementAtMissing, __LINE__);
     if (count <= 0) return nullptr;
-    auto *strings = static_cast<char **>(std::calloc(static_cast<std::size_t>(count) + 1, sizeof(char *)));
+    auto *strings =
+        static_cast<char **>(std::calloc(static_cast<std::size_t>(count) + 1, sizeof(char *)));
     if (!strings) return nullptr;
     LocalRef<jclass> stringClass(env, env->FindClass("java/lang/String"));
     if (!stringClass) {
@@ -85,7 +89,8 @@ StringVectorResult::Result StringVectorResult::finish(CallContext &context, jobj
             return nullptr;
         }
         if (!element || !env->IsInstanceOf(element.get(), stringClass.get())) continue;
-        strings[i] = copyJavaString(context.call, context.fmrt, env, static_cast<jstring>(element.get()));
+        strings[i] =
+            copyJavaString(context.call, context.fmrt, env, static_cast<jstring>(element.get()));
         if (!strings[i]) {
             freeStrings(strings, i);
             return nullptr;

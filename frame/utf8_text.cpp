@@ -58,7 +58,8 @@ bool isSurrogatePair(const Byte *at) {
 // sides share: length, or the first byte that needs a closer look. Counts the four-byte
 // sequences in it. The ranges of the second byte are those of the table of well-formed
 // sequences, so most characters take one test per byte.
-std::size_t plainRun(const Byte *text, std::size_t at, std::size_t length, std::size_t &fourByteSequences) {
+std::size_t plainRun(const Byte *text, std::size_t at, std::size_t length,
+                     std::size_t &fourByteSequences) {
     const Byte *next = text + at;
     const Byte *const end = text + length;
     while (next < end) {
@@ -150,7 +151,8 @@ void walkOutbound(const Byte *text, std::size_t length, std::size_t from, Sink &
             sink.put(kReplacement);
             at += 1;
         } else if (isSurrogatePair(sequence)) {
-            sink.put(0x10000 + ((decode(sequence, 3) - 0xD800) << 10) + (decode(sequence + 3, 3) - 0xDC00));
+            sink.put(0x10000 + ((decode(sequence, 3) - 0xD800) << 10) +
+                     (decode(sequence + 3, 3) - 0xDC00));
             at += 6;
         } else if (sequenceBytes == 3 && isSurrogateHalf(sequence)) {
             sink.put(kReplacement);

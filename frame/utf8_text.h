@@ -17,9 +17,9 @@ inline constexpr std::size_t kValid = std::numeric_limits<std::size_t>::max();
 
 // What a C text needs before JNI may take it.
 struct InboundScan {
-    std::size_t invalidAt;    // byte offset of the first sequence that is not UTF-8, or kValid
-    std::size_t length;       // bytes before the NUL
-    std::size_t javaLength;   // bytes of its modified form (when valid); length when nothing changes
+    std::size_t invalidAt;   // byte offset of the first sequence that is not UTF-8, or kValid
+    std::size_t length;      // bytes before the NUL
+    std::size_t javaLength;  // bytes of its modified form (when valid); length when nothing changes
 };
 
 // Checks text: standard UTF-8, or UTF-8 whose supplementary characters are six-byte pairs.

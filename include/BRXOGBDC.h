@@ -35,10 +35,10 @@
  *   also moves the document's cursor), any other value through the segment's own method.
  *   They return 1 when Java answered true, 0 when it answered false, -1 on failure.
  * - NULL for a required argument (a document handle without record counts as NULL) gives the
- *   failure value without calling Java and without an error record. Every Java failure leaves exactly one error record with the code "CIF2001"
- *   in the object's kit runtime (see brx_runtime.h), except a read whose field getters fail:
- *   each failing getter leaves one record and its field NULL, and the record is still
- *   returned.
+ *   failure value without calling Java and without an error record. Every Java failure leaves
+ * exactly one error record with the code "CIF2001" in the object's kit runtime (see brx_runtime.h),
+ * except a read whose field getters fail: each failing getter leaves one record and its field NULL,
+ * and the record is still returned.
  */
 #ifndef BRXOGBDC_H
 #define BRXOGBDC_H
@@ -296,15 +296,14 @@ struct BRXOGBDC {
     BRXOGDatetime *(*BRXDTTMC_createCurrent)(BRXOGBDC *obj, const char *qualifier);
     /* A new date-time record made by Java VEXOOGSegDatetime.createDatetime from qualifier str1,
        text str2 and pattern str3, none NULL; NULL as BRXDTTMC_createCurrent. */
-    BRXOGDatetime *(*BRXDTTMC_createDatetime)(BRXOGBDC *obj, const char *str1,
-                                              const char *str2, const char *str3);
+    BRXOGDatetime *(*BRXDTTMC_createDatetime)(BRXOGBDC *obj, const char *str1, const char *str2,
+                                              const char *str3);
     /* Frees a date-time. */
     void (*deleteDATETIME)(BRXOGDatetime *datetime);
     /* An operating amount from its nine texts, all required. */
     BRXOGOperAmt *(*createOPERAMT)(const char *qualifier, const char *type, const char *value,
                                    const char *numOfDec, const char *sign, const char *currency,
-                                   const char *uomValue, const char *uomNumOfDec,
-                                   const char *uom);
+                                   const char *uomValue, const char *uomNumOfDec, const char *uom);
     /* An operating amount from a signed decimal value and a decimal uomValue (whose sign is
        dropped); all required. */
     BRXOGOperAmt *(*createOPERAMTFromValues)(const char *qualifier, const char *type,
@@ -318,8 +317,8 @@ struct BRXOGBDC {
     /* Frees an operating amount. */
     void (*deleteOPERAMT)(BRXOGOperAmt *operamt);
     /* A quantity from its five texts, all required. */
-    BRXOGQuantity *(*createQUANTITY)(const char *qualifier, const char *value,
-                                     const char *numOfDec, const char *sign, const char *uom);
+    BRXOGQuantity *(*createQUANTITY)(const char *qualifier, const char *value, const char *numOfDec,
+                                     const char *sign, const char *uom);
     /* A quantity from a signed decimal text; all required. */
     BRXOGQuantity *(*createQUANTITYFromValue)(const char *qualifier, const char *value,
                                               const char *uom);
@@ -331,14 +330,12 @@ struct BRXOGBDC {
        required. */
     BRXOGSender *(*createSENDER)(const char *logicalId, const char *component, const char *task,
                                  const char *referenceId, const char *confirmation,
-                                 const char *language, const char *codepage,
-                                 const char *authId);
+                                 const char *language, const char *codepage, const char *authId);
     /* Frees a sender. */
     void (*deleteSENDER)(BRXOGSender *sender);
     /* A temperature from its five texts, all required. */
-    BRXOGTemprature *(*createTEMPRATURE)(const char *qualifier, const char *type,
-                                         const char *value, const char *numOfDec,
-                                         const char *sign);
+    BRXOGTemprature *(*createTEMPRATURE)(const char *qualifier, const char *type, const char *value,
+                                         const char *numOfDec, const char *sign);
     /* A temperature from a signed decimal text; all required. */
     BRXOGTemprature *(*createTEMPRATUREFromValue)(const char *qualifier, const char *type,
                                                   const char *value);

@@ -64,7 +64,8 @@ struct BRXXMLIC {
     JNIEnv *env;           /* JNI environment of the creating thread, used by every call */
     BRXRT fmrt;            /* kit runtime receiving the object's error records */
 
-    /* Frees the object and, when owned, its runtime; documents it made stay valid. NULL is ignored. */
+    /* Frees the object and, when owned, its runtime; documents it made stay valid. NULL is ignored.
+     */
     void (*BRXXMLIC_delete)(BRXXMLIC *obj);
     /* Sets attribute str1 of the cursor element to str2. */
     int (*addAttribute)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
@@ -76,11 +77,14 @@ struct BRXXMLIC {
     int (*addCommentAfter)(BRXXMLIC *obj, BRXCSRC doc, const char *text);
     /* Inserts a comment right before the cursor element, as its sibling. */
     int (*addCommentBefore)(BRXXMLIC *obj, BRXCSRC doc, const char *text);
-    /* Appends a new element as the cursor's last child (the root of an empty document) and moves the cursor to it. */
+    /* Appends a new element as the cursor's last child (the root of an empty document) and moves
+     * the cursor to it. */
     int (*addElement)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
-    /* Appends a new element str1 holding the text str2 as the cursor's last child; the cursor stays. */
+    /* Appends a new element str1 holding the text str2 as the cursor's last child; the cursor
+     * stays. */
     int (*addElementText)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
-    /* Appends the processing instruction with target str1 and data str2 as the cursor's last child. */
+    /* Appends the processing instruction with target str1 and data str2 as the cursor's last child.
+     */
     int (*addPI)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
     /* Inserts the processing instruction str1 with data str2 right after the cursor element. */
     int (*addPIAfter)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
@@ -88,14 +92,18 @@ struct BRXXMLIC {
     int (*addPIBefore)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
     /* Appends a text node to the cursor element. */
     int (*addText)(BRXXMLIC *obj, BRXCSRC doc, const char *text);
-    /* A new document with root element str1 in default namespace str2 ("" for none); NULL when Java threw or memory is short. */
+    /* A new document with root element str1 in default namespace str2 ("" for none); NULL when Java
+     * threw or memory is short. */
     BRXCSRC (*createXMLDocument)(BRXXMLIC *obj, const char *str1, const char *str2);
-    /* A new document with root element str1, namespace URI str2 and prefix str3; NULL on failure. */
-    BRXCSRC (*createXMLDocumentWithIDs)(BRXXMLIC *obj, const char *str1, const char *str2, const char *str3);
+    /* A new document with root element str1, namespace URI str2 and prefix str3; NULL on failure.
+     */
+    BRXCSRC (*createXMLDocumentWithIDs)
+    (BRXXMLIC *obj, const char *str1, const char *str2, const char *str3);
     /* A new document from root name, namespace URI, prefix, version, encoding and standalone;
        each may be NULL (Java receives null: no root, defaults for the rest). NULL on failure. */
-    BRXCSRC (*createXMLDocumentAllFields)(BRXXMLIC *obj, const char *str1, const char *str2, const char *str3,
-                                          const char *str4, const char *str5, const char *str6);
+    BRXCSRC (*createXMLDocumentAllFields)
+    (BRXXMLIC *obj, const char *str1, const char *str2, const char *str3, const char *str4,
+     const char *str5, const char *str6);
     /* The value of attribute name of the cursor element, or NULL. */
     char *(*getAttribute)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
     /* The value of attribute str2 of the element key str1 selects, or NULL. */
@@ -118,11 +126,12 @@ struct BRXXMLIC {
     int (*getElement)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
     /* Moves the cursor to the element named name number occurrence below it; 1 when found. */
     int (*getElementWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *name, int occurrence);
-    /* Moves the cursor to the first element named str2 below the node key str1 selects; 1 when found. */
+    /* Moves the cursor to the first element named str2 below the node key str1 selects; 1 when
+     * found. */
     int (*getElementKeyName)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
     /* The same, to the element named str2 number occurrence; 1 when found. */
-    int (*getElementKeyNameOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2,
-                                       int occurrence);
+    int (*getElementKeyNameOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *str1,
+                                       const char *str2, int occurrence);
     /* Moves the cursor to its nearest following sibling element named name; 1 when found. */
     int (*getElementNext)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
     /* Parses text and gives, for each of names (an array ended by NULL; NULL is an empty list),
@@ -133,12 +142,13 @@ struct BRXXMLIC {
     /* The text of the element getElement(name) would move to, without moving, or NULL. */
     char *(*getElementText)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
     /* The text of the element getElementWithOccurrence would move to, or NULL. */
-    char *(*getElementTextWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *name, int occurrence);
+    char *(*getElementTextWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *name,
+                                          int occurrence);
     /* The text of the element getElementKeyName would move to, or NULL. */
     char *(*getElementTextKeyName)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
     /* The text of the element getElementKeyNameOccurrence would move to, or NULL. */
-    char *(*getElementTextKeyNameOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2,
-                                             int occurrence);
+    char *(*getElementTextKeyNameOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *str1,
+                                             const char *str2, int occurrence);
     /* The text of the element key selects, or NULL. */
     char *(*getElementTextWithKey)(BRXXMLIC *obj, BRXCSRC doc, const char *key);
     /* Moves the cursor to the node key selects; 1 when found. */
@@ -156,7 +166,8 @@ struct BRXXMLIC {
     /* The same among the cursor's preceding siblings, nearest first, or NULL. */
     char *(*getPIBefore)(BRXXMLIC *obj, BRXCSRC doc, const char *name);
     /* The same, number occurrence among the preceding siblings, or NULL. */
-    char *(*getPIBeforeWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *name, int occurrence);
+    char *(*getPIBeforeWithOccurrence)(BRXXMLIC *obj, BRXCSRC doc, const char *name,
+                                       int occurrence);
     /* The text of the cursor element (its text and CDATA children, not deeper), or NULL. */
     char *(*getText)(BRXXMLIC *obj, BRXCSRC doc);
     /* The cursor element's text or CDATA child number occurrence by itself, or NULL. */
@@ -167,7 +178,8 @@ struct BRXXMLIC {
     void (*parse)(BRXXMLIC *obj, BRXCSRC doc, const char *xml);
     /* The document printed as printWithFormat does with indent 2 and line width 80, or NULL. */
     char *(*printWithDefaultFormat)(BRXXMLIC *obj, BRXCSRC doc);
-    /* The document with each element child on its own line, format1 columns deeper (0 to 16), and line width format2 (0: none) for long start tags; NULL on failure. */
+    /* The document with each element child on its own line, format1 columns deeper (0 to 16), and
+     * line width format2 (0: none) for long start tags; NULL on failure. */
     char *(*printWithFormat)(BRXXMLIC *obj, BRXCSRC doc, short format1, short format2);
     /* The document exactly as held, nothing added, or NULL. */
     char *(*printWithoutFormat)(BRXXMLIC *obj, BRXCSRC doc);
@@ -179,7 +191,8 @@ struct BRXXMLIC {
     int (*setText)(BRXXMLIC *obj, BRXCSRC doc, const char *text);
     /* The same on the element key str1 selects, with the text str2. */
     int (*setTextWithKey)(BRXXMLIC *obj, BRXCSRC doc, const char *str1, const char *str2);
-    /* A new empty document (no root element), to be filled by parse or addElement; NULL on failure. */
+    /* A new empty document (no root element), to be filled by parse or addElement; NULL on failure.
+     */
     BRXCSRC (*createXMLDocumentNoDoc)(BRXXMLIC *obj);
     /* Like parse, for a text without an XML declaration; writes no "error<...>" lines. */
     void (*parseNoDeclObtained)(BRXXMLIC *obj, BRXCSRC doc, const char *xml);

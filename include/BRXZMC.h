@@ -112,7 +112,8 @@ struct BRXZMC {
     int (*setTimeStamp)(BRXZMC *obj, int newValue);
     int (*setTransactionID)(BRXZMC *obj, const char *newValue);
     int (*setUniqueMsgID)(BRXZMC *obj, const char *newValue);
-    int (*setUserArea)(BRXZMC *obj, const char *newValue);};
+    int (*setUserArea)(BRXZMC *obj, const char *newValue);
+};
 
 /* A new message object whose Java message is made with the two strings (NULL or "" become
    null). fmrt may be NULL: the object then makes and owns a runtime of its own. NULL when no

@@ -52,12 +52,12 @@ enum BRXCharacterSet {
     BRX_CHARACTER_SET_COUNT
 };
 enum BRXConversionOperation {
-    BRX_REMOVE_ALL,     /* drops every character of the set */
-    BRX_COLLAPSE_RUNS,  /* replaces each run of the set by one ch */
-    BRX_CUT_AT_FIRST,   /* ends the text before its first character of the set */
-    BRX_TRIM_BOTH,      /* drops the set's characters at both ends */
-    BRX_TRIM_LEADING,   /* drops the set's characters at the start */
-    BRX_TRIM_TRAILING,  /* drops the set's characters at the end */
+    BRX_REMOVE_ALL,    /* drops every character of the set */
+    BRX_COLLAPSE_RUNS, /* replaces each run of the set by one ch */
+    BRX_CUT_AT_FIRST,  /* ends the text before its first character of the set */
+    BRX_TRIM_BOTH,     /* drops the set's characters at both ends */
+    BRX_TRIM_LEADING,  /* drops the set's characters at the start */
+    BRX_TRIM_TRAILING, /* drops the set's characters at the end */
     BRX_OPERATION_COUNT
 };
 #define BRX_CONVERSION_ENTRY(set, operation) \
@@ -84,9 +84,9 @@ BRX_EXPORT JNIEnv *initBRXJavaEnv(BRXRT rt, void **vmValue, int debugLevel);
 
 /*
  * Text of the pending Java exception (its toString(), or its class name when toString fails),
- * in standard UTF-8; the exception is cleared and no local reference is left behind. When no exception is
- * pending, a text saying so. The caller frees it; NULL only when not even a short text can be
- * allocated.
+ * in standard UTF-8; the exception is cleared and no local reference is left behind. When no
+ * exception is pending, a text saying so. The caller frees it; NULL only when not even a short text
+ * can be allocated.
  */
 BRX_EXPORT char *getJavaExceptionMsg(BRXRT rt, JNIEnv *env);
 
@@ -132,7 +132,7 @@ typedef struct BRXCSRCRecord {
 } BRXCSRCRecord;
 typedef struct BRXCSRCHandle {
     BRXCSRCRecord *record;
-} *BRXCSRC;
+} * BRXCSRC;
 
 /* A new handle whose record is all NULL; NULL when memory is short. rt is not kept. */
 BRX_EXPORT BRXCSRC BRXCSRC_create(BRXRT rt);

@@ -18,60 +18,60 @@
 #define STRING_ARG "Ljava/lang/String;"
 
 // X(operation, kind): kinds are defined below and carry the Java signature.
-#define ZMC_METHODS(X)                         \
-    X(createReplyMsg, ReplyCreator)            \
-    X(createXMLZyrelMsg, XmlExporter)          \
-    X(getAckRequested, StringGetter)           \
-    X(getAckRequestedIntValue, IntGetter)      \
-    X(getBodyCategory, StringGetter)           \
-    X(getBodyData, StringGetter)               \
-    X(getBodySecondaryType, StringGetter)      \
-    X(getBodyType, StringGetter)               \
-    X(getCorrelationID, StringGetter)          \
-    X(getDefaultUniqueID, StringGetter)        \
-    X(getDeliveryCategory, StringGetter)       \
-    X(getDestinationLogicalID, StringGetter)   \
-    X(getEncryptionStatus, BooleanGetter)      \
-    X(getExpirationTimeStamp, LongGetter)      \
-    X(getGroupStatus, StringGetter)            \
-    X(getMsgHeaderVersion, StringGetter)       \
-    X(getMsgSize, LongGetter)                  \
-    X(getMsgType, StringGetter)                \
-    X(getProcessingCategory, StringGetter)     \
-    X(getPublicationTopic, StringGetter)       \
-    X(getQosPolicy, StringGetter)              \
-    X(getRespondToLogicalID, StringGetter)     \
-    X(getSessionID, StringGetter)              \
-    X(getSourceLogicalID, StringGetter)        \
-    X(getTimeStamp, LongGetter)                \
-    X(getTransactionID, StringGetter)          \
-    X(getUniqueMsgID, StringGetter)            \
-    X(getUserArea, UserAreaGetter)             \
-    X(parseXMLToAttrib, XmlParser)             \
-    X(setAckRequested, StringSetter)           \
-    X(setAckRequestedIntValue, IntSetter)      \
-    X(setBodyCategory, StringSetter)           \
-    X(setBodyData, StringSetter)               \
-    X(setBodySecondaryType, StringSetter)      \
-    X(setBodyType, StringSetter)               \
-    X(setCorrelationID, StringSetter)          \
-    X(setDeliveryCategory, StringSetter)       \
-    X(setDestinationLogicalID, StringSetter)   \
-    X(setEncryptionStatus, BooleanSetter)      \
-    X(setExpirationTimeStamp, LongSetter)      \
-    X(setGroupStatus, StringSetter)            \
-    X(setMsgHeaderVersion, StringSetter)       \
-    X(setMsgSize, LongSetter)                  \
-    X(setMsgType, StringSetter)                \
-    X(setProcessingCategory, StringSetter)     \
-    X(setPublicationTopic, StringSetter)       \
-    X(setQosPolicy, StringSetter)              \
-    X(setRespondToLogicalID, StringSetter)     \
-    X(setSessionID, StringSetter)              \
-    X(setSourceLogicalID, StringSetter)        \
-    X(setTimeStamp, LongSetter)                \
-    X(setTransactionID, StringSetter)          \
-    X(setUniqueMsgID, StringSetter)            \
+#define ZMC_METHODS(X)                       \
+    X(createReplyMsg, ReplyCreator)          \
+    X(createXMLZyrelMsg, XmlExporter)        \
+    X(getAckRequested, StringGetter)         \
+    X(getAckRequestedIntValue, IntGetter)    \
+    X(getBodyCategory, StringGetter)         \
+    X(getBodyData, StringGetter)             \
+    X(getBodySecondaryType, StringGetter)    \
+    X(getBodyType, StringGetter)             \
+    X(getCorrelationID, StringGetter)        \
+    X(getDefaultUniqueID, StringGetter)      \
+    X(getDeliveryCategory, StringGetter)     \
+    X(getDestinationLogicalID, StringGetter) \
+    X(getEncryptionStatus, BooleanGetter)    \
+    X(getExpirationTimeStamp, LongGetter)    \
+    X(getGroupStatus, StringGetter)          \
+    X(getMsgHeaderVersion, StringGetter)     \
+    X(getMsgSize, LongGetter)                \
+    X(getMsgType, StringGetter)              \
+    X(getProcessingCategory, StringGetter)   \
+    X(getPublicationTopic, StringGetter)     \
+    X(getQosPolicy, StringGetter)            \
+    X(getRespondToLogicalID, StringGetter)   \
+    X(getSessionID, StringGetter)            \
+    X(getSourceLogicalID, StringGetter)      \
+    X(getTimeStamp, LongGetter)              \
+    X(getTransactionID, StringGetter)        \
+    X(getUniqueMsgID, StringGetter)          \
+    X(getUserArea, UserAreaGetter)           \
+    X(parseXMLToAttrib, XmlParser)           \
+    X(setAckRequested, StringSetter)         \
+    X(setAckRequestedIntValue, IntSetter)    \
+    X(setBodyCategory, StringSetter)         \
+    X(setBodyData, StringSetter)             \
+    X(setBodySecondaryType, StringSetter)    \
+    X(setBodyType, StringSetter)             \
+    X(setCorrelationID, StringSetter)        \
+    X(setDeliveryCategory, StringSetter)     \
+    X(setDestinationLogicalID, StringSetter) \
+    X(setEncryptionStatus, BooleanSetter)    \
+    X(setExpirationTimeStamp, LongSetter)    \
+    X(setGroupStatus, StringSetter)          \
+    X(setMsgHeaderVersion, StringSetter)     \
+    X(setMsgSize, LongSetter)                \
+    X(setMsgType, StringSetter)              \
+    X(setProcessingCategory, StringSetter)   \
+    X(setPublicationTopic, StringSetter)     \
+    X(setQosPolicy, StringSetter)            \
+    X(setRespondToLogicalID, StringSetter)   \
+    X(setSessionID, StringSetter)            \
+    X(setSourceLogicalID, StringSetter)      \
+    X(setTimeStamp, LongSetter)              \
+    X(setTransactionID, StringSetter)        \
+    X(setUniqueMsgID, StringSetter)          \
     X(setUserArea, StringSetter)
 
 namespace {
@@ -88,7 +88,7 @@ enum MethodId : int {
 #define ZMC_ID(name, kind) k_##name,
     ZMC_METHODS(ZMC_ID)
 #undef ZMC_ID
-    kMethodCount
+        kMethodCount
 };
 
 // The process-wide method table and each object's record share this layout; a record holds
@@ -106,8 +106,12 @@ struct MessageLayout {
     static constexpr std::size_t methodCount = kMethodCount;
     static constexpr bool isStatic = false;
     static JNIEnv *env(const BRXZMC *obj) { return recordOf(obj)->head.header.env; }
-    static frame::InstanceReceiver receiver(const BRXZMC *obj) { return {recordOf(obj)->head.object}; }
-    static jmethodID method(const BRXZMC *obj, std::size_t entry) { return recordOf(obj)->ids[entry]; }
+    static frame::InstanceReceiver receiver(const BRXZMC *obj) {
+        return {recordOf(obj)->head.object};
+    }
+    static jmethodID method(const BRXZMC *obj, std::size_t entry) {
+        return recordOf(obj)->ids[entry];
+    }
 };
 using Messages = frame::Operations<BRXZMC, MessageLayout>;
 
@@ -117,8 +121,9 @@ using Messages = frame::Operations<BRXZMC, MessageLayout>;
 // getUserArea also traces the reference it got and the characters it copied.
 struct UserAreaWatch {
     static void received(frame::CallContext &context, jobject result) {
-        frame::trace(frame::kDetail, "%s%s: calling GetStringUTFChars  <%lx>", frame::kBinding.tracePrefix,
-                     context.call.operation(), reinterpret_cast<unsigned long>(result));
+        frame::trace(frame::kDetail, "%s%s: calling GetStringUTFChars  <%lx>",
+                     frame::kBinding.tracePrefix, context.call.operation(),
+                     reinterpret_cast<unsigned long>(result));
     }
     static void copied(frame::CallContext &context, const char *copy) {
         frame::trace(frame::kDetail, "%s%s: back from calling GetStringUTFChars  userarea<%s>",
@@ -158,8 +163,9 @@ using BooleanSetter = frame::Kind<SetterResult, frame::BooleanArg>;
 using LongSetter = frame::Kind<SetterResult, frame::LongArg>;
 // parseXMLToAttrib refuses a NULL text before calling Java.
 using XmlParser = frame::Kind<SetterResult, frame::StringArg>;
-using ReplyCreator = frame::Kind<ReplyResult, frame::NullableStringArg, frame::NullableStringArg,
-                                 frame::NullableStringArg, frame::NullableStringArg, frame::NullableStringArg>;
+using ReplyCreator =
+    frame::Kind<ReplyResult, frame::NullableStringArg, frame::NullableStringArg,
+                frame::NullableStringArg, frame::NullableStringArg, frame::NullableStringArg>;
 
 struct XmlExporter : StringGetter {
     // Shows where the call goes before making it.
@@ -197,9 +203,9 @@ ZMC_METHODS(ZMC_USE)
 // The function pointers of struct BRXZMC follow its header in the order of ZMC_METHODS.
 constexpr std::size_t kFirstOperationOffset = offsetof(BRXZMC, ZMC_delete) + sizeof(void *);
 static_assert(offsetof(BRXZMC, ZMC_delete) == sizeof(frame::ObjectHeader));
-#define ZMC_POSITION(name, kind)                                                     \
-    static_assert(offsetof(BRXZMC, name) ==                                          \
-                  kFirstOperationOffset + (k_##name - 1) * sizeof(void *), #name);
+#define ZMC_POSITION(name, kind) \
+    static_assert(               \
+        offsetof(BRXZMC, name) == kFirstOperationOffset + (k_##name - 1) * sizeof(void *), #name);
 ZMC_METHODS(ZMC_POSITION)
 #undef ZMC_POSITION
 static_assert(sizeof(BRXZMC) == 59 * sizeof(void *));
@@ -213,7 +219,8 @@ void copyZMC2ZMJ(BRXRT, JNIEnv *env, MessageRecord *record) {
         frame::trace(frame::kDetail, "ZMC::copyZMC2ZMJ: NULL parameter.");
         return;
     }
-    const auto *table = static_cast<const MessageRecord *>(frame::methodTable.load(std::memory_order_acquire));
+    const auto *table =
+        static_cast<const MessageRecord *>(frame::methodTable.load(std::memory_order_acquire));
     jobject object = record->head.object;
     *record = *table;
     record->head.header.env = env;
@@ -258,12 +265,14 @@ BRXZMC *createMessage(BRXRT fmrt, const char *sourceLogicalID, const char *msgTy
     auto *record = static_cast<MessageRecord *>(std::calloc(1, sizeof(MessageRecord)));
     if (!record) return nullptr;
     copyZMC2ZMJ(fmrt, env, record);
-    frame::trace(frame::kBasic, "ZMC::ZMC_create: Set JNIEnv <%lx>", reinterpret_cast<unsigned long>(env));
+    frame::trace(frame::kBasic, "ZMC::ZMC_create: Set JNIEnv <%lx>",
+                 reinterpret_cast<unsigned long>(env));
 
     // NULL and "" both reach Java as null.
     const char *const texts[] = {sourceLogicalID, msgType};
     const frame::JavaStrings<2> strings(
-        {fmrt, "ZMC_create", "ZMC_create"}, env, [&](std::size_t i) { return texts[i] && *texts[i] ? texts[i] : nullptr; },
+        {fmrt, "ZMC_create", "ZMC_create"}, env,
+        [&](std::size_t i) { return texts[i] && *texts[i] ? texts[i] : nullptr; },
         [](std::size_t i) { return frame::TextPlace{static_cast<int>(i) + 2}; });
     if (strings.refused()) {
         std::free(record);
@@ -272,8 +281,8 @@ BRXZMC *createMessage(BRXRT fmrt, const char *sourceLogicalID, const char *msgTy
     // A string that could not be made leaves its exception pending: no call, the same record.
     frame::LocalRef<jobject> message(
         env, strings.failed() ? nullptr
-                              : env->NewObject(record->head.header.javaClass, record->ids[kConstructor],
-                                               strings[0], strings[1]));
+                              : env->NewObject(record->head.header.javaClass,
+                                               record->ids[kConstructor], strings[0], strings[1]));
     if (!message) {
         frame::recordFailure(fmrt, env, "ZMC_create", "ZMC_create",
                              {frame::Failure::Construction, nullptr, kDottedClass}, __LINE__);

@@ -2,20 +2,25 @@
 
 namespace ogbd {
 
-void recordBlamed(const SegmentCall &call, const Blame &blame, frame::Failure situation, const char *detail,
-                  const char *className, int line) {
+void recordBlamed(const SegmentCall &call, const Blame &blame, frame::Failure situation,
+                  const char *detail, const char *className, int line) {
     // A message blamed on a name of its own starts with that name alone.
     const char *routine = blame.who ? "" : call.operation;
-    frame::recordFailure(call.fmrt, call.env, routine, blame.function ? blame.function : call.function,
+    frame::recordFailure(call.fmrt, call.env, routine,
+                         blame.function ? blame.function : call.function,
                          {situation, detail, className, blame.who}, line);
 }
 
-frame::LocalRef<jclass> findSegmentClass(const SegmentCall &call, const char *path, const BuildTexts &texts) {
+frame::LocalRef<jclass> findSegmentClass(const SegmentCall &call, const char *path,
+                                         const BuildTexts &texts) {
     if (texts.instantiating) {
-        frame::trace(frame::kDetail, "%s%s<%s>", texts.instantiating, "Instantiating Java class ", path);
+        frame::trace(frame::kDetail, "%s%s<%s>", texts.instantiating, "Instantiating Java class ",
+                     path);
     }
     frame::LocalRef<jclass> cls(call.env, call.env->FindClass(path));
-    if (!cls) recordBlamed(call, texts.classMissing, frame::Failure::ClassNotFound, nullptr, path, __LINE__);
+    if (!cls)
+        recordBlamed(call, texts.classMissing, frame::Failure::ClassNotFound, nullptr, path,
+                     __LINE__);
     return cls;
 }
 

@@ -41,20 +41,21 @@ struct SegmentCall {
 };
 
 // Records the failure of situation (pending exception or not) as blame says.
-void recordBlamed(const SegmentCall &call, const Blame &blame, frame::Failure situation, const char *detail,
-                  const char *className, int line);
+void recordBlamed(const SegmentCall &call, const Blame &blame, frame::Failure situation,
+                  const char *detail, const char *className, int line);
 
 // The class at path, or null after an error record blamed as texts.classMissing says. Writes
 // the "Instantiating Java class" line first when texts has one.
-frame::LocalRef<jclass> findSegmentClass(const SegmentCall &call, const char *path, const BuildTexts &texts);
+frame::LocalRef<jclass> findSegmentClass(const SegmentCall &call, const char *path,
+                                         const BuildTexts &texts);
 
 // An instance method or constructor of cls, or null after an error record blamed as missing says
 // (detail names it in the message).
 jmethodID findMethod(const SegmentCall &call, jclass cls, const char *path, const char *name,
                      const char *signature, const Blame &missing, const char *detail);
 
-// A standard UTF-8 copy of what the named getter "()Ljava/lang/String;" of object returns: NULL for a null
-// string, or when the getter is missing or threw (its exception is then left pending for the
+// A standard UTF-8 copy of what the named getter "()Ljava/lang/String;" of object returns: NULL for
+// a null string, or when the getter is missing or threw (its exception is then left pending for the
 // caller to record).
 char *callStringGetter(JNIEnv *env, const char *getter, jclass cls, jobject object);
 
@@ -77,25 +78,30 @@ inline constexpr auto kStringConstructor = [] {
 // null after one error record. A field that is not UTF-8 is refused before the object is made;
 // its record names the field of the argument at place.
 template <class Record>
-frame::LocalRef<jobject> buildSegment(const SegmentCall &call, const Record &record, const BuildTexts &texts,
-                                      const frame::TextPlace &place) {
+frame::LocalRef<jobject> buildSegment(const SegmentCall &call, const Record &record,
+                                      const BuildTexts &texts, const frame::TextPlace &place) {
     JNIEnv *env = call.env;
     constexpr const char *path = Segment<Record>::javaClass;
     frame::LocalRef<jclass> cls = findSegmentClass(call, path, texts);
     if (!cls) return frame::LocalRef<jobject>(env, nullptr);
-    jmethodID constructor = findMethod(call, cls.get(), path, "<init>",
-                                       kStringConstructor<kFieldCount<Record>>.data(),
-                                       texts.constructorMissing, "<init>");
+    jmethodID constructor =
+        findMethod(call, cls.get(), path, "<init>", kStringConstructor<kFieldCount<Record>>.data(),
+                   texts.constructorMissing, "<init>");
     if (!constructor) return frame::LocalRef<jobject>(env, nullptr);
 
     constexpr const auto &fields = Segment<Record>::fields;
     const frame::JavaStrings<kFieldCount<Record>> strings(
         call.textOwner(), env, [&](std::size_t i) { return record.*fields[i].member; },
-        [&](std::size_t i) { return frame::TextPlace{place.parameter, fields[i].name, place.part}; });
+        [&](std::size_t i) {
+            return frame::TextPlace{place.parameter, fields[i].name, place.part};
+        });
     if (strings.refused()) return frame::LocalRef<jobject>(env, nullptr);
-    frame::LocalRef<jobject> segment(env, strings.failed() ? nullptr
-                                                           : env->NewObjectA(cls.get(), constructor, strings.arguments()));
-    if (!segment) recordBlamed(call, texts.construction, frame::Failure::Construction, nullptr, path, __LINE__);
+    frame::LocalRef<jobject> segment(
+        env,
+        strings.failed() ? nullptr : env->NewObjectA(cls.get(), constructor, strings.arguments()));
+    if (!segment)
+        recordBlamed(call, texts.construction, frame::Failure::Construction, nullptr, path,
+                     __LINE__);
     return segment;
 }
 
@@ -110,8 +116,8 @@ Record *readSegment(const SegmentCall &call, jclass cls, jobject segment) {
         record->*field.member = callStringGetter(call.env, field.getter, cls, segment);
         if (call.env->ExceptionCheck()) {
             frame::recordFailure(call.fmrt, call.env, call.operation, call.function,
-                                 {frame::Failure::InstanceCall, field.getter, Segment<Record>::javaClass, nullptr,
-                                  " Java Exception"},
+                                 {frame::Failure::InstanceCall, field.getter,
+                                  Segment<Record>::javaClass, nullptr, " Java Exception"},
                                  __LINE__);
         }
     }

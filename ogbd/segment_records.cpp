@@ -113,8 +113,7 @@ BRXOGOperAmt *createOPERAMT(const char *qualifier, const char *type, const char 
 }
 
 BRXOGOperAmt *createOPERAMTFromValues(const char *qualifier, const char *type, const char *value,
-                                      const char *currency, const char *uomValue,
-                                      const char *uom) {
+                                      const char *currency, const char *uomValue, const char *uom) {
     if (!value || !uomValue) return nullptr;
     SplitValue amount(value);
     SplitValue perQuantity(uomValue);  // its sign is dropped
@@ -138,8 +137,7 @@ BRXOGQuantity *createQUANTITY(const char *qualifier, const char *value, const ch
     return makeRecord<BRXOGQuantity>(qualifier, value, numOfDec, sign, uom);
 }
 
-BRXOGQuantity *createQUANTITYFromValue(const char *qualifier, const char *value,
-                                       const char *uom) {
+BRXOGQuantity *createQUANTITYFromValue(const char *qualifier, const char *value, const char *uom) {
     if (!value) return nullptr;
     SplitValue split(value);
     if (!split.digits) return nullptr;
@@ -151,11 +149,11 @@ char *getQUANTITYValue(const BRXOGQuantity *quantity) { return signedValue(quant
 void deleteQUANTITY(BRXOGQuantity *quantity) { deleteRecord(quantity); }
 
 BRXOGSender *createSENDER(const char *logicalId, const char *component, const char *task,
-                          const char *referenceId, const char *confirmation,
-                          const char *language, const char *codepage, const char *authId) {
+                          const char *referenceId, const char *confirmation, const char *language,
+                          const char *codepage, const char *authId) {
     if (!senderComplete(logicalId, component, referenceId, confirmation, language)) return nullptr;
-    return makeRecord<BRXOGSender>(logicalId, component, task, referenceId, confirmation,
-                                   language, codepage, authId);
+    return makeRecord<BRXOGSender>(logicalId, component, task, referenceId, confirmation, language,
+                                   codepage, authId);
 }
 
 void deleteSENDER(BRXOGSender *sender) { deleteRecord(sender); }
@@ -194,9 +192,9 @@ BRXOGCntrolarea *createCNTROLAREA(const BRXOGBSR *bsr, const BRXOGSender *sender
     auto *area = static_cast<BRXOGCntrolarea *>(std::calloc(1, sizeof(BRXOGCntrolarea)));
     if (!area) return nullptr;
     area->bsr = createBSR(bsr->verb, bsr->noun, bsr->revision);
-    area->sender = createSENDER(sender->logicalId, sender->component, sender->task,
-                                sender->referenceId, sender->confirmation, sender->language,
-                                sender->codepage, sender->authId);
+    area->sender =
+        createSENDER(sender->logicalId, sender->component, sender->task, sender->referenceId,
+                     sender->confirmation, sender->language, sender->codepage, sender->authId);
     area->datetime = createDATETIME(datetime->qualifier, datetime->year, datetime->month,
                                     datetime->day, datetime->hour, datetime->minute,
                                     datetime->second, datetime->subsecond, datetime->timezone);
@@ -204,9 +202,9 @@ BRXOGCntrolarea *createCNTROLAREA(const BRXOGBSR *bsr, const BRXOGSender *sender
         (!area->bsr && bsrComplete(bsr->verb, bsr->noun, bsr->revision)) ||
         (!area->sender && senderComplete(sender->logicalId, sender->component, sender->referenceId,
                                          sender->confirmation, sender->language)) ||
-        (!area->datetime && datetimeComplete(datetime->qualifier, datetime->year, datetime->month,
-                                             datetime->day, datetime->hour, datetime->minute,
-                                             datetime->timezone));
+        (!area->datetime &&
+         datetimeComplete(datetime->qualifier, datetime->year, datetime->month, datetime->day,
+                          datetime->hour, datetime->minute, datetime->timezone));
     if (partLost) {
         deleteCNTROLAREA(area);
         return nullptr;

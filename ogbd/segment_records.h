@@ -159,20 +159,18 @@ BRXOGOperAmt *createOPERAMT(const char *qualifier, const char *type, const char 
                             const char *numOfDec, const char *sign, const char *currency,
                             const char *uomValue, const char *uomNumOfDec, const char *uom);
 BRXOGOperAmt *createOPERAMTFromValues(const char *qualifier, const char *type, const char *value,
-                                      const char *currency, const char *uomValue,
-                                      const char *uom);
+                                      const char *currency, const char *uomValue, const char *uom);
 char *getOPERAMTValue(const BRXOGOperAmt *operamt);
 char *getOPERAMTUOMValue(const BRXOGOperAmt *operamt);
 void deleteOPERAMT(BRXOGOperAmt *operamt);
 BRXOGQuantity *createQUANTITY(const char *qualifier, const char *value, const char *numOfDec,
                               const char *sign, const char *uom);
-BRXOGQuantity *createQUANTITYFromValue(const char *qualifier, const char *value,
-                                       const char *uom);
+BRXOGQuantity *createQUANTITYFromValue(const char *qualifier, const char *value, const char *uom);
 char *getQUANTITYValue(const BRXOGQuantity *quantity);
 void deleteQUANTITY(BRXOGQuantity *quantity);
 BRXOGSender *createSENDER(const char *logicalId, const char *component, const char *task,
-                          const char *referenceId, const char *confirmation,
-                          const char *language, const char *codepage, const char *authId);
+                          const char *referenceId, const char *confirmation, const char *language,
+                          const char *codepage, const char *authId);
 void deleteSENDER(BRXOGSender *sender);
 BRXOGTemprature *createTEMPRATURE(const char *qualifier, const char *type, const char *value,
                                   const char *numOfDec, const char *sign);

@@ -20,60 +20,60 @@
 #define VEXOXMLIJ_PATH "com/tarvik/zyrel/adapters/tuk/kfs/VEXOXMLIJ"
 
 // X(operation, entry, Java method, kind); the kind comes last, as it may hold commas.
-#define XMLI_OPERATIONS(X)                                                                \
-    X(addAttribute, 1, addAttribute, Truth<Doc, Str, Str>)                                \
-    X(addCDATASection, 2, addCDATASection, Truth<Doc, Str>)                               \
-    X(addComment, 3, addComment, Truth<Doc, Str>)                                         \
-    X(addCommentAfter, 4, addCommentAfter, Truth<Doc, Str>)                               \
-    X(addCommentBefore, 5, addCommentBefore, Truth<Doc, Str>)                             \
-    X(addElement, 6, addElement, Truth<Doc, Str>)                                         \
-    X(addElementText, 7, addElementText, Truth<Doc, Str, Str>)                            \
-    X(addPI, 8, addPI, Truth<Doc, Str, Str>)                                              \
-    X(addPIAfter, 9, addPIAfter, Truth<Doc, Str, Str>)                                    \
-    X(addPIBefore, 10, addPIBefore, Truth<Doc, Str, Str>)                                 \
-    X(addText, 11, addText, Truth<Doc, Str>)                                              \
-    X(createXMLDocument, 12, createXMLDocument, Creator<Str, Str>)                        \
-    X(createXMLDocumentWithIDs, 13, createXMLDocument, Creator<Str, Str, Str>)            \
-    X(createXMLDocumentAllFields, 14, createXMLDocument, AllFieldsCreator)                \
-    X(getAttribute, 16, getAttribute, Text<Doc, Str>)                                     \
-    X(getAttributeWithKey, 17, getAttribute, Text<Doc, Str, Str>)                         \
-    X(getCDATASection, 18, getCDATASection, Text<Doc>)                                    \
-    X(getComment, 19, getComment, Text<Doc>)                                              \
-    X(getCommentWithOccurrence, 20, getComment, Text<Doc, Int>)                           \
-    X(getCommentAfter, 21, getCommentAfter, Text<Doc>)                                    \
-    X(getCommentAfterWithOccurrence, 22, getCommentAfter, Text<Doc, Int>)                 \
-    X(getCommentBefore, 23, getCommentBefore, Text<Doc>)                                  \
-    X(getCommentBeforeWithOccurrence, 24, getCommentBefore, Text<Doc, Int>)               \
-    X(getElement, 25, getElement, Truth<Doc, Str>)                                        \
-    X(getElementWithOccurrence, 26, getElement, Truth<Doc, Str, Int>)                     \
-    X(getElementKeyName, 27, getElement, Truth<Doc, Str, Str>)                            \
-    X(getElementKeyNameOccurrence, 28, getElement, Truth<Doc, Str, Str, Int>)             \
-    X(getElementNext, 29, getElementNext, Truth<Doc, Str>)                                \
-    X(getElementsValues, 30, getElementsValues, Values)                                   \
-    X(getElementText, 31, getElementText, Text<Doc, Str>)                                 \
-    X(getElementTextWithOccurrence, 32, getElementText, Text<Doc, Str, Int>)              \
-    X(getElementTextKeyName, 33, getElementText, Text<Doc, Str, Str>)                     \
-    X(getElementTextKeyNameOccurrence, 34, getElementText, Text<Doc, Str, Str, Int>)      \
-    X(getElementTextWithKey, 35, getElementTextWithKey, Text<Doc, Str>)                   \
-    X(getElementWithKey, 36, getElementWithKey, Truth<Doc, Str>)                          \
-    X(getFirstElement, 37, getFirstElement, Truth<Doc>)                                   \
-    X(getPI, 38, getPI, Text<Doc, Str>)                                                   \
-    X(getPIWithOccurrence, 39, getPI, Text<Doc, Str, Int>)                                \
-    X(getPIAfter, 40, getPIAfter, Text<Doc, Str>)                                         \
-    X(getPIAfterWithOccurrence, 41, getPIAfter, Text<Doc, Str, Int>)                      \
-    X(getPIBefore, 42, getPIBefore, Text<Doc, Str>)                                       \
-    X(getPIBeforeWithOccurrence, 43, getPIBefore, Text<Doc, Str, Int>)                    \
-    X(getText, 44, getText, Text<Doc>)                                                    \
-    X(getTextWithOccurrence, 45, getText, Text<Doc, Int>)                                 \
-    X(parse, 46, parse, Parser<true>)                                                     \
-    X(printWithDefaultFormat, 48, printWithFormat, Text<Doc>)                             \
-    X(printWithFormat, 49, printWithFormat, Text<Doc, Short, Short>)                      \
-    X(printWithoutFormat, 50, printWithoutFormat, Text<Doc>)                              \
-    X(removeNode, 51, removeNode, Truth<Doc>)                                             \
-    X(setElementText, 52, setElementText, Truth<Doc, Str, Str>)                           \
-    X(setText, 54, setText, Truth<Doc, Str>)                                              \
-    X(setTextWithKey, 53, setText, Truth<Doc, Str, Str>)                                  \
-    X(createXMLDocumentNoDoc, 15, createXMLDocument, Creator<>)                           \
+#define XMLI_OPERATIONS(X)                                                           \
+    X(addAttribute, 1, addAttribute, Truth<Doc, Str, Str>)                           \
+    X(addCDATASection, 2, addCDATASection, Truth<Doc, Str>)                          \
+    X(addComment, 3, addComment, Truth<Doc, Str>)                                    \
+    X(addCommentAfter, 4, addCommentAfter, Truth<Doc, Str>)                          \
+    X(addCommentBefore, 5, addCommentBefore, Truth<Doc, Str>)                        \
+    X(addElement, 6, addElement, Truth<Doc, Str>)                                    \
+    X(addElementText, 7, addElementText, Truth<Doc, Str, Str>)                       \
+    X(addPI, 8, addPI, Truth<Doc, Str, Str>)                                         \
+    X(addPIAfter, 9, addPIAfter, Truth<Doc, Str, Str>)                               \
+    X(addPIBefore, 10, addPIBefore, Truth<Doc, Str, Str>)                            \
+    X(addText, 11, addText, Truth<Doc, Str>)                                         \
+    X(createXMLDocument, 12, createXMLDocument, Creator<Str, Str>)                   \
+    X(createXMLDocumentWithIDs, 13, createXMLDocument, Creator<Str, Str, Str>)       \
+    X(createXMLDocumentAllFields, 14, createXMLDocument, AllFieldsCreator)           \
+    X(getAttribute, 16, getAttribute, Text<Doc, Str>)                                \
+    X(getAttributeWithKey, 17, getAttribute, Text<Doc, Str, Str>)                    \
+    X(getCDATASection, 18, getCDATASection, Text<Doc>)                               \
+    X(getComment, 19, getComment, Text<Doc>)                                         \
+    X(getCommentWithOccurrence, 20, getComment, Text<Doc, Int>)                      \
+    X(getCommentAfter, 21, getCommentAfter, Text<Doc>)                               \
+    X(getCommentAfterWithOccurrence, 22, getCommentAfter, Text<Doc, Int>)            \
+    X(getCommentBefore, 23, getCommentBefore, Text<Doc>)                             \
+    X(getCommentBeforeWithOccurrence, 24, getCommentBefore, Text<Doc, Int>)          \
+    X(getElement, 25, getElement, Truth<Doc, Str>)                                   \
+    X(getElementWithOccurrence, 26, getElement, Truth<Doc, Str, Int>)                \
+    X(getElementKeyName, 27, getElement, Truth<Doc, Str, Str>)                       \
+    X(getElementKeyNameOccurrence, 28, getElement, Truth<Doc, Str, Str, Int>)        \
+    X(getElementNext, 29, getElementNext, Truth<Doc, Str>)                           \
+    X(getElementsValues, 30, getElementsValues, Values)                              \
+    X(getElementText, 31, getElementText, Text<Doc, Str>)                            \
+    X(getElementTextWithOccurrence, 32, getElementText, Text<Doc, Str, Int>)         \
+    X(getElementTextKeyName, 33, getElementText, Text<Doc, Str, Str>)                \
+    X(getElementTextKeyNameOccurrence, 34, getElementText, Text<Doc, Str, Str, Int>) \
+    X(getElementTextWithKey, 35, getElementTextWithKey, Text<Doc, Str>)              \
+    X(getElementWithKey, 36, getElementWithKey, Truth<Doc, Str>)                     \
+    X(getFirstElement, 37, getFirstElement, Truth<Doc>)                              \
+    X(getPI, 38, getPI, Text<Doc, Str>)                                              \
+    X(getPIWithOccurrence, 39, getPI, Text<Doc, Str, Int>)                           \
+    X(getPIAfter, 40, getPIAfter, Text<Doc, Str>)                                    \
+    X(getPIAfterWithOccurrence, 41, getPIAfter, Text<Doc, Str, Int>)                 \
+    X(getPIBefore, 42, getPIBefore, Text<Doc, Str>)                                  \
+    X(getPIBeforeWithOccurrence, 43, getPIBefore, Text<Doc, Str, Int>)               \
+    X(getText, 44, getText, Text<Doc>)                                               \
+    X(getTextWithOccurrence, 45, getText, Text<Doc, Int>)                            \
+    X(parse, 46, parse, Parser<true>)                                                \
+    X(printWithDefaultFormat, 48, printWithFormat, Text<Doc>)                        \
+    X(printWithFormat, 49, printWithFormat, Text<Doc, Short, Short>)                 \
+    X(printWithoutFormat, 50, printWithoutFormat, Text<Doc>)                         \
+    X(removeNode, 51, removeNode, Truth<Doc>)                                        \
+    X(setElementText, 52, setElementText, Truth<Doc, Str, Str>)                      \
+    X(setText, 54, setText, Truth<Doc, Str>)                                         \
+    X(setTextWithKey, 53, setText, Truth<Doc, Str, Str>)                             \
+    X(createXMLDocumentNoDoc, 15, createXMLDocument, Creator<>)                      \
     X(parseNoDeclObtained, 47, parseNoDeclObtained, Parser<false>)
 
 const frame::Binding frame::kBinding = {"BRXXMLIC::", "BRXXMLIC.cpp", VEXOXMLIJ_PATH};
@@ -116,12 +116,13 @@ struct Creator : frame::NewDocument<Args...> {
 
 // The six-string creator takes NULL strings (Java receives null); its template leaves the
 // six parameter types to the fills.
-struct AllFieldsCreator : Creator<frame::NullableStringArg, frame::NullableStringArg, frame::NullableStringArg,
-                                  frame::NullableStringArg, frame::NullableStringArg, frame::NullableStringArg> {
+struct AllFieldsCreator
+    : Creator<frame::NullableStringArg, frame::NullableStringArg, frame::NullableStringArg,
+              frame::NullableStringArg, frame::NullableStringArg, frame::NullableStringArg> {
     static constexpr const char *signatureTemplate = "(%s%s%s%s%s%s)L%s;";
-    static constexpr const char *fills[] = {"Ljava/lang/String;", "Ljava/lang/String;", "Ljava/lang/String;",
-                                            "Ljava/lang/String;", "Ljava/lang/String;", "Ljava/lang/String;",
-                                            frame::kDocumentClass};
+    static constexpr const char *fills[] = {
+        "Ljava/lang/String;", "Ljava/lang/String;", "Ljava/lang/String;", "Ljava/lang/String;",
+        "Ljava/lang/String;", "Ljava/lang/String;", frame::kDocumentClass};
     static constexpr std::span<const char *const> templateFills = fills;
 };
 
@@ -141,7 +142,8 @@ struct Parser : frame::NoValue<Doc, Str> {
         } else {
             char *text = getJavaExceptionMsg(context.fmrt, context.env);
             std::size_t length = text ? std::strlen(text) : 0;
-            for (std::size_t offset = 0; offset <= 240 && (offset == 0 || length > offset); offset += 60) {
+            for (std::size_t offset = 0; offset <= 240 && (offset == 0 || length > offset);
+                 offset += 60) {
                 std::printf("error<%s>\n", text ? text + offset : "");
             }
             context.call.record(context.fmrt, context.env, text ? text : "");
@@ -160,7 +162,7 @@ enum OperationId : std::size_t {
 #define XMLI_ID(name, entry, java, ...) k_##name,
     XMLI_OPERATIONS(XMLI_ID)
 #undef XMLI_ID
-    kOperationCount
+        kOperationCount
 };
 static_assert(kOperationCount == kMethodCount);
 
@@ -171,7 +173,8 @@ XMLI_OPERATIONS(XMLI_USE)
 // The method table in entry order; every entry serves exactly one operation.
 constexpr std::array<frame::JavaMethod, kMethodCount> kJavaMethods = [] {
     std::array<frame::JavaMethod, kMethodCount> methods{};
-#define XMLI_METHOD(name, entry, java, ...) methods[entry - 1] = frame::javaMethod<Xml::Layout, __VA_ARGS__>(#java);
+#define XMLI_METHOD(name, entry, java, ...) \
+    methods[entry - 1] = frame::javaMethod<Xml::Layout, __VA_ARGS__>(#java);
     XMLI_OPERATIONS(XMLI_METHOD)
 #undef XMLI_METHOD
     return methods;
@@ -196,23 +199,28 @@ constexpr frame::TableLayout kTableLayout = {
 
 // The function pointers of struct BRXXMLIC follow its header in the order of XMLI_OPERATIONS.
 static_assert(offsetof(BRXXMLIC, record) == offsetof(frame::ObjectHeader, record));
-static_assert(offsetof(BRXXMLIC, fmrtInternalFlag) == offsetof(frame::ObjectHeader, fmrtInternalFlag));
+static_assert(offsetof(BRXXMLIC, fmrtInternalFlag) ==
+              offsetof(frame::ObjectHeader, fmrtInternalFlag));
 static_assert(offsetof(BRXXMLIC, env) == offsetof(frame::ObjectHeader, env));
 static_assert(offsetof(BRXXMLIC, fmrt) == offsetof(frame::ObjectHeader, fmrt));
 static_assert(offsetof(BRXXMLIC, BRXXMLIC_delete) == sizeof(frame::ObjectHeader));
 constexpr std::size_t kFirstOperationOffset = offsetof(BRXXMLIC, BRXXMLIC_delete) + sizeof(void *);
-#define XMLI_POSITION(name, entry, java, ...) \
-    static_assert(offsetof(BRXXMLIC, name) == kFirstOperationOffset + k_##name * sizeof(void *), #name);
+#define XMLI_POSITION(name, entry, java, ...)                                                    \
+    static_assert(offsetof(BRXXMLIC, name) == kFirstOperationOffset + k_##name * sizeof(void *), \
+                  #name);
 XMLI_OPERATIONS(XMLI_POSITION)
 #undef XMLI_POSITION
 static_assert(sizeof(BRXXMLIC) == 59 * sizeof(void *));
 
-frame::ObjectHeader &headerOf(BRXXMLIC *obj) { return *reinterpret_cast<frame::ObjectHeader *>(obj); }
+frame::ObjectHeader &headerOf(BRXXMLIC *obj) {
+    return *reinterpret_cast<frame::ObjectHeader *>(obj);
+}
 
 void BRXXMLIC_delete(BRXXMLIC *obj) {
     frame::RoutineTrace trace("BRXXMLIC_delete");
     if (!obj) return;
-    frame::releaseRuntime(headerOf(obj), "BRXXMLIC::BRXXMLIC_delete: f->fmrtInternalFlag <%d>, deleting FMRT");
+    frame::releaseRuntime(headerOf(obj),
+                          "BRXXMLIC::BRXXMLIC_delete: f->fmrtInternalFlag <%d>, deleting FMRT");
     std::free(obj);
     trace.leaving();
 }

@@ -111,12 +111,15 @@ void EncodeReference(benchmark::State &state) { encodeAll(state, referenceEncode
 
 void DecodePacked(benchmark::State &state) {
     decodeAll(state, [](const unsigned char *field, int n, char *text) {
-        benchmark::DoNotOptimize(rfc::decodePacked(field, n, kDecimals, text, rfc::kPackedTextSize));
+        benchmark::DoNotOptimize(
+            rfc::decodePacked(field, n, kDecimals, text, rfc::kPackedTextSize));
     });
 }
 
 void DecodeReference(benchmark::State &state) {
-    decodeAll(state, [](const unsigned char *field, int n, char *text) { referenceDecode(field, n, kDecimals, text); });
+    decodeAll(state, [](const unsigned char *field, int n, char *text) {
+        referenceDecode(field, n, kDecimals, text);
+    });
 }
 
 BENCHMARK(EncodePacked)->Name("Encode/codec")->Arg(8)->Arg(16);

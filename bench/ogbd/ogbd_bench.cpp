@@ -18,7 +18,8 @@ namespace {
 #define KFS "com/tarvik/zyrel/adapters/tuk/kfs/"
 #define STRING "Ljava/lang/String;"
 
-constexpr const char *kEmptyBod = "<PROCESS_PO_006><DATAAREA><POHEADER/></DATAAREA></PROCESS_PO_006>";
+constexpr const char *kEmptyBod =
+    "<PROCESS_PO_006><DATAAREA><POHEADER/></DATAAREA></PROCESS_PO_006>";
 constexpr int kAddsPerDocument = 1000;  // the document is made afresh after so many adds
 
 BRXXMLIC *xml;
@@ -29,7 +30,8 @@ jclass bodClass;
 
 // An amount whose qualifier and currency are the text in the form given.
 struct Amount {
-    explicit Amount(const char *text) : record(bod->createAMOUNTFromValue(text, "T", "-1234.56", text, "D")) {}
+    explicit Amount(const char *text)
+        : record(bod->createAMOUNTFromValue(text, "T", "-1234.56", text, "D")) {}
     ~Amount() { bod->deleteAMOUNT(record); }
     Amount(const Amount &) = delete;
     Amount &operator=(const Amount &) = delete;
@@ -64,16 +66,19 @@ void AddAmount_binding(benchmark::State &state, const benchsupport::BenchText &t
 void AddAmount_floor(benchmark::State &state, const benchsupport::BenchText &text) {
     const Amount modified(text.modified);
     const BRXOGAmount *amount = modified.record;
-    jmethodID add = env->GetStaticMethodID(bodClass, "addAMOUNT", "(L" KFS "VEXOCSRJ;L" KFS "VEXOOGSegAmount;)Z");
-    const char *fields[] = {amount->qualifier, amount->type, amount->value, amount->numOfDec,
+    jmethodID add = env->GetStaticMethodID(bodClass, "addAMOUNT",
+                                           "(L" KFS "VEXOCSRJ;L" KFS "VEXOOGSegAmount;)Z");
+    const char *fields[] = {amount->qualifier, amount->type,     amount->value, amount->numOfDec,
                             amount->sign,      amount->currency, amount->drCr};
     addAll(state, [&] {
         jclass cls = env->FindClass(KFS "VEXOOGSegAmount");
-        jmethodID constructor = env->GetMethodID(cls, "<init>", "(" STRING STRING STRING STRING STRING STRING STRING ")V");
+        jmethodID constructor = env->GetMethodID(
+            cls, "<init>", "(" STRING STRING STRING STRING STRING STRING STRING ")V");
         std::array<jvalue, 7> arguments{};
         for (int i = 0; i < 7; ++i) arguments[i].l = env->NewStringUTF(fields[i]);
         jobject segment = env->NewObjectA(cls, constructor, arguments.data());
-        jboolean added = env->CallStaticBooleanMethod(bodClass, add, doc->record->document, segment);
+        jboolean added =
+            env->CallStaticBooleanMethod(bodClass, add, doc->record->document, segment);
         if (env->ExceptionCheck()) std::abort();
         for (jvalue &argument : arguments) env->DeleteLocalRef(argument.l);
         env->DeleteLocalRef(segment);
@@ -93,8 +98,10 @@ void GetAmount_floor(benchmark::State &state, const benchsupport::BenchText &tex
     const Amount amount(text.standard);
     freshDocument();
     bod->addAMOUNT(bod, doc, amount.record, 0);
-    jmethodID get = env->GetStaticMethodID(bodClass, "getAMOUNT", "(L" KFS "VEXOCSRJ;)L" KFS "VEXOOGSegAmount;");
-    const char *getters[] = {"getQualifier", "getType", "getValue", "getNumOfDec", "getSign", "getCurrency", "getDrCr"};
+    jmethodID get = env->GetStaticMethodID(bodClass, "getAMOUNT",
+                                           "(L" KFS "VEXOCSRJ;)L" KFS "VEXOOGSegAmount;");
+    const char *getters[] = {"getQualifier", "getType",     "getValue", "getNumOfDec",
+                             "getSign",      "getCurrency", "getDrCr"};
     for (auto _ : state) {
         jobject segment = env->CallStaticObjectMethod(bodClass, get, doc->record->document);
         if (env->ExceptionCheck() || !segment) std::abort();
@@ -117,7 +124,6 @@ void GetAmount_floor(benchmark::State &state, const benchsupport::BenchText &tex
 }
 
 }  // namespace
-
 
 int main(int argc, char **argv) {
     xml = BRXXMLIC_create(nullptr);

@@ -43,9 +43,7 @@ int echoTable(RfcHandle h) {
 
 // A client connection to a server thread of the layer, for the whole run.
 struct Partner {
-    Partner() : server(1) {
-        handle = RfcOpenEx(server.connectString().c_str(), nullptr);
-    }
+    Partner() : server(1) { handle = RfcOpenEx(server.connectString().c_str(), nullptr); }
     ~Partner() { RfcClose(handle); }
     partner::ThreadServer server;
     RfcHandle handle;
@@ -153,7 +151,8 @@ public:
         ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         thread_ = std::thread([this, server] {
             std::vector<std::uint8_t> in(request_), out(reply_, 'r');
-            while (receiveAll(server, in.data(), in.size()) && sendAll(server, out.data(), out.size())) {
+            while (receiveAll(server, in.data(), in.size()) &&
+                   sendAll(server, out.data(), out.size())) {
             }
             ::close(server);
         });
@@ -166,7 +165,8 @@ public:
         ::close(client_);
     }
     bool roundTrip() {
-        return sendAll(client_, out_.data(), out_.size()) && receiveAll(client_, in_.data(), in_.size());
+        return sendAll(client_, out_.data(), out_.size()) &&
+               receiveAll(client_, in_.data(), in_.size());
     }
 
 private:
@@ -180,7 +180,8 @@ void SmallCall_partner(benchmark::State &state) {
     Partner &partner = partnerConnection();
     SmallCall call;
     for (auto _ : state) {
-        if (RfcCallReceive(partner.handle, "ECHO_SMALL", call.entries, call.entries, nullptr, nullptr) != 0) {
+        if (RfcCallReceive(partner.handle, "ECHO_SMALL", call.entries, call.entries, nullptr,
+                           nullptr) != 0) {
             state.SkipWithError("the call failed");
             break;
         }
@@ -198,7 +199,8 @@ void TableCall_partner(benchmark::State &state) {
     Partner &partner = partnerConnection();
     TableCall call;
     for (auto _ : state) {
-        if (RfcCallReceive(partner.handle, "ECHO_TABLE", nullptr, nullptr, call.entries, nullptr) != 0) {
+        if (RfcCallReceive(partner.handle, "ECHO_TABLE", nullptr, nullptr, call.entries, nullptr) !=
+            0) {
             state.SkipWithError("the call failed");
             break;
         }

@@ -57,7 +57,8 @@ int serveTable(RfcHandle h) {
 void serveConnections(const std::string &portFile) {
     std::string port = "-f" + portFile;
     char *argv[] = {const_cast<char *>("rfcserver"), const_cast<char *>("-h127.0.0.1"),
-                    const_cast<char *>("-p0"), port.data(), const_cast<char *>("-t1"), nullptr};
+                    const_cast<char *>("-p0"),       port.data(),
+                    const_cast<char *>("-t1"),       nullptr};
     while (!stopping) {
         const RfcHandle h = RfcAccept(argv);
         if (!h) continue;
@@ -137,7 +138,8 @@ double measure(int port, int clients, bool table, double seconds) {
             }
             char text[20];
             std::memset(text, 'x', sizeof text);
-            RfcParameterEntry small[2] = {{const_cast<char *>("TEXT"), 4, RFCTYPE_CHAR, 20, text}, {}};
+            RfcParameterEntry small[2] = {{const_cast<char *>("TEXT"), 4, RFCTYPE_CHAR, 20, text},
+                                          {}};
             RfcParameterEntry none[1] = {};
             RfcTableEntry tables[2] = {};
             RfcTableEntry noTables[1] = {};
@@ -150,8 +152,9 @@ double measure(int port, int clients, bool table, double seconds) {
             long mine = 0;
             while (!done) {
                 char *exception = nullptr;
-                const int code = table ? RfcCallReceive(h, "Z_TABLE", none, none, tables, &exception)
-                                       : RfcCallReceive(h, "Z_SMALL", small, small, noTables, &exception);
+                const int code =
+                    table ? RfcCallReceive(h, "Z_TABLE", none, none, tables, &exception)
+                          : RfcCallReceive(h, "Z_SMALL", small, small, noTables, &exception);
                 if (code != 0 || (table && ItFill(tables[0].itab) != kRows)) {
                     ++failures;
                     break;
@@ -169,9 +172,11 @@ double measure(int port, int clients, bool table, double seconds) {
     go = true;
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     done = true;
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (auto &t : threads) t.join();
-    if (failures) std::fprintf(stderr, "%d client(s) failed: %s\n", failures.load(), "see the server");
+    if (failures)
+        std::fprintf(stderr, "%d client(s) failed: %s\n", failures.load(), "see the server");
     return static_cast<double>(calls) / elapsed;
 }
 
@@ -195,13 +200,13 @@ int main(int argc, char **argv) {
     // pair sees the same state of the (shared) machine; the median of the rounds is reported.
     constexpr int kRounds = 5;
     for (int threads : {1, 2, 4}) {
-        const Server c = launch({"/proc/self/exe", "--c-server", std::to_string(threads), portFile},
-                                portFile);
-        const Server java = launch({RFCSERVER_BENCH_JAVA, "-Djava.library.path=" RFCSERVER_BENCH_LIBRARY_PATH,
-                                    "-cp", RFCSERVER_BENCH_CLASSPATH,
-                                    "com.tarvik.sap.bapi.rfcserver.BenchServer",
-                                    std::to_string(threads), portFile},
-                                   portFile);
+        const Server c =
+            launch({"/proc/self/exe", "--c-server", std::to_string(threads), portFile}, portFile);
+        const Server java =
+            launch({RFCSERVER_BENCH_JAVA, "-Djava.library.path=" RFCSERVER_BENCH_LIBRARY_PATH,
+                    "-cp", RFCSERVER_BENCH_CLASSPATH, "com.tarvik.sap.bapi.rfcserver.BenchServer",
+                    std::to_string(threads), portFile},
+                   portFile);
         for (bool table : {false, true}) {
             std::vector<double> cRates, javaRates;
             for (int round = 0; round < kRounds; ++round) {

@@ -19,7 +19,8 @@ inline constexpr BenchText kBenchTexts[] = {
     {"ascii", "application/xml; charset=utf-8", "application/xml; charset=utf-8"},
     {"bmp", "Grüße aus Köln – 東京行き", "Grüße aus Köln – 東京行き"},
     {"emoji", "order 4711 😀 shipped to 🇪🇺 ok",
-     "order 4711 \xED\xA0\xBD\xED\xB8\x80 shipped to \xED\xA0\xBC\xED\xB7\xAA\xED\xA0\xBC\xED\xB7\xBA ok"},
+     "order 4711 \xED\xA0\xBD\xED\xB8\x80 shipped to "
+     "\xED\xA0\xBC\xED\xB7\xAA\xED\xA0\xBC\xED\xB7\xBA ok"},
 };
 
 using TextBenchmark = void (*)(benchmark::State &, const BenchText &);
@@ -27,8 +28,10 @@ using TextBenchmark = void (*)(benchmark::State &, const BenchText &);
 // Registers "<case>/floor/<text>" and "<case>/binding/<text>" for every text of the table.
 inline void registerWithTexts(const char *name, TextBenchmark floor, TextBenchmark binding) {
     for (const BenchText &text : kBenchTexts) {
-        benchmark::RegisterBenchmark((std::string(name) + "/floor/" + text.name).c_str(), floor, text);
-        benchmark::RegisterBenchmark((std::string(name) + "/binding/" + text.name).c_str(), binding, text);
+        benchmark::RegisterBenchmark((std::string(name) + "/floor/" + text.name).c_str(), floor,
+                                     text);
+        benchmark::RegisterBenchmark((std::string(name) + "/binding/" + text.name).c_str(), binding,
+                                     text);
     }
 }
 

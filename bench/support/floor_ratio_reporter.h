@@ -23,8 +23,8 @@ public:
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             // A benchmark measured in real time (work spread over threads and the kernel) is
             // compared in real time.
-            const double time =
-                run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+            const double time = run.run_name.time_type.empty() ? run.GetAdjustedCPUTime()
+                                                               : run.GetAdjustedRealTime();
             if (run.run_type == Run::RT_Iteration || median) times_[run.run_name.str()] = time;
         }
     }

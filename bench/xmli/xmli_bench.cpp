@@ -19,7 +19,9 @@ JNIEnv *env;
 jclass xmlClass;
 jobject document;
 
-jmethodID method(const char *name, const char *signature) { return env->GetStaticMethodID(xmlClass, name, signature); }
+jmethodID method(const char *name, const char *signature) {
+    return env->GetStaticMethodID(xmlClass, name, signature);
+}
 
 #define DOC "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOCSRJ;"
 
@@ -54,7 +56,8 @@ void Reading_floor(benchmark::State &state, const benchsupport::BenchText &text)
 }
 
 void Writing_binding(benchmark::State &state, const benchsupport::BenchText &text) {
-    for (auto _ : state) benchmark::DoNotOptimize(xml->setElementText(xml, doc, "NAME", text.standard));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(xml->setElementText(xml, doc, "NAME", text.standard));
 }
 void Writing_floor(benchmark::State &state, const benchsupport::BenchText &text) {
     jmethodID id = method("setElementText", "(" DOC "Ljava/lang/String;Ljava/lang/String;)Z");
@@ -86,7 +89,8 @@ std::string hundredElements() {
     std::string text = "<ORDER id=\"4711\">";
     for (int i = 0; i < 33; ++i) {
         std::string n = std::to_string(i);
-        text += "<ITEM no=\"" + n + "\"><NAME>article " + n + "</NAME><QTY>" + n + "</QTY></ITEM>";
+        text.append("<ITEM no=\"").append(n).append("\"><NAME>article ").append(n);
+        text.append("</NAME><QTY>").append(n).append("</QTY></ITEM>");
     }
     return text + "</ORDER>";
 }

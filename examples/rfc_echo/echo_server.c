@@ -92,7 +92,8 @@ static int book(RfcHandle h) {
 static int sendInts(RfcHandle h, const char *const *names, int *values, int count) {
     RfcParameterEntry entries[8];
     memset(entries, 0, sizeof entries);
-    for (int i = 0; i < count; ++i) entry(&entries[i], names[i], RFCTYPE_INT, sizeof(int), &values[i]);
+    for (int i = 0; i < count; ++i)
+        entry(&entries[i], names[i], RFCTYPE_INT, sizeof(int), &values[i]);
     return RfcSendData(h, entries, NULL);
 }
 
@@ -172,9 +173,9 @@ void echoInstall(void) {
         const char *name;
         RfcServerFunction function;
     } functions[] = {
-        {"ECHO", echo},           {"RAISE", raiseException}, {"BOOK", book},
-        {"GET_TOTAL", getTotal},  {"HOLD", hold},            {"RELEASE", release},
-        {"HELD", held},           {"ABORT", abortCall},      {"EXIT", exitNow},
+        {"ECHO", echo},    {"RAISE", raiseException}, {"BOOK", book}, {"GET_TOTAL", getTotal},
+        {"HOLD", hold},    {"RELEASE", release},      {"HELD", held}, {"ABORT", abortCall},
+        {"EXIT", exitNow},
     };
     for (size_t i = 0; i < sizeof functions / sizeof functions[0]; ++i) {
         RfcInstallFunction(functions[i].name, functions[i].function, "");

@@ -67,8 +67,8 @@ const char *get_Version(int detail, const char *source, const char *date, const 
     static std::set<std::string> texts;
     const auto orEmpty = [](const char *text) { return text ? text : ""; };
     char text[512];
-    std::snprintf(text, sizeof text, "%s %d built %s %s", orEmpty(source), detail,
-                  orEmpty(date), orEmpty(time));
+    std::snprintf(text, sizeof text, "%s %d built %s %s", orEmpty(source), detail, orEmpty(date),
+                  orEmpty(time));
     try {
         std::lock_guard lock(mutex);
         return texts.emplace(text).first->c_str();

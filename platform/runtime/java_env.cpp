@@ -21,9 +21,11 @@ using frame::LocalRef;
 // kit was put); else the one of the build this library comes from.
 std::string kitJar() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&initBRXJavaEnv), &info) != 0 && info.dli_fname != nullptr) {
+    if (dladdr(reinterpret_cast<void *>(&initBRXJavaEnv), &info) != 0 &&
+        info.dli_fname != nullptr) {
         std::string jar(info.dli_fname);
-        jar.erase(jar.rfind('/') + 1);  // npos + 1 == 0: a bare file name lies in the current folder
+        jar.erase(jar.rfind('/') +
+                  1);  // npos + 1 == 0: a bare file name lies in the current folder
         jar += BRX_KIT_JAR_FROM_LIBRARY;
         char resolved[PATH_MAX];
         if (realpath(jar.c_str(), resolved) != nullptr) return resolved;

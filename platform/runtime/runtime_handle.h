@@ -29,10 +29,10 @@ public:
     const BRXErrorRecord &record() const { return record_; }
 
 private:
-    static constexpr std::array kTextFields{
-        &BRXErrorRecord::function, &BRXErrorRecord::message, &BRXErrorRecord::code,
-        &BRXErrorRecord::file,     &BRXErrorRecord::file2,   &BRXErrorRecord::date,
-        &BRXErrorRecord::time};
+    static constexpr std::array kTextFields{&BRXErrorRecord::function, &BRXErrorRecord::message,
+                                            &BRXErrorRecord::code,     &BRXErrorRecord::file,
+                                            &BRXErrorRecord::file2,    &BRXErrorRecord::date,
+                                            &BRXErrorRecord::time};
 
     std::array<std::string, kTextFields.size()> texts_;
     BRXErrorRecord record_;

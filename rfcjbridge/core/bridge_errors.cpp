@@ -19,12 +19,12 @@ constexpr jint kBridgeExceptionCode = 1;
 
 // Indexed by RFC type number; 11 has no name of its own.
 constexpr const char *kRfcTypeNames[] = {
-    "RFCTYPE_CHAR",        "RFCTYPE_DATE",        "RFCTYPE_BCD",          "RFCTYPE_TIME",
-    "RFCTYPE_BYTE",        "RFCTYPE_ITAB",        "RFCTYPE_NUM",          "RFCTYPE_FLOAT",
-    "RFCTYPE_INT",         "RFCTYPE_INT2",        "RFCTYPE_INT1",         "unknown",
-    "RFCTYPE_DATE_1",      "RFCTYPE_DATE_2",      "RFCTYPE_NULL",         "RFCTYPE_WIDE_2",
-    "RFCTYPE_WIDE_4",      "RFCTYPE_STRUCTURE",   "RFCTYPE_ABAP4OBJECT",  "RFCTYPE_IUNKNOWN",
-    "RFCTYPE_WSTRING",     "RFCTYPE_SAPAUTOMATION", "RFCTYPE_STUB",       "RFCTYPE_WIRE_OBJECT",
+    "RFCTYPE_CHAR",    "RFCTYPE_DATE",          "RFCTYPE_BCD",         "RFCTYPE_TIME",
+    "RFCTYPE_BYTE",    "RFCTYPE_ITAB",          "RFCTYPE_NUM",         "RFCTYPE_FLOAT",
+    "RFCTYPE_INT",     "RFCTYPE_INT2",          "RFCTYPE_INT1",        "unknown",
+    "RFCTYPE_DATE_1",  "RFCTYPE_DATE_2",        "RFCTYPE_NULL",        "RFCTYPE_WIDE_2",
+    "RFCTYPE_WIDE_4",  "RFCTYPE_STRUCTURE",     "RFCTYPE_ABAP4OBJECT", "RFCTYPE_IUNKNOWN",
+    "RFCTYPE_WSTRING", "RFCTYPE_SAPAUTOMATION", "RFCTYPE_STUB",        "RFCTYPE_WIRE_OBJECT",
 };
 
 // The exception class and one of its constructors, looked up afresh for every exception.
@@ -55,8 +55,7 @@ jbyteArray textBytes(JNIEnv *env, const char *field, size_t fieldSize) {
 const char *errorText(ErrorText code) {
     switch (code) {
 #define RFCBRIDGE_ERROR_CASE(name, number, text) \
-    case ErrorText::name:                        \
-        return text;
+    case ErrorText::name: return text;
         RFCBRIDGE_ERROR_TEXTS(RFCBRIDGE_ERROR_CASE)
 #undef RFCBRIDGE_ERROR_CASE
     }
@@ -110,8 +109,8 @@ void raiseOutOfMemory(JNIEnv *env, const char *operation) {
                          operation);
 }
 
-void raiseRfcError(JNIEnv *env, jobject monitor, ConnectionRecord *connection,
-                   const char *function, int returnCode, const RfcErrorInfo *given) {
+void raiseRfcError(JNIEnv *env, jobject monitor, ConnectionRecord *connection, const char *function,
+                   int returnCode, const RfcErrorInfo *given) {
     env->ExceptionClear();
     RfcErrorInfo info{};
     if (given) {

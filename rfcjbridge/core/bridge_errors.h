@@ -27,7 +27,7 @@ struct ConnectionRecord;
     X(JniOutOfMemory, 107, "JniOutOfMemory")                              \
     X(JniTableNullPointerException, 108, "JniTableNullPointerException")  \
     X(JniTableOtherException, 109, "JniTableOtherException")              \
-    X(JniUnexpectedException, 110, "JniUnexpectedException")             \
+    X(JniUnexpectedException, 110, "JniUnexpectedException")              \
     X(RfcServerNotInitialized, 111, "RFC_SERVER_NOT_INITIALIZED")         \
     X(RfcServerAlreadyInitialized, 112, "RFC_SERVER_ALREADY_INITIALIZED") \
     X(RfcServerInvalidConnection, 113, "RFC_SERVER_INVALID_CONNECTION")   \
@@ -86,7 +86,7 @@ void raiseOutOfMemory(JNIEnv *env, const char *operation);
 // connection and table operations, the global monitor for getLastRfcException and the server.
 // Return codes 3 and 6 mean the library dropped the connection, so `connection` (when given)
 // loses its handle.
-void raiseRfcError(JNIEnv *env, jobject monitor, ConnectionRecord *connection,
-                   const char *function, int returnCode, const RfcErrorInfo *given = nullptr);
+void raiseRfcError(JNIEnv *env, jobject monitor, ConnectionRecord *connection, const char *function,
+                   int returnCode, const RfcErrorInfo *given = nullptr);
 
 }  // namespace rfcbridge

@@ -14,8 +14,8 @@ constexpr char kCopyOperation[] = "getBytes(long, int)";
 jbyteArray normalisedNumber(JNIEnv *env, const FieldView &field) {
     std::array<char, 64> local;
     const bool fitsLocal = field.length <= static_cast<int>(local.size());
-    HeapPtr<char> large(fitsLocal ? nullptr
-                                  : static_cast<char *>(std::malloc(static_cast<size_t>(field.length))));
+    HeapPtr<char> large(
+        fitsLocal ? nullptr : static_cast<char *>(std::malloc(static_cast<size_t>(field.length))));
     char *copy = fitsLocal ? local.data() : large.get();
     if (!copy) {
         raiseOutOfMemory(env, kCopyOperation);
@@ -33,8 +33,7 @@ jbyteArray characterBytes(JNIEnv *env, const FieldView &field, const char *opera
     case RFCTYPE_DATE:
     case RFCTYPE_TIME:
         return newByteArray(env, field.bytes, trimmedLength(field.bytes, field.length));
-    case RFCTYPE_NUM:
-        return normalisedNumber(env, field);
+    case RFCTYPE_NUM: return normalisedNumber(env, field);
     default:
         raiseBridgeException(env, ErrorText::JniInvalidDataType, field.name, operation,
                              rfcTypeName(field.type));

@@ -5,10 +5,7 @@
 namespace rfcbridge {
 
 ByteArrayElements::ByteArrayElements(JNIEnv *env, jbyteArray array)
-    : env_(env),
-      array_(array),
-      length_(array ? env->GetArrayLength(array) : 0),
-      bytes_(nullptr) {
+    : env_(env), array_(array), length_(array ? env->GetArrayLength(array) : 0), bytes_(nullptr) {
     if (length_ <= 0) return;
     if (length_ <= kInlineBytes) {
         env->GetByteArrayRegion(array, 0, length_, inline_);

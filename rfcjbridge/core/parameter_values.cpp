@@ -48,8 +48,8 @@ bool validCount(JNIEnv *env, jint count, const char *operation) {
 
 bool validIndex(JNIEnv *env, jint index, std::uint32_t count, const char *operation) {
     if (index >= 0 && static_cast<std::uint32_t>(index) < count) return true;
-    raiseIllegalArgumentf(env, operation, "{int index = %d, entries = %u}",
-                          static_cast<int>(index), static_cast<unsigned>(count));
+    raiseIllegalArgumentf(env, operation, "{int index = %d, entries = %u}", static_cast<int>(index),
+                          static_cast<unsigned>(count));
     return false;
 }
 
@@ -81,13 +81,9 @@ int fillField(char *field, int length, int type, const void *source, int sourceL
             break;
         }
         [[fallthrough]];
-    case RFCTYPE_CHAR:
-        rfc::normaliseField(field, length, ' ');
-        break;
-    case RFCTYPE_NUM:
-        return rfc::normaliseField(field, length, '0');
-    default:
-        break;
+    case RFCTYPE_CHAR: rfc::normaliseField(field, length, ' '); break;
+    case RFCTYPE_NUM: return rfc::normaliseField(field, length, '0');
+    default: break;
     }
     return length;
 }

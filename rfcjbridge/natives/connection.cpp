@@ -115,8 +115,7 @@ const char *terminated(const ByteArrayElements &elements, std::string &copy) {
 
 extern "C" {
 
-JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_Connection_initialize(JNIEnv *env,
-                                                                           jobject) {
+JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_Connection_initialize(JNIEnv *env, jobject) {
     auto *record = static_cast<ConnectionRecord *>(std::calloc(1, sizeof(ConnectionRecord)));
     if (!record) raiseOutOfMemory(env, "initialize()");
     return toHandle(record);
@@ -156,8 +155,7 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_open(JNIEnv *env,
     return static_cast<jint>(handle);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_close(JNIEnv *env,
-                                                                     jobject receiver,
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_close(JNIEnv *env, jobject receiver,
                                                                      jlong connection) {
     release(env, receiver, connection, [](RfcHandle h) { RfcClose(h); });
 }
@@ -169,8 +167,7 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_drop(JNIEnv *, jo
 
 // A text the JVM cannot give is passed as NULL rather than reported: the connection is being
 // given up either way.
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_abort(JNIEnv *env,
-                                                                     jobject receiver,
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_abort(JNIEnv *env, jobject receiver,
                                                                      jlong connection,
                                                                      jbyteArray text) {
     const ByteArrayElements elements(env, text);
@@ -182,8 +179,7 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_abort(JNIEnv *env
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_call(JNIEnv *env, jobject receiver,
                                                                     jlong connection,
                                                                     jbyteArray function,
-                                                                    jlong exporting,
-                                                                    jlong tables) {
+                                                                    jlong exporting, jlong tables) {
     textCall(env, receiver, connection, function, "call(long, byte[], long, long)", "RfcCall",
              [&](RfcHandle h, const char *name, ConnectionRecord *) {
                  return RfcCall(h, name, parameterEntries(exporting), tableEntries(tables));
@@ -193,21 +189,17 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_call(JNIEnv *env,
 JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_callReceive(
     JNIEnv *env, jobject receiver, jlong connection, jbyteArray function, jlong exporting,
     jlong importing, jlong tables) {
-    return textCall(env, receiver, connection, function,
-                    "callReceive(long, byte[], long, long, long)", "RfcCallReceive",
-                    [&](RfcHandle h, const char *name, ConnectionRecord *) {
-                        char *exception = nullptr;
-                        return RfcCallReceive(h, name, parameterEntries(exporting),
-                                              parameterEntries(importing), tableEntries(tables),
-                                              &exception);
-                    });
+    return textCall(
+        env, receiver, connection, function, "callReceive(long, byte[], long, long, long)",
+        "RfcCallReceive", [&](RfcHandle h, const char *name, ConnectionRecord *) {
+            char *exception = nullptr;
+            return RfcCallReceive(h, name, parameterEntries(exporting), parameterEntries(importing),
+                                  tableEntries(tables), &exception);
+        });
 }
 
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_receive(JNIEnv *env,
-                                                                       jobject receiver,
-                                                                       jlong connection,
-                                                                       jlong importing,
-                                                                       jlong tables) {
+JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_receive(
+    JNIEnv *env, jobject receiver, jlong connection, jlong importing, jlong tables) {
     return plainCall(env, receiver, connection, "receive(long, long, long)", "RfcReceive",
                      [&](RfcHandle h, ConnectionRecord *) {
                          char *exception = nullptr;
@@ -235,9 +227,9 @@ JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Connection_createTrans
         return RfcCreateTransID(h, record->transactionId);
     });
     if (code != 0) return nullptr;
-    return newByteArray(env, record->transactionId,
-                        static_cast<jsize>(strnlen(record->transactionId,
-                                                   sizeof record->transactionId)));
+    return newByteArray(
+        env, record->transactionId,
+        static_cast<jsize>(strnlen(record->transactionId, sizeof record->transactionId)));
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_confirmTransID(JNIEnv *env,
@@ -250,8 +242,7 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_confirmTransID(JN
 }
 
 // 0 (a reply is there), 1 (no handle) and 7 (not yet) are answers, not failures.
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_listen(JNIEnv *env,
-                                                                      jobject receiver,
+JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_listen(JNIEnv *env, jobject receiver,
                                                                       jlong connection) {
     ConnectionRecord *record = connectionRecord(env, connection, "listen(long)");
     if (!record) return -1;
@@ -266,14 +257,15 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_setCodePage(JNIEn
                                                                            jobject receiver,
                                                                            jlong connection,
                                                                            jbyteArray codePage) {
-    textCall(env, receiver, connection, codePage, "setCodePage(long, int)", "RfcSetCodePage",
-             [](RfcHandle h, const char *text, ConnectionRecord *) {
-                 return RfcSetCodePage(h, text);
-             });
+    textCall(
+        env, receiver, connection, codePage, "setCodePage(long, int)", "RfcSetCodePage",
+        [](RfcHandle h, const char *text, ConnectionRecord *) { return RfcSetCodePage(h, text); });
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_setRFCTraceLevel(
-    JNIEnv *env, jobject receiver, jlong connection, jint level) {
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_setRFCTraceLevel(JNIEnv *env,
+                                                                                jobject receiver,
+                                                                                jlong connection,
+                                                                                jint level) {
     auto *record = fromHandle<ConnectionRecord>(connection);
     if (!record) return;
     underMonitor(env, receiver, record, [&](RfcHandle h) {

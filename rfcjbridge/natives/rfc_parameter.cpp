@@ -80,8 +80,8 @@ Value getScalar(JNIEnv *env, jlong list, jint index, const char *operation) {
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_initialize_1n(JNIEnv *env, jclass,
-                                                                              jint javaValue,
-                                                                              jint count) {
+                                                                                jint javaValue,
+                                                                                jint count) {
     if (!validCount(env, count, kInitializeOperation)) return 0;
     HeapPtr<ParameterList> list(
         static_cast<ParameterList *>(std::calloc(1, sizeof(ParameterList))));
@@ -129,16 +129,20 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_setExport__JII_
     prepareExport(env, list, index, type, name, length);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_setBytes(
-    JNIEnv *env, jclass, jlong list, jint index, jbyteArray name, jint type, jint length,
-    jbyteArray value) {
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_setBytes(JNIEnv *env, jclass,
+                                                                          jlong list, jint index,
+                                                                          jbyteArray name,
+                                                                          jint type, jint length,
+                                                                          jbyteArray value) {
     setValueBytes(env, list, index, name, type, length, value, ErrorText::StringFieldNull,
                   "setBytes(long, int, byte[], int, int, byte[])");
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_setHex(
-    JNIEnv *env, jclass, jlong list, jint index, jbyteArray name, jint type, jint length,
-    jbyteArray value) {
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_setHex(JNIEnv *env, jclass,
+                                                                        jlong list, jint index,
+                                                                        jbyteArray name, jint type,
+                                                                        jint length,
+                                                                        jbyteArray value) {
     setValueBytes(env, list, index, name, type, length, value, ErrorText::ByteFieldNull,
                   "setHex(long, int, byte[], int, int, byte[])");
 }
@@ -157,44 +161,44 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_setBcdNum(
                      });
 }
 
-JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_getBytes(JNIEnv *env,
-                                                                               jclass, jlong list,
-                                                                               jint index) {
+JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_getBytes(JNIEnv *env, jclass,
+                                                                                jlong list,
+                                                                                jint index) {
     const RfcParameterEntry *entry = parameterSlot(env, list, index, kGetBytesOperation).entry;
     return entry ? characterBytes(env, entryView(*entry), kGetBytesOperation) : nullptr;
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_getHex(JNIEnv *env, jclass,
-                                                                             jlong list,
-                                                                             jint index) {
+                                                                              jlong list,
+                                                                              jint index) {
     const RfcParameterEntry *entry = parameterSlot(env, list, index, "getHex(long, int)").entry;
     return entry ? newByteArray(env, entry->value, entryLength(*entry)) : nullptr;
 }
 
 JNIEXPORT jstring JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_getBcdNum(JNIEnv *env, jclass,
-                                                                             jlong list,
-                                                                             jint index,
-                                                                             jint decimals) {
+                                                                              jlong list,
+                                                                              jint index,
+                                                                              jint decimals) {
     const RfcParameterEntry *entry = parameterSlot(env, list, index, kGetBcdNumOperation).entry;
     return entry ? packedText(env, entryView(*entry), decimals, kGetBcdNumOperation) : nullptr;
 }
 
 // The fixed-width numbers: RFC type and Java type of each, one setter and one getter apiece.
-#define RFCBRIDGE_SCALARS(X)                        \
-    X(Int, jint, RFCTYPE_INT, "int")                \
-    X(Int1, jbyte, RFCTYPE_INT1, "byte")            \
-    X(Int2, jshort, RFCTYPE_INT2, "short")          \
+#define RFCBRIDGE_SCALARS(X)               \
+    X(Int, jint, RFCTYPE_INT, "int")       \
+    X(Int1, jbyte, RFCTYPE_INT1, "byte")   \
+    X(Int2, jshort, RFCTYPE_INT2, "short") \
     X(Double, jdouble, RFCTYPE_FLOAT, "double")
 
-#define RFCBRIDGE_SCALAR_NATIVES(Name, JavaType, rfcType, javaTypeName)                          \
-    JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_set##Name(                  \
-        JNIEnv *env, jclass, jlong list, jint index, jbyteArray name, JavaType value) {          \
-        setScalar(env, list, index, name, value, rfcType,                                        \
-                  "set" #Name "(long, int, byte[], " javaTypeName ")");                          \
-    }                                                                                            \
-    JNIEXPORT JavaType JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_get##Name(              \
-        JNIEnv *env, jclass, jlong list, jint index) {                                           \
-        return getScalar<JavaType>(env, list, index, "get" #Name "(long, int)");                 \
+#define RFCBRIDGE_SCALAR_NATIVES(Name, JavaType, rfcType, javaTypeName)                 \
+    JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_set##Name(         \
+        JNIEnv *env, jclass, jlong list, jint index, jbyteArray name, JavaType value) { \
+        setScalar(env, list, index, name, value, rfcType,                               \
+                  "set" #Name "(long, int, byte[], " javaTypeName ")");                 \
+    }                                                                                   \
+    JNIEXPORT JavaType JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_get##Name(     \
+        JNIEnv *env, jclass, jlong list, jint index) {                                  \
+        return getScalar<JavaType>(env, list, index, "get" #Name "(long, int)");        \
     }
 
 RFCBRIDGE_SCALARS(RFCBRIDGE_SCALAR_NATIVES)

@@ -39,8 +39,8 @@ TableRecord *tableRecord(JNIEnv *env, jlong handle, const char *operation) {
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_RfcTableParameter_initialize_1n(JNIEnv *env,
-                                                                                   jclass,
-                                                                                   jint count) {
+                                                                                     jclass,
+                                                                                     jint count) {
     if (!validCount(env, count, kInitializeOperation)) return 0;
     HeapPtr<TableParameterList> list(
         static_cast<TableParameterList *>(std::calloc(1, sizeof(TableParameterList))));
@@ -90,8 +90,8 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcTableParameter_setTable(
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcTableParameter_setTableHandle(
     JNIEnv *env, jclass, jlong list, jint index, jlong tableHandle) {
     const RfcTableEntry *entry = tableEntry(env, list, index, "setTableHandle(long, int, long)");
-    TableRecord *table = entry ? tableRecord(env, tableHandle, "setTableHandle(long, int, long)")
-                               : nullptr;
+    TableRecord *table =
+        entry ? tableRecord(env, tableHandle, "setTableHandle(long, int, long)") : nullptr;
     if (!table) return;
     table->descriptor.itab = entry->itab;
     if (table->currentRow != table->workRow) table->currentRow = nullptr;

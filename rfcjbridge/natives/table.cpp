@@ -86,7 +86,8 @@ bool copyRowData(JNIEnv *env, jbyteArray data, void *line, unsigned rowLength,
     }
     const auto copied = static_cast<unsigned>(
         std::min<jsize>(env->GetArrayLength(data), static_cast<jsize>(rowLength)));
-    if (copied > 0) env->GetByteArrayRegion(data, 0, static_cast<jsize>(copied), static_cast<jbyte *>(line));
+    if (copied > 0)
+        env->GetByteArrayRegion(data, 0, static_cast<jsize>(copied), static_cast<jbyte *>(line));
     std::memset(static_cast<char *>(line) + copied, 0, rowLength - copied);
     return true;
 }
@@ -297,9 +298,9 @@ void *insertLine(JNIEnv *env, jobject receiver, TableRecord &table, jint row) {
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_Table_initialize(JNIEnv *env, jobject,
-                                                                     jlong settingsHandle,
-                                                                     jint flags, jbyteArray name,
-                                                                     jint fieldCount) {
+                                                                      jlong settingsHandle,
+                                                                      jint flags, jbyteArray name,
+                                                                      jint fieldCount) {
     auto *settings = fromHandle<SettingsRecord>(settingsHandle);
     if (!settings) {
         raiseIllegalArgument(env, "{long settings = 0}", kInitializeOperation);
@@ -315,8 +316,8 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_Table_initialize(JNIEnv *en
         raiseOutOfMemory(env, kInitializeOperation);
         return 0;
     }
-    const int nameLength = rfc::normaliseField(
-        nameCopy.get(), static_cast<int>(std::strlen(nameCopy.get())), '\0');
+    const int nameLength =
+        rfc::normaliseField(nameCopy.get(), static_cast<int>(std::strlen(nameCopy.get())), '\0');
     if (nameLength == 0) {
         raiseIllegalArgument(env, ErrorText::StringNameNull, kInitializeOperation);
         return 0;
@@ -347,7 +348,7 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_Table_initialize(JNIEnv *en
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_delete(JNIEnv *env, jobject receiver,
-                                                                jlong handle) {
+                                                                 jlong handle) {
     HeapPtr<TableRecord> table(fromHandle<TableRecord>(handle));
     if (!table) return;
     if ((table->flags & kCreatedTable) && table->descriptor.itab) {
@@ -359,8 +360,8 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_delete(JNIEnv *env, jo
 }
 
 JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_checkRfcHandle(JNIEnv *env, jobject,
-                                                                        jlong handle,
-                                                                        jint rowLength) {
+                                                                         jlong handle,
+                                                                         jint rowLength) {
     TableRecord *table = tableOf(env, handle, kCheckRfcHandleOperation);
     if (!table) return 0;
     if (rowLength < 1) {
@@ -383,28 +384,32 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_checkRfcHandle(JNIEnv 
     return static_cast<jint>(typeHandle);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setFieldInfo(
-    JNIEnv *env, jobject, jlong handle, jint index, jbyteArray name, jint type, jint length,
-    jint decimals, jint offset) {
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setFieldInfo(JNIEnv *env, jobject,
+                                                                       jlong handle, jint index,
+                                                                       jbyteArray name, jint type,
+                                                                       jint length, jint decimals,
+                                                                       jint offset) {
     TableRecord *table = tableOf(env, handle, kSetFieldInfoOperation);
     if (!table) return;
     // Fields of a cached structure are shared by every table of it and are not redeclared.
     if (!table->ownsFields || index < 0 || static_cast<unsigned>(index) >= table->fieldCount) {
-        raiseIllegalArgumentf(env, kSetFieldInfoOperation, "{int field = %d, declarable fields = %u}",
-                              static_cast<int>(index), table->ownsFields ? table->fieldCount : 0u);
+        raiseIllegalArgumentf(env, kSetFieldInfoOperation,
+                              "{int field = %d, declarable fields = %u}", static_cast<int>(index),
+                              table->ownsFields ? table->fieldCount : 0u);
         return;
     }
     if (type == RFCTYPE_ABAP4OBJECT) table->hasObjectField = 1;
     const long rowLength = table->descriptor.rowLength;
-    if (length < 0 || offset < 0 || decimals < 0 || offset + static_cast<long>(length) > rowLength) {
+    if (length < 0 || offset < 0 || decimals < 0 ||
+        offset + static_cast<long>(length) > rowLength) {
         raiseIllegalArgumentf(env, kSetFieldInfoOperation,
                               "{int offset = %d, length = %d: outside the row of %ld bytes}",
                               static_cast<int>(offset), static_cast<int>(length), rowLength);
         return;
     }
-    const TextArgument nameText(env, name,
-                                {ErrorText::StringNameNull, kSetFieldInfoOperation,
-                                 ErrorText::GetStringUTFChars});
+    const TextArgument nameText(
+        env, name,
+        {ErrorText::StringNameNull, kSetFieldInfoOperation, ErrorText::GetStringUTFChars});
     if (!nameText) return;
     char *nameCopy = strdup(nameText.c_str());
     if (!nameCopy) {
@@ -419,16 +424,15 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setFieldInfo(
 }
 
 JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_rfcInstallStructure(JNIEnv *env,
-                                                                             jobject receiver,
-                                                                             jlong handle,
-                                                                             jint rowLength) {
+                                                                              jobject receiver,
+                                                                              jlong handle,
+                                                                              jint rowLength) {
     TableRecord *table = tableOf(env, handle, kInstallOperation);
     if (!table) return 0;
     if (!table->fields || rowLength != static_cast<jint>(table->descriptor.rowLength)) {
-        raiseIllegalArgumentf(env, kInstallOperation,
-                              "{int row length = %d, checkRfcHandle gave %u}",
-                              static_cast<int>(rowLength),
-                              table->fields ? table->descriptor.rowLength : 0u);
+        raiseIllegalArgumentf(
+            env, kInstallOperation, "{int row length = %d, checkRfcHandle gave %u}",
+            static_cast<int>(rowLength), table->fields ? table->descriptor.rowLength : 0u);
         return 0;
     }
     const Installation installation = installStructure(*table);
@@ -445,9 +449,8 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_rfcInstallStructure(JN
 }
 
 // A second createTable replaces the table the record made before, which is deleted.
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_createTable(JNIEnv *env,
-                                                                     jobject receiver,
-                                                                     jlong handle) {
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_createTable(JNIEnv *env, jobject receiver,
+                                                                      jlong handle) {
     TableRecord *table = tableOf(env, handle, kItCreate);
     if (!table) return;
     RfcItabHandle itab = underMonitor(env, receiver, [&] {
@@ -467,7 +470,7 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_createTable(JNIEnv *en
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_freeTable(JNIEnv *env, jobject receiver,
-                                                                   jlong handle) {
+                                                                    jlong handle) {
     TableRecord *table = tableOf(env, handle, kItFree);
     if (!table) return;
     RfcItabHandle itab = itabOf(env, *table, kItFree);
@@ -478,9 +481,8 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_freeTable(JNIEnv *env,
 }
 
 // Without an internal table the count is 0; only a record whose own table is gone complains.
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_getRowCount(JNIEnv *env,
-                                                                     jobject receiver,
-                                                                     jlong handle) {
+JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_getRowCount(JNIEnv *env, jobject receiver,
+                                                                      jlong handle) {
     TableRecord *table = tableOf(env, handle, kItFill);
     if (!table) return 0;
     if (!table->descriptor.itab) {
@@ -489,20 +491,20 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_getRowCount(JNIEnv *en
         }
         return 0;
     }
-    const unsigned count = underMonitor(env, receiver, [&] { return ItFill(table->descriptor.itab); });
+    const unsigned count =
+        underMonitor(env, receiver, [&] { return ItFill(table->descriptor.itab); });
     return static_cast<jint>(std::min<unsigned>(count, INT_MAX));
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_appendEmptyRow(JNIEnv *env,
-                                                                        jobject receiver,
-                                                                        jlong handle) {
+                                                                         jobject receiver,
+                                                                         jlong handle) {
     appendLine(env, receiver, handle, kItAppLine);
 }
 
 // The line is appended before the data is taken: a null array leaves the new line, zero-filled.
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_appendRow(JNIEnv *env, jobject receiver,
-                                                                   jlong handle,
-                                                                   jbyteArray data) {
+                                                                    jlong handle, jbyteArray data) {
     void *line = appendLine(env, receiver, handle, kAppendRowOperation);
     if (line) {
         copyRowData(env, data, line, fromHandle<TableRecord>(handle)->descriptor.rowLength,
@@ -511,15 +513,15 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_appendRow(JNIEnv *env,
 }
 
 JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_insertEmptyRow(JNIEnv *env,
-                                                                        jobject receiver,
-                                                                        jlong handle, jint row) {
+                                                                         jobject receiver,
+                                                                         jlong handle, jint row) {
     TableRecord *table = tableOf(env, handle, kItInsLine);
     return table && insertLine(env, receiver, *table, row) ? 0 : -1;
 }
 
 JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_insertRow(JNIEnv *env, jobject receiver,
-                                                                   jlong handle, jint row,
-                                                                   jbyteArray data) {
+                                                                    jlong handle, jint row,
+                                                                    jbyteArray data) {
     TableRecord *table = tableOf(env, handle, kInsertRowOperation);
     if (!table) return -1;
     void *line = insertLine(env, receiver, *table, row);
@@ -529,7 +531,7 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_insertRow(JNIEnv *env,
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_deleteRow(JNIEnv *env, jobject receiver,
-                                                                   jlong handle, jint row) {
+                                                                    jlong handle, jint row) {
     TableRecord *table = tableOf(env, handle, kItDelLine);
     if (!table) return;
     RfcItabHandle itab = itabOf(env, *table, kItDelLine);
@@ -540,8 +542,8 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_deleteRow(JNIEnv *env,
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Table_getRow(JNIEnv *env,
-                                                                      jobject receiver,
-                                                                      jlong handle, jint row) {
+                                                                       jobject receiver,
+                                                                       jlong handle, jint row) {
     TableRecord *table = tableOf(env, handle, kItGetLine);
     if (!table) return nullptr;
     if ((table->flags & kInternalTableMode) && (row != table->cachedRow || row < 0)) {
@@ -559,7 +561,7 @@ JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Table_getRow(JNIEnv *e
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_lockRow(JNIEnv *env, jobject receiver,
-                                                                 jlong handle, jint row) {
+                                                                  jlong handle, jint row) {
     TableRecord *table = tableOf(env, handle, kItCpyLine);
     if (!table || !(table->flags & kInternalTableMode) || (row == table->cachedRow && row >= 0)) {
         return;
@@ -577,84 +579,82 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_lockRow(JNIEnv *env, j
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_releaseRow(JNIEnv *, jobject, jlong,
-                                                                    jint) {}
+                                                                     jint) {}
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_updateRow(JNIEnv *env, jobject receiver,
-                                                                   jlong handle, jint row) {
+                                                                    jlong handle, jint row) {
     TableRecord *table = tableOf(env, handle, kItPutLine);
     if (!table) return;
     RfcItabHandle itab = itabOf(env, *table, kItPutLine);
     if (!itab) return;
     const unsigned char *source = table->currentRow;
-    const int code = source ? underMonitor(env, receiver,
-                                           [&] { return ItPutLine(itab, lineOf(row), source); })
-                            : 1;
+    const int code =
+        source ? underMonitor(env, receiver, [&] { return ItPutLine(itab, lineOf(row), source); })
+               : 1;
     if (code != 0) raiseBridgeException(env, ErrorText::JniTableNullPointerException, kItPutLine);
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_clearCache(JNIEnv *, jobject,
-                                                                    jlong handle) {
+                                                                     jlong handle) {
     if (auto *table = fromHandle<TableRecord>(handle)) table->cachedRow = -1;
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Table_getBytes(JNIEnv *env, jobject,
-                                                                        jlong table, jint index) {
+                                                                         jlong table, jint index) {
     const RowField field = rowField(env, table, index, kGetBytesOperation);
     return field ? characterBytes(env, field.view, kGetBytesOperation) : nullptr;
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Table_getHex(JNIEnv *env, jobject,
-                                                                      jlong table, jint index) {
+                                                                       jlong table, jint index) {
     const RowField field = rowField(env, table, index, "getHex(long, int)");
     return field ? newByteArray(env, field.view.bytes, field.view.length) : nullptr;
 }
 
 JNIEXPORT jstring JNICALL Java_com_tarvik_sap_bapi_jni_Table_getBcdNum(JNIEnv *env, jobject,
-                                                                      jlong table, jint index) {
+                                                                       jlong table, jint index) {
     const RowField field = rowField(env, table, index, kGetBcdNumOperation);
     return field ? packedText(env, field.view, field.decimals, kGetBcdNumOperation) : nullptr;
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setBytes(JNIEnv *env, jobject,
-                                                                  jlong table, jint index,
-                                                                  jbyteArray value) {
+                                                                   jlong table, jint index,
+                                                                   jbyteArray value) {
     setFieldBytes(env, table, index, value, ErrorText::StringFieldNull,
                   "setBytes(long, int, byte[])");
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setHex(JNIEnv *env, jobject,
-                                                                jlong table, jint index,
-                                                                jbyteArray value) {
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setHex(JNIEnv *env, jobject, jlong table,
+                                                                 jint index, jbyteArray value) {
     setFieldBytes(env, table, index, value, ErrorText::ByteFieldNull, "setHex(long, int, byte[])");
 }
 
 // A text that does not fit the field leaves the field as it was.
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setBcdNum(JNIEnv *env, jobject,
-                                                                   jlong table, jint index,
-                                                                   jstring value) {
+                                                                    jlong table, jint index,
+                                                                    jstring value) {
     const RowField field = rowField(env, table, index, kSetBcdNumOperation);
     if (!field) return;
-    withPackedSource(env, value, field.view.length, field.decimals, field.view.name,
-                     kSetBcdNumOperation, [&](const unsigned char *packed, int length) {
-                         store(field, packed, length);
-                     });
+    withPackedSource(
+        env, value, field.view.length, field.decimals, field.view.name, kSetBcdNumOperation,
+        [&](const unsigned char *packed, int length) { store(field, packed, length); });
 }
 
 // The fixed-width numbers: one setter and one getter apiece, in host byte order.
-#define RFCBRIDGE_TABLE_NUMBERS(X)   \
-    X(Int, jint, "int")              \
-    X(Int1, jbyte, "byte")           \
-    X(Int2, jshort, "short")         \
+#define RFCBRIDGE_TABLE_NUMBERS(X) \
+    X(Int, jint, "int")            \
+    X(Int1, jbyte, "byte")         \
+    X(Int2, jshort, "short")       \
     X(Double, jdouble, "double")
 
-#define RFCBRIDGE_TABLE_NUMBER_NATIVES(Name, JavaType, javaTypeName)                              \
-    JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_set##Name(                          \
-        JNIEnv *env, jobject, jlong table, jint index, JavaType value) {                          \
-        setFieldNumber(env, table, index, value, "set" #Name "(long, int, " javaTypeName ")");   \
-    }                                                                                             \
-    JNIEXPORT JavaType JNICALL Java_com_tarvik_sap_bapi_jni_Table_get##Name(                      \
-        JNIEnv *env, jobject, jlong table, jint index) {                                          \
-        return getFieldNumber<JavaType>(env, table, index, "get" #Name "(long, int)");           \
+#define RFCBRIDGE_TABLE_NUMBER_NATIVES(Name, JavaType, javaTypeName)                           \
+    JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_set##Name(                       \
+        JNIEnv *env, jobject, jlong table, jint index, JavaType value) {                       \
+        setFieldNumber(env, table, index, value, "set" #Name "(long, int, " javaTypeName ")"); \
+    }                                                                                          \
+    JNIEXPORT JavaType JNICALL Java_com_tarvik_sap_bapi_jni_Table_get##Name(                   \
+        JNIEnv *env, jobject, jlong table, jint index) {                                       \
+        return getFieldNumber<JavaType>(env, table, index, "get" #Name "(long, int)");         \
     }
 
 RFCBRIDGE_TABLE_NUMBERS(RFCBRIDGE_TABLE_NUMBER_NATIVES)

@@ -36,31 +36,30 @@ INSTANTIATE_TEST_SUITE_P(
     NumericText, NormaliseField,
     testing::Values(NormaliseCase{"12\0\0\0\0"s, '0', "000012"s, 6},
                     NormaliseCase{"  1234"s, '0', "001234"s, 6},
-                    NormaliseCase{" 12\0\0\0"s, '0', "000 12"s, 6},      // inner blank stays
+                    NormaliseCase{" 12\0\0\0"s, '0', "000 12"s, 6},  // inner blank stays
                     NormaliseCase{"12 34 "s, '0', "012 34"s, 6},
                     NormaliseCase{"\0\0\0\0\0\0"s, '0', "0\0\0\0\0\0"s, 1},
                     NormaliseCase{"      "s, '0', "0\0\0\0\0\0"s, 1},
-                    NormaliseCase{"\0abc"s, '0', "0\0bc"s, 1},           // only two bytes written
-                    NormaliseCase{"\0"s, '0', "0"s, 1},
-                    NormaliseCase{"7"s, '0', "7"s, 1},
+                    NormaliseCase{"\0abc"s, '0', "0\0bc"s, 1},  // only two bytes written
+                    NormaliseCase{"\0"s, '0', "0"s, 1}, NormaliseCase{"7"s, '0', "7"s, 1},
                     NormaliseCase{"123456"s, '0', "123456"s, 6},
-                    NormaliseCase{"12\0" "456"s, '0', "000012"s, 6}));  // bytes after the zero go
+                    NormaliseCase{"12\0"
+                                  "456"s,
+                                  '0', "000012"s, 6}));  // bytes after the zero go
 
-INSTANTIATE_TEST_SUITE_P(
-    CharacterText, NormaliseField,
-    testing::Values(NormaliseCase{"AB\0\0\0"s, ' ', "AB   "s, 5},
-                    NormaliseCase{"AB   "s, ' ', "AB   "s, 5},
-                    NormaliseCase{"X  Y\0\0"s, ' ', "X  Y  "s, 6},
-                    NormaliseCase{"\0\0\0"s, ' ', "   "s, 3},
-                    NormaliseCase{"AB\0CD"s, ' ', "AB   "s, 5},
-                    NormaliseCase{"ABCDEF"s, ' ', "ABCDEF"s, 6}));
+INSTANTIATE_TEST_SUITE_P(CharacterText, NormaliseField,
+                         testing::Values(NormaliseCase{"AB\0\0\0"s, ' ', "AB   "s, 5},
+                                         NormaliseCase{"AB   "s, ' ', "AB   "s, 5},
+                                         NormaliseCase{"X  Y\0\0"s, ' ', "X  Y  "s, 6},
+                                         NormaliseCase{"\0\0\0"s, ' ', "   "s, 3},
+                                         NormaliseCase{"AB\0CD"s, ' ', "AB   "s, 5},
+                                         NormaliseCase{"ABCDEF"s, ' ', "ABCDEF"s, 6}));
 
-INSTANTIATE_TEST_SUITE_P(
-    NameText, NormaliseField,
-    testing::Values(NormaliseCase{"NAME   "s, '\0', "NAME\0\0\0"s, 4},
-                    NormaliseCase{"NAME"s, '\0', "NAME"s, 4},
-                    NormaliseCase{"   "s, '\0', "\0\0\0"s, 0},
-                    NormaliseCase{" A B \0x"s, '\0', " A B\0\0\0"s, 4}));
+INSTANTIATE_TEST_SUITE_P(NameText, NormaliseField,
+                         testing::Values(NormaliseCase{"NAME   "s, '\0', "NAME\0\0\0"s, 4},
+                                         NormaliseCase{"NAME"s, '\0', "NAME"s, 4},
+                                         NormaliseCase{"   "s, '\0', "\0\0\0"s, 0},
+                                         NormaliseCase{" A B \0x"s, '\0', " A B\0\0\0"s, 4}));
 
 TEST(NormaliseFieldArguments, NoFieldOrNoLengthWritesNothing) {
     char field[2] = {'#', '#'};
@@ -83,21 +82,19 @@ class IsBlankField : public testing::TestWithParam<BlankCase> {};
 TEST_P(IsBlankField, LooksOnlyAtTheText) {
     const BlankCase &c = GetParam();
     const std::vector<char> field(c.field.begin(), c.field.end());
-    EXPECT_EQ(rfc::isBlankField(field.data(), c.length), c.blank) << testing::PrintToString(c.field);
+    EXPECT_EQ(rfc::isBlankField(field.data(), c.length), c.blank)
+        << testing::PrintToString(c.field);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, IsBlankField,
                          testing::Values(BlankCase{"        "s, 8, true},
                                          BlankCase{"\0\0\0\0\0\0\0\0"s, 8, true},
-                                         BlankCase{"  \0x"s, 4, true},
-                                         BlankCase{"  X"s, 2, true},
+                                         BlankCase{"  \0x"s, 4, true}, BlankCase{"  X"s, 2, true},
                                          BlankCase{"  X"s, 3, false},
                                          BlankCase{"20240101"s, 8, false},
                                          BlankCase{"X"s, 0, true}));
 
-TEST(IsBlankFieldArguments, MissingFieldIsNotBlank) {
-    EXPECT_FALSE(rfc::isBlankField(nullptr, 4));
-}
+TEST(IsBlankFieldArguments, MissingFieldIsNotBlank) { EXPECT_FALSE(rfc::isBlankField(nullptr, 4)); }
 
 std::string repeated(const std::string &part, int times) {
     std::string text;
@@ -129,8 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     Bytes, HexText,
     testing::Values(HexCase{{0x0A, 0x1C}, 32, "0A1C"},
                     HexCase{{0x00, 0xFF, 0x9A, 0x5B}, 8, "00FF9A5B"},  // size just fits
-                    HexCase{{0x00, 0xFF, 0x9A, 0x5B}, 7, ""},
-                    HexCase{{}, 32, ""},
+                    HexCase{{0x00, 0xFF, 0x9A, 0x5B}, 7, ""}, HexCase{{}, 32, ""},
                     HexCase{std::vector<unsigned char>(16, 0xAB), 32, repeated("AB", 16)}));
 
 TEST(HexTextArguments, MissingBuffersWriteNothing) {

@@ -41,18 +41,21 @@ TEST(PackedAgainstCobol, SameBytesAndTextBothWays) {
     ASSERT_EQ(lines.size(), static_cast<size_t>(PACKED_ORACLE_LINES));
 
     for (const OracleLine &line : lines) {
-        SCOPED_TRACE(testing::Message() << "n=" << line.n << " d=" << line.d << " " << line.text << " "
-                                        << line.hex);
+        SCOPED_TRACE(testing::Message()
+                     << "n=" << line.n << " d=" << line.d << " " << line.text << " " << line.hex);
         std::vector<unsigned char> field(static_cast<size_t>(line.n));
-        ASSERT_EQ(rfc::encodePacked(line.text.c_str(), field.data(), line.n, line.d), rfc::kPackedOk);
+        ASSERT_EQ(rfc::encodePacked(line.text.c_str(), field.data(), line.n, line.d),
+                  rfc::kPackedOk);
         EXPECT_EQ(hexOf(field), line.hex);
 
         const std::string shortest = canonicalDecimal(line.text, 0);
-        ASSERT_EQ(rfc::encodePacked(shortest.c_str(), field.data(), line.n, line.d), rfc::kPackedOk) << shortest;
+        ASSERT_EQ(rfc::encodePacked(shortest.c_str(), field.data(), line.n, line.d), rfc::kPackedOk)
+            << shortest;
         EXPECT_EQ(hexOf(field), line.hex) << shortest;
 
         char text[rfc::kPackedTextSize + 1];
-        EXPECT_EQ(rfc::decodePacked(field.data(), line.n, line.d, text, rfc::kPackedTextSize), rfc::kPackedOk);
+        EXPECT_EQ(rfc::decodePacked(field.data(), line.n, line.d, text, rfc::kPackedTextSize),
+                  rfc::kPackedOk);
         EXPECT_EQ(std::string(text), line.text);
     }
 }

@@ -24,15 +24,18 @@ Bytes bytesOf(const std::string &hex) {
 // A text buffer of `size` characters and the terminator, followed by guard bytes that no call
 // may change.
 class TextBuffer {
-  public:
-    explicit TextBuffer(int size) : bytes_(static_cast<size_t>(size) + 1 + kGuard, '#'), size_(size) {}
+public:
+    explicit TextBuffer(int size)
+        : bytes_(static_cast<size_t>(size) + 1 + kGuard, '#'), size_(size) {}
     char *data() { return bytes_.data(); }
     int size() const { return size_; }
     std::string text() const { return bytes_.data(); }
     bool untouched() const { return bytes_ == std::string(bytes_.size(), '#'); }
-    bool guardIntact() const { return bytes_.substr(bytes_.size() - kGuard) == std::string(kGuard, '#'); }
+    bool guardIntact() const {
+        return bytes_.substr(bytes_.size() - kGuard) == std::string(kGuard, '#');
+    }
 
-  private:
+private:
     static constexpr size_t kGuard = 8;
     std::string bytes_;
     int size_;
@@ -82,22 +85,21 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{"-12345678901234567890123456789.01", 16, 2, rfc::kPackedOk,
                                "1234567890123456789012345678901D"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Refused, EncodePacked,
-    testing::Values(EncodeCase{"12.345", 3, 2, rfc::kPackedTooLong, "000000"},
-                    EncodeCase{"1234", 2, 1, rfc::kPackedTooLong, "0000"},
-                    EncodeCase{"10", 1, 0, rfc::kPackedTooLong, "00"},
-                    EncodeCase{"1.5", 1, 1, rfc::kPackedTooLong, "00"},
-                    EncodeCase{"99999999999999999999999999999999", 16, 0, rfc::kPackedTooLong,
-                               std::string(32, '0')},
-                    EncodeCase{"1.2.3", 3, 2, rfc::kPackedBadValue, "000000"},
-                    EncodeCase{"12 ", 3, 2, rfc::kPackedBadValue, "000000"},
-                    EncodeCase{" - 1", 2, 0, rfc::kPackedBadValue, "0000"},
-                    EncodeCase{"+-1", 2, 0, rfc::kPackedBadValue, "0000"},
-                    EncodeCase{"--1", 2, 0, rfc::kPackedBadValue, "0000"},
-                    EncodeCase{"\t1", 2, 0, rfc::kPackedBadValue, "0000"},
-                    EncodeCase{"1e5", 3, 0, rfc::kPackedBadValue, "000000"},
-                    EncodeCase{"1,5", 2, 1, rfc::kPackedBadValue, "0000"}));
+INSTANTIATE_TEST_SUITE_P(Refused, EncodePacked,
+                         testing::Values(EncodeCase{"12.345", 3, 2, rfc::kPackedTooLong, "000000"},
+                                         EncodeCase{"1234", 2, 1, rfc::kPackedTooLong, "0000"},
+                                         EncodeCase{"10", 1, 0, rfc::kPackedTooLong, "00"},
+                                         EncodeCase{"1.5", 1, 1, rfc::kPackedTooLong, "00"},
+                                         EncodeCase{"99999999999999999999999999999999", 16, 0,
+                                                    rfc::kPackedTooLong, std::string(32, '0')},
+                                         EncodeCase{"1.2.3", 3, 2, rfc::kPackedBadValue, "000000"},
+                                         EncodeCase{"12 ", 3, 2, rfc::kPackedBadValue, "000000"},
+                                         EncodeCase{" - 1", 2, 0, rfc::kPackedBadValue, "0000"},
+                                         EncodeCase{"+-1", 2, 0, rfc::kPackedBadValue, "0000"},
+                                         EncodeCase{"--1", 2, 0, rfc::kPackedBadValue, "0000"},
+                                         EncodeCase{"\t1", 2, 0, rfc::kPackedBadValue, "0000"},
+                                         EncodeCase{"1e5", 3, 0, rfc::kPackedBadValue, "000000"},
+                                         EncodeCase{"1,5", 2, 1, rfc::kPackedBadValue, "0000"}));
 
 struct DecodeCase {
     std::string field;  // hexadecimal
@@ -117,8 +119,9 @@ TEST_P(DecodePacked, WritesTheTextWithinSize) {
     const DecodeCase &c = GetParam();
     const Bytes field = bytesOf(c.field);
     TextBuffer text(c.size);
-    EXPECT_EQ(rfc::decodePacked(field.data(), static_cast<int>(field.size()), c.d, text.data(), c.size),
-              c.result);
+    EXPECT_EQ(
+        rfc::decodePacked(field.data(), static_cast<int>(field.size()), c.d, text.data(), c.size),
+        c.result);
     if (c.text.empty()) {
         EXPECT_TRUE(text.untouched());
     } else {
@@ -141,17 +144,18 @@ INSTANTIATE_TEST_SUITE_P(
                                "-12345678901234567890123456789.01"},
                     DecodeCase{"1234567890123456789012345678901D", 31, 33, rfc::kPackedOk,
                                "-.1234567890123456789012345678901"},
-                    DecodeCase{std::string(33, '0') + "C", 0, 33, rfc::kPackedOk, std::string(33, '0')}));
+                    DecodeCase{std::string(33, '0') + "C", 0, 33, rfc::kPackedOk,
+                               std::string(33, '0')}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Refused, DecodePacked,
-    testing::Values(DecodeCase{"0A1C", 0, 33, rfc::kPackedBadValue, "0*1"},
-                    DecodeCase{"1A2C", 1, 33, rfc::kPackedBadValue, "1*.2"},
-                    DecodeCase{"FF", 0, 33, rfc::kPackedBadValue, "*"},
-                    DecodeCase{"01250D", 2, 6, rfc::kPackedTooLong, ""},
-                    DecodeCase{"5C", 0, 0, rfc::kPackedTooLong, ""},
-                    DecodeCase{"5C", 0, -1, rfc::kPackedTooLong, ""},
-                    DecodeCase{std::string(33, '0') + "D", 1, 33, rfc::kPackedTooLong, ""}));
+INSTANTIATE_TEST_SUITE_P(Refused, DecodePacked,
+                         testing::Values(DecodeCase{"0A1C", 0, 33, rfc::kPackedBadValue, "0*1"},
+                                         DecodeCase{"1A2C", 1, 33, rfc::kPackedBadValue, "1*.2"},
+                                         DecodeCase{"FF", 0, 33, rfc::kPackedBadValue, "*"},
+                                         DecodeCase{"01250D", 2, 6, rfc::kPackedTooLong, ""},
+                                         DecodeCase{"5C", 0, 0, rfc::kPackedTooLong, ""},
+                                         DecodeCase{"5C", 0, -1, rfc::kPackedTooLong, ""},
+                                         DecodeCase{std::string(33, '0') + "D", 1, 33,
+                                                    rfc::kPackedTooLong, ""}));
 
 struct ArgumentCase {
     int n;
@@ -171,17 +175,18 @@ TEST_P(PackedArguments, AreRefusedWithoutWriting) {
     char *textOut = c.text ? text.data() : nullptr;
 
     EXPECT_EQ(rfc::encodePacked(textIn, fieldOut, c.n, c.d), rfc::kPackedBadArguments);
-    EXPECT_EQ(rfc::decodePacked(fieldOut, c.n, c.d, textOut, text.size()), rfc::kPackedBadArguments);
+    EXPECT_EQ(rfc::decodePacked(fieldOut, c.n, c.d, textOut, text.size()),
+              rfc::kPackedBadArguments);
     EXPECT_EQ(field, Bytes(4, 0xEE));
     EXPECT_TRUE(text.untouched());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PackedArguments,
-                         testing::Values(ArgumentCase{0, 0, true, true}, ArgumentCase{-1, 0, true, true},
-                                         ArgumentCase{2, -1, true, true}, ArgumentCase{1, 2, true, true},
-                                         ArgumentCase{2, 4, true, true}, ArgumentCase{2, 1, false, true},
-                                         ArgumentCase{2, 1, true, false},
-                                         ArgumentCase{1, 2147483647, true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackedArguments,
+    testing::Values(ArgumentCase{0, 0, true, true}, ArgumentCase{-1, 0, true, true},
+                    ArgumentCase{2, -1, true, true}, ArgumentCase{1, 2, true, true},
+                    ArgumentCase{2, 4, true, true}, ArgumentCase{2, 1, false, true},
+                    ArgumentCase{2, 1, true, false}, ArgumentCase{1, 2147483647, true, true}));
 
 // Every length from 1 to 16 bytes and every scale: the largest number fits, one more integer or
 // fraction digit does not, and random numbers survive the round trip in both directions.
@@ -197,25 +202,32 @@ TEST(PackedLimits, EveryLengthAndScale) {
             SCOPED_TRACE(testing::Message() << "n=" << n << " d=" << d);
             const int integerPlaces = 2 * n - 1 - d;
             Bytes field(static_cast<size_t>(n));
-            const std::string largest = "-" + std::string(integerPlaces, '9') + "." + std::string(d, '9');
+            const std::string largest =
+                "-" + std::string(integerPlaces, '9') + "." + std::string(d, '9');
             ASSERT_EQ(rfc::encodePacked(largest.c_str(), field.data(), n, d), rfc::kPackedOk);
             EXPECT_EQ(hexOf(field), std::string(2 * n - 1, '9') + "D");
 
             const std::string integerTooLong = "1" + std::string(integerPlaces, '0');
-            EXPECT_EQ(rfc::encodePacked(integerTooLong.c_str(), field.data(), n, d), rfc::kPackedTooLong);
+            EXPECT_EQ(rfc::encodePacked(integerTooLong.c_str(), field.data(), n, d),
+                      rfc::kPackedTooLong);
             const std::string fractionTooLong = "." + std::string(d, '0') + "1";
-            EXPECT_EQ(rfc::encodePacked(fractionTooLong.c_str(), field.data(), n, d), rfc::kPackedTooLong);
+            EXPECT_EQ(rfc::encodePacked(fractionTooLong.c_str(), field.data(), n, d),
+                      rfc::kPackedTooLong);
 
             for (int round = 0; round < 8; ++round) {
                 const std::string sign = random() % 2 ? "-" : "";
-                const std::string number = sign + digits(static_cast<int>(random() % (integerPlaces + 1))) +
-                                           "." + digits(static_cast<int>(random() % (d + 1)));
-                ASSERT_EQ(rfc::encodePacked(number.c_str(), field.data(), n, d), rfc::kPackedOk) << number;
+                const std::string number =
+                    sign + digits(static_cast<int>(random() % (integerPlaces + 1))) + "." +
+                    digits(static_cast<int>(random() % (d + 1)));
+                ASSERT_EQ(rfc::encodePacked(number.c_str(), field.data(), n, d), rfc::kPackedOk)
+                    << number;
                 TextBuffer text(rfc::kPackedTextSize);
-                ASSERT_EQ(rfc::decodePacked(field.data(), n, d, text.data(), text.size()), rfc::kPackedOk);
+                ASSERT_EQ(rfc::decodePacked(field.data(), n, d, text.data(), text.size()),
+                          rfc::kPackedOk);
                 EXPECT_EQ(canonicalDecimal(text.text(), d), canonicalDecimal(number, d)) << number;
                 Bytes again(static_cast<size_t>(n));
-                ASSERT_EQ(rfc::encodePacked(text.text().c_str(), again.data(), n, d), rfc::kPackedOk);
+                ASSERT_EQ(rfc::encodePacked(text.text().c_str(), again.data(), n, d),
+                          rfc::kPackedOk);
                 EXPECT_EQ(again, field) << number;
             }
         }

@@ -11,7 +11,8 @@
 // The bytes as upper-case hexadecimal digits.
 inline std::string hexOf(const std::vector<unsigned char> &bytes) {
     std::string text(bytes.size() * 2 + 1, '\0');
-    rfc::hexText(bytes.data(), static_cast<int>(bytes.size()), text.data(), static_cast<int>(text.size()) - 1);
+    rfc::hexText(bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                 static_cast<int>(text.size()) - 1);
     text.pop_back();
     return text;
 }
@@ -38,6 +39,7 @@ inline std::string canonicalDecimal(std::string_view text, int decimals) {
     result += integer.empty() ? "0" : integer;
     result += '.';
     result += fraction;
-    if (static_cast<int>(fraction.size()) < decimals) result.append(decimals - fraction.size(), '0');
+    if (static_cast<int>(fraction.size()) < decimals)
+        result.append(decimals - fraction.size(), '0');
     return result;
 }

@@ -2,8 +2,8 @@
 // bridge's 16 too), a byte choosing the scale d, a byte choosing the text size, then the payload,
 // read once as a text to encode and once as packed bytes to decode. Every buffer is a heap block
 // of exactly the size the routine is told, so that AddressSanitizer sees any access beyond it.
-#include "packed_texts.h"
 #include "field_codec.h"
+#include "packed_texts.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -57,7 +57,8 @@ void checkFieldDecode(const std::vector<unsigned char> &field, int d, int size) 
     if (starred) return;
 
     std::vector<unsigned char> expected = field;
-    expected.back() = static_cast<unsigned char>((expected.back() & 0xF0) | (negative ? 0x0D : 0x0C));
+    expected.back() =
+        static_cast<unsigned char>((expected.back() & 0xF0) | (negative ? 0x0D : 0x0C));
     std::vector<unsigned char> again(static_cast<size_t>(n));
     require(rfc::encodePacked(text.data(), again.data(), n, d) == rfc::kPackedOk);
     require(again == expected);

@@ -89,7 +89,8 @@ std::string withoutPairs(const std::string &text) {
 }
 
 // What write makes of text, which must be exactly the length announced and end in a NUL.
-std::string written(void (*write)(const char *, char *), const std::string &text, std::size_t length) {
+std::string written(void (*write)(const char *, char *), const std::string &text,
+                    std::size_t length) {
     std::string out(length + 1, '\xAA');
     write(text.c_str(), out.data());
     require(out[length] == '\0');

@@ -70,14 +70,16 @@ void checkCombine(const std::string &input) {
     const std::size_t first = input.find('|');
     const std::size_t second = first == std::string::npos ? first : input.find('|', first + 1);
     const std::string digits = input.substr(0, first);
-    const std::string sign = first == std::string::npos ? "" : input.substr(first + 1, second - first - 1);
+    const std::string sign =
+        first == std::string::npos ? "" : input.substr(first + 1, second - first - 1);
     const std::string places = second == std::string::npos ? "" : input.substr(second + 1);
     char *result = ogbd::combineValue(digits.c_str(), sign.c_str(), places.c_str());
     if (!result) return;
     const long n = places.empty() ? 0 : std::strtol(places.c_str(), nullptr, 10);
     require(n >= 0 && n <= ogbd::kMaxDecimalPlaces);
     const std::size_t signLength = sign.empty() ? 1 : sign.size();
-    require(std::strlen(result) <= signLength + 2 + std::max(digits.size(), static_cast<std::size_t>(n)));
+    require(std::strlen(result) <=
+            signLength + 2 + std::max(digits.size(), static_cast<std::size_t>(n)));
     std::free(result);
 }
 

@@ -30,8 +30,8 @@ std::vector<std::string> lastJavaArguments() {
     JNIEnv *env = jvmtest::env();
     jvmtest::LocalFrame frame;
     jclass cls = env->FindClass(kClass);
-    auto array = static_cast<jobjectArray>(
-        env->GetStaticObjectField(cls, env->GetStaticFieldID(cls, "lastArguments", "[Ljava/lang/String;")));
+    auto array = static_cast<jobjectArray>(env->GetStaticObjectField(
+        cls, env->GetStaticFieldID(cls, "lastArguments", "[Ljava/lang/String;")));
     std::vector<std::string> result;
     for (jsize i = 0; i < env->GetArrayLength(array); ++i) {
         auto text = static_cast<jstring>(env->GetObjectArrayElement(array, i));
@@ -47,7 +47,8 @@ std::vector<std::string> lastJavaArguments() {
 }
 
 std::string callMessage(const char *method) {
-    return std::string("ZMC::") + method + ": Java Exception <java.lang.IllegalStateException: " + method +
+    return std::string("ZMC::") + method +
+           ": Java Exception <java.lang.IllegalStateException: " + method +
            " failed> when calling method <" + method +
            "> of class <com.tarvik.zyrel.adapters.tuk.kfs.ZyrelMessage>";
 }
@@ -94,7 +95,8 @@ TEST(JavaExceptions, AFailedGetterWritesNoLeavingLine) {
     Message msg = create();
     JavaBehaviour failing("failing", true);
     DebugLevel debug(3);
-    std::vector<std::string> out = lines(stdoutOf([&] { EXPECT_EQ(msg->getBodyData(msg.get()), nullptr); }));
+    std::vector<std::string> out =
+        lines(stdoutOf([&] { EXPECT_EQ(msg->getBodyData(msg.get()), nullptr); }));
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0], "ZMC::getBodyData: entering ...");
     EXPECT_EQ(out[2], callMessage("getBodyData"));
@@ -108,17 +110,20 @@ TEST(JavaNulls, NullResultsGiveNullWithoutRecordOrLeavingLine) {
     std::string out = stdoutOf([&] {
         EXPECT_EQ(msg->getMsgType(msg.get()), nullptr);
         EXPECT_EQ(msg->createXMLZyrelMsg(msg.get()), nullptr);
-        EXPECT_EQ(msg->createReplyMsg(msg.get(), nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
+        EXPECT_EQ(msg->createReplyMsg(msg.get(), nullptr, nullptr, nullptr, nullptr, nullptr),
+                  nullptr);
     });
     EXPECT_EQ(rt.errorCount(), 0);
     EXPECT_EQ(out.find("ZMC::getMsgType: leaving"), std::string::npos);
     EXPECT_EQ(out.find("ZMC::createXMLZyrelMsg: leaving"), std::string::npos);
     EXPECT_NE(out.find("ZMC::createReplyMsg: leaving ..."), std::string::npos);
-    EXPECT_EQ(lastJavaArguments(), (std::vector<std::string>{"null", "null", "null", "null", "null"}));
+    EXPECT_EQ(lastJavaArguments(),
+              (std::vector<std::string>{"null", "null", "null", "null", "null"}));
 }
 
 TEST(Construction, NullAndEmptyStringsReachJavaAsNull) {
-    for (auto [source, type] : {std::pair<const char *, const char *>{nullptr, ""}, {"", nullptr}}) {
+    for (auto [source, type] :
+         {std::pair<const char *, const char *>{nullptr, ""}, {"", nullptr}}) {
         Message msg = create(nullptr, source, type);
         ASSERT_TRUE(msg);
         EXPECT_EQ(lastJavaArguments(), (std::vector<std::string>{"null", "null"}));
@@ -131,9 +136,10 @@ TEST(Construction, AFailingConstructorIsRecordedInTheCallersRuntime) {
     EXPECT_EQ(BRXZMC_create(rt.get(), "a", "b"), nullptr);
     ASSERT_EQ(rt.errorCount(), 1);
     EXPECT_STREQ(rt.error(0).function, "ZMC_create");
-    EXPECT_STREQ(rt.error(0).message,
-                 "ZMC::ZMC_create: Java Exception <java.lang.IllegalStateException: <init> failed> "
-                 "when instantiating object for class <com.tarvik.zyrel.adapters.tuk.kfs.ZyrelMessage>");
+    EXPECT_STREQ(
+        rt.error(0).message,
+        "ZMC::ZMC_create: Java Exception <java.lang.IllegalStateException: <init> failed> "
+        "when instantiating object for class <com.tarvik.zyrel.adapters.tuk.kfs.ZyrelMessage>");
 }
 
 TEST(Construction, WithoutARuntimeTheRecordGoesToTheProcessList) {

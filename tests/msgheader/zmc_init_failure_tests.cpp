@@ -12,14 +12,19 @@ TEST(InitFailure, AMissingMethodFailsEveryCreateAndIsRetried) {
         ASSERT_EQ(rt.errorCount(), attempt);
         const BRXErrorRecord &record = rt.error(attempt - 1);
         EXPECT_STREQ(record.function, "initZMC2ZMJ");
-        EXPECT_STREQ(record.message,
-                     "ZMC::initZMC2ZMJ: Java Exception <java.lang.NoSuchMethodError: getQosPolicy> when getting "
-                     "method ID getQosPolicy for class <com/tarvik/zyrel/adapters/tuk/kfs/ZyrelMessage>");
+        EXPECT_STREQ(
+            record.message,
+            "ZMC::initZMC2ZMJ: Java Exception <java.lang.NoSuchMethodError: getQosPolicy> when "
+            "getting "
+            "method ID getQosPolicy for class <com/tarvik/zyrel/adapters/tuk/kfs/ZyrelMessage>");
         // Every attempt looks the classes up again and leaves the monitor.
-        EXPECT_NE(out.find("ZMC::initZMC2ZMJ: Getting Java class <com/tarvik/zyrel/adapters/tuk/kfs/ZMCINIT>"),
-                  std::string::npos)
+        EXPECT_NE(
+            out.find(
+                "ZMC::initZMC2ZMJ: Getting Java class <com/tarvik/zyrel/adapters/tuk/kfs/ZMCINIT>"),
+            std::string::npos)
             << out;
-        EXPECT_NE(out.find("ZMC::initZMC2ZMJ: Instantiating Java class <com/tarvik/zyrel/adapters/tuk/kfs/ZyrelMessage>"),
+        EXPECT_NE(out.find("ZMC::initZMC2ZMJ: Instantiating Java class "
+                           "<com/tarvik/zyrel/adapters/tuk/kfs/ZyrelMessage>"),
                   std::string::npos);
         EXPECT_NE(out.find("ZMC::initZMC2ZMJ: Exiting monitor ..."), std::string::npos);
         EXPECT_FALSE(jvmtest::env()->ExceptionCheck());

@@ -79,7 +79,8 @@ jboolean javaEncryption(BRXZMC *msg) {
     JNIEnv *env = jvmtest::env();
     jvmtest::LocalFrame frame;
     jclass cls = env->GetObjectClass(javaMessageOf(msg));
-    jboolean value = env->CallBooleanMethod(javaMessageOf(msg), env->GetMethodID(cls, "getEncryptionStatus", "()Z"));
+    jboolean value = env->CallBooleanMethod(javaMessageOf(msg),
+                                            env->GetMethodID(cls, "getEncryptionStatus", "()Z"));
     EXPECT_FALSE(env->ExceptionCheck());
     return value;
 }
@@ -120,7 +121,8 @@ TEST(MessageObject, ObjectsShareTheMethodTableButNotTheirJavaObjects) {
     auto *rb = static_cast<void **>(b->record);
     EXPECT_NE(ra, rb);
     EXPECT_NE(ra[3], rb[3]);
-    EXPECT_FALSE(jvmtest::env()->IsSameObject(static_cast<jobject>(ra[3]), static_cast<jobject>(rb[3])));
+    EXPECT_FALSE(
+        jvmtest::env()->IsSameObject(static_cast<jobject>(ra[3]), static_cast<jobject>(rb[3])));
     for (int field = 1; field < 59; ++field) {
         if (field == 3) continue;  // the Java object
         EXPECT_EQ(ra[field], rb[field]) << "record field " << field + 1;
@@ -200,7 +202,8 @@ TEST(Conversions, TruthValuesUseTheLow8Bits) {
     struct Case {
         int in;
         jboolean java;
-    } cases[] = {{1, JNI_TRUE}, {0, JNI_FALSE}, {256, JNI_FALSE}, {257, JNI_TRUE}, {-1, JNI_TRUE}, {2, JNI_TRUE}};
+    } cases[] = {{1, JNI_TRUE},   {0, JNI_FALSE}, {256, JNI_FALSE},
+                 {257, JNI_TRUE}, {-1, JNI_TRUE}, {2, JNI_TRUE}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(msg->setEncryptionStatus(msg.get(), c.in), 1);
@@ -273,7 +276,8 @@ TEST(Tracing, GetUserAreaAlsoTracesTheReferenceAndTheText) {
     DebugLevel debug(3);
     std::vector<std::string> out = lines(stdoutOf([&] { take(msg->getUserArea(msg.get())); }));
     ASSERT_EQ(out.size(), 5u);
-    EXPECT_TRUE(std::regex_match(out[2], std::regex("ZMC::getUserArea: calling GetStringUTFChars  <[0-9a-f]+>")))
+    EXPECT_TRUE(std::regex_match(
+        out[2], std::regex("ZMC::getUserArea: calling GetStringUTFChars  <[0-9a-f]+>")))
         << out[2];
     EXPECT_EQ(out[3], "ZMC::getUserArea: back from calling GetStringUTFChars  userarea<area 51>");
     EXPECT_EQ(out[4], "ZMC::getUserArea: leaving ...");
@@ -285,7 +289,8 @@ TEST(Tracing, ALongUserAreaIsCutToTheTraceBuffer) {
     msg->setUserArea(msg.get(), area.c_str());
     DebugLevel debug(3);
     std::string text;
-    std::vector<std::string> out = lines(stdoutOf([&] { text = take(msg->getUserArea(msg.get())).value(); }));
+    std::vector<std::string> out =
+        lines(stdoutOf([&] { text = take(msg->getUserArea(msg.get())).value(); }));
     EXPECT_EQ(text, area);
     ASSERT_EQ(out.size(), 5u);
     EXPECT_EQ(out[3].size(), 999u);
@@ -298,7 +303,8 @@ TEST(Tracing, ASecondCreateLooksNothingUp) {
     EXPECT_EQ(out.find("Getting Java class"), std::string::npos) << out;
     EXPECT_EQ(out.find("MonitorEnter"), std::string::npos) << out;
     EXPECT_NE(out.find("ZMC::initZMC2ZMJ: entering ...\n"), std::string::npos) << out;
-    EXPECT_TRUE(std::regex_search(out, std::regex("ZMC::ZMC_create: Set JNIEnv <[0-9a-f]+>\n"))) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("ZMC::ZMC_create: Set JNIEnv <[0-9a-f]+>\n")))
+        << out;
 }
 
 TEST(Errors, AJavaExceptionLeavesOneExactRecord) {
@@ -316,9 +322,10 @@ TEST(Errors, AJavaExceptionLeavesOneExactRecord) {
     EXPECT_TRUE(std::regex_match(record.date, std::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4}")));
     EXPECT_TRUE(std::regex_match(record.time, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}")));
     EXPECT_TRUE(std::regex_match(
-        record.message,
-        std::regex("ZMC::parseXMLToAttrib: Java Exception <java\\.lang\\.[A-Za-z]+Exception: .+> when calling "
-                   "method <parseXMLToAttrib> of class <com\\.tarvik\\.zyrel\\.adapters\\.tuk\\.kfs\\.ZyrelMessage>")))
+        record.message, std::regex("ZMC::parseXMLToAttrib: Java Exception "
+                                   "<java\\.lang\\.[A-Za-z]+Exception: .+> when calling "
+                                   "method <parseXMLToAttrib> of class "
+                                   "<com\\.tarvik\\.zyrel\\.adapters\\.tuk\\.kfs\\.ZyrelMessage>")))
         << record.message;
     // The message is also written at level 3, and nothing is left pending in the JVM.
     EXPECT_NE(out.find(std::string(record.message) + "\n"), std::string::npos);
@@ -380,20 +387,24 @@ TEST(Xml, TheXmlFormCarriesEveryFieldToAnotherMessage) {
     Message to = create(nullptr, "OTHER", "OTHER");
     ASSERT_EQ(to->parseXMLToAttrib(to.get(), xml->c_str()), 1);
     for (const StringField &field : kStringFields) {
-        EXPECT_EQ(take((to.get()->*field.get)(to.get())), take((from.get()->*field.get)(from.get())))
+        EXPECT_EQ(take((to.get()->*field.get)(to.get())),
+                  take((from.get()->*field.get)(from.get())))
             << field.name;
     }
-    for (const IntField &field : kIntFields) EXPECT_EQ((to.get()->*field.get)(to.get()), -42) << field.name;
+    for (const IntField &field : kIntFields)
+        EXPECT_EQ((to.get()->*field.get)(to.get()), -42) << field.name;
     EXPECT_EQ(to->getEncryptionStatus(to.get()), 1);
 }
 
 TEST(Xml, CreateXmlTracesWhereItCalls) {
     Message msg = create();
     DebugLevel debug(3);
-    std::vector<std::string> out = lines(stdoutOf([&] { take(msg->createXMLZyrelMsg(msg.get())); }));
+    std::vector<std::string> out =
+        lines(stdoutOf([&] { take(msg->createXMLZyrelMsg(msg.get())); }));
     ASSERT_EQ(out.size(), 4u);
     EXPECT_TRUE(std::regex_match(
-        out[1], std::regex("ZMC::createXMLZyrelMsg:  env<[0-9a-f]+> c2Jem<[0-9a-f]+> createXMLZyrelMsg<createXMLZyrelMsg>")))
+        out[1], std::regex("ZMC::createXMLZyrelMsg:  env<[0-9a-f]+> c2Jem<[0-9a-f]+> "
+                           "createXMLZyrelMsg<createXMLZyrelMsg>")))
         << out[1];
 }
 
@@ -405,11 +416,11 @@ TEST(References, ALongLoopOnANativeThreadKeepsNoLocalReferences) {
         ASSERT_TRUE(msg);
         for (int i = 0; i < 20000; ++i) {
             switch (i % 5) {
-                case 0: msg->setBodyData(msg.get(), "data"); break;
-                case 1: take(msg->getBodyData(msg.get())); break;
-                case 2: msg->getMsgSize(msg.get()); break;
-                case 3: msg->setEncryptionStatus(msg.get(), i); break;
-                case 4: take(msg->getQosPolicy(msg.get())); break;
+            case 0: msg->setBodyData(msg.get(), "data"); break;
+            case 1: take(msg->getBodyData(msg.get())); break;
+            case 2: msg->getMsgSize(msg.get()); break;
+            case 3: msg->setEncryptionStatus(msg.get(), i); break;
+            case 4: take(msg->getQosPolicy(msg.get())); break;
             }
         }
         Message reply(msg->createReplyMsg(msg.get(), "a", nullptr, "c", nullptr, "e"));

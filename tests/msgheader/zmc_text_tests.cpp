@@ -32,7 +32,8 @@ TEST_P(MessageText, TheXmlFormCarriesItToAnotherMessage) {
     EXPECT_EQ(rt.errorCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, MessageText, testing::ValuesIn(bindingtest::kTexts), caseName<TextCase>);
+INSTANTIATE_TEST_SUITE_P(Texts, MessageText, testing::ValuesIn(bindingtest::kTexts),
+                         caseName<TextCase>);
 
 TEST(MessageTexts, TheSixByteFormOfOlderCallersIsStillAccepted) {
     Runtime rt;
@@ -48,7 +49,8 @@ protected:
 
     void expectOneRefusal(const std::string &operation, const std::string &place) {
         ASSERT_EQ(rt.errorCount(), 1);
-        EXPECT_EQ(rt.message(0), "ZMC::" + operation + bindingtest::refusal(GetParam().offset, place));
+        EXPECT_EQ(rt.message(0),
+                  "ZMC::" + operation + bindingtest::refusal(GetParam().offset, place));
         EXPECT_EQ(rt.error(0).function, operation);
         EXPECT_STREQ(rt.error(0).code, "CIF2001");
     }
@@ -62,7 +64,8 @@ TEST_P(MessageInvalidText, ASetterRefusesItAndKeepsTheField) {
 }
 
 TEST_P(MessageInvalidText, AReplyRefusesItWithoutAReply) {
-    EXPECT_EQ(msg->createReplyMsg(msg.get(), nullptr, "ACK", nullptr, GetParam().text, nullptr), nullptr);
+    EXPECT_EQ(msg->createReplyMsg(msg.get(), nullptr, "ACK", nullptr, GetParam().text, nullptr),
+              nullptr);
     expectOneRefusal("createReplyMsg", "parameter 5");
 }
 

@@ -48,19 +48,22 @@ extern "C" void *calloc(size_t count, size_t size) {
 }
 
 extern "C" void free(void *block) {
-    if (block) std::replace(watch.live.begin(), watch.live.end(), block, static_cast<void *>(nullptr));
+    if (block)
+        std::replace(watch.live.begin(), watch.live.end(), block, static_cast<void *>(nullptr));
     __libc_free(block);
 }
 
 namespace {
 
 int liveBlocks() {
-    return static_cast<int>(std::count_if(watch.live.begin(), watch.live.end(), [](void *p) { return p; }));
+    return static_cast<int>(
+        std::count_if(watch.live.begin(), watch.live.end(), [](void *p) { return p; }));
 }
 
 // Runs make with its n-th allocation failing, n = 1, 2, ... until it succeeds, checking that each
 // failure gave NULL and left no block behind. Returns the number of allocations a success takes.
-int failEveryAllocation(const std::function<void *()> &make, const std::function<void(void *)> &remove) {
+int failEveryAllocation(const std::function<void *()> &make,
+                        const std::function<void(void *)> &remove) {
     for (int n = 1; n < 100; ++n) {
         watch = Watch{};
         watch.failAt = n;
@@ -87,20 +90,27 @@ std::function<void(void *)> deleter(void (*remove)(Record *)) {
 }
 
 TEST(AllocationFailure, PlainConstructorsLeaveNothing) {
-    EXPECT_EQ(failEveryAllocation([] { return ogbd::createAMOUNT("Q", "T", "1", "0", "+", "EUR", "D"); },
-                                  deleter(ogbd::deleteAMOUNT)),
-              8);
-    EXPECT_EQ(failEveryAllocation([] { return ogbd::createSENDER("L", "C", nullptr, "R", "1", "E", nullptr, "A"); },
-                                  deleter(ogbd::deleteSENDER)),
+    EXPECT_EQ(
+        failEveryAllocation([] { return ogbd::createAMOUNT("Q", "T", "1", "0", "+", "EUR", "D"); },
+                            deleter(ogbd::deleteAMOUNT)),
+        8);
+    EXPECT_EQ(failEveryAllocation(
+                  [] { return ogbd::createSENDER("L", "C", nullptr, "R", "1", "E", nullptr, "A"); },
+                  deleter(ogbd::deleteSENDER)),
               7);
-    EXPECT_EQ(failEveryAllocation([] { return ogbd::createDATETIME("Q", "2026", "1", "2", "3", "4", nullptr, nullptr, "Z"); },
-                                  deleter(ogbd::deleteDATETIME)),
+    EXPECT_EQ(failEveryAllocation(
+                  [] {
+                      return ogbd::createDATETIME("Q", "2026", "1", "2", "3", "4", nullptr, nullptr,
+                                                  "Z");
+                  },
+                  deleter(ogbd::deleteDATETIME)),
               10);
 }
 
 TEST(AllocationFailure, ValueConstructorsLeaveNothing) {
-    failEveryAllocation([] { return ogbd::createOPERAMTFromValues("Q", "T", "-1.5", "USD", "2.50", "KG"); },
-                        deleter(ogbd::deleteOPERAMT));
+    failEveryAllocation(
+        [] { return ogbd::createOPERAMTFromValues("Q", "T", "-1.5", "USD", "2.50", "KG"); },
+        deleter(ogbd::deleteOPERAMT));
     failEveryAllocation([] { return ogbd::createQUANTITYFromValue("Q", "+5", "EA"); },
                         deleter(ogbd::deleteQUANTITY));
 }
@@ -109,7 +119,8 @@ TEST(AllocationFailure, ControlAreaLeavesNothing) {
     BRXOGBSR *bsr = ogbd::createBSR("PROCESS", "PO", "006");
     BRXOGSender *sender = ogbd::createSENDER("L", "C", "T", "R", "1", "E", "CP", "A");
     BRXOGDatetime *dt = ogbd::createDATETIME("Q", "2026", "1", "2", "3", "4", "5", "6", "Z");
-    failEveryAllocation([&] { return ogbd::createCNTROLAREA(bsr, sender, dt); }, deleter(ogbd::deleteCNTROLAREA));
+    failEveryAllocation([&] { return ogbd::createCNTROLAREA(bsr, sender, dt); },
+                        deleter(ogbd::deleteCNTROLAREA));
     ogbd::deleteBSR(bsr);
     ogbd::deleteSENDER(sender);
     ogbd::deleteDATETIME(dt);
@@ -117,7 +128,8 @@ TEST(AllocationFailure, ControlAreaLeavesNothing) {
 
 TEST(AllocationFailure, ValueFunctionsGiveNull) {
     BRXOGAmount *amount = ogbd::createAMOUNTFromValue("Q", "T", "-12.34", "EUR", "D");
-    failEveryAllocation([&] { return ogbd::getAMOUNTValue(amount); }, [](void *text) { std::free(text); });
+    failEveryAllocation([&] { return ogbd::getAMOUNTValue(amount); },
+                        [](void *text) { std::free(text); });
     ogbd::deleteAMOUNT(amount);
 }
 

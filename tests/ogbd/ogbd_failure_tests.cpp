@@ -54,7 +54,8 @@ class NoBsrConstructor : public Failures {};
 BRXOGCntrolarea *controlArea(BRXOGBDC *b, const char *language, const char *datetimeQualifier) {
     BRXOGBSR bsr{const_cast<char *>("SYNC"), const_cast<char *>("ITEM"), const_cast<char *>("001")};
     BRXOGSender *sender = b->createSENDER("L", "C", "T", "R", "1", language, "UTF-8", "A");
-    BRXOGDatetime *dt = b->createDATETIME(datetimeQualifier, "2026", "12", "15", "06", "30", nullptr, nullptr, "Z");
+    BRXOGDatetime *dt =
+        b->createDATETIME(datetimeQualifier, "2026", "12", "15", "06", "30", nullptr, nullptr, "Z");
     BRXOGCntrolarea *area = b->createCNTROLAREA(&bsr, sender, dt);
     b->deleteSENDER(sender);
     b->deleteDATETIME(dt);
@@ -74,7 +75,8 @@ TEST_F(Scripted, AThrowingGetterLeavesItsFieldNullAndOneRecord) {
     EXPECT_STREQ(back->value, "185");
     EXPECT_STREQ(back->numOfDec, "1");
     expectOneRecord("BRXOGBDC::getTEMPRATURE Java Exception",
-                    "when calling method <getSign> of class <" + path("VEXOOGSegTemprature") + ">", "getTEMPRATURE");
+                    "when calling method <getSign> of class <" + path("VEXOOGSegTemprature") + ">",
+                    "getTEMPRATURE");
     bod->deleteTEMPRATURE(back);
     BRX_clearErrors(rt.get());
     back = bod->getChildTEMPRATURE(bod.get(), doc.get(), "STORAGE", nullptr);
@@ -99,7 +101,8 @@ TEST_F(Scripted, AThrowingPartGetterOfTheControlAreaLeavesOnlyThatFieldNull) {
     EXPECT_STREQ(back->bsr->revision, "001");
     EXPECT_STREQ(back->datetime->timezone, "Z");
     expectOneRecord("BRXOGBDC::getCNTROLAREA Java Exception",
-                    "when calling method <getLanguage> of class <" + path("VEXOOGSegSender") + ">", "getCNTROLAREA");
+                    "when calling method <getLanguage> of class <" + path("VEXOOGSegSender") + ">",
+                    "getCNTROLAREA");
     bod->deleteCNTROLAREA(back);
     bod->deleteCNTROLAREA(area);
 }
@@ -108,7 +111,8 @@ TEST_F(Scripted, AConstructorThatThrowsIsRecordedAsInstantiation) {
     BRXOGAmount *amount = bod->createAMOUNT("REFUSE", "T", "1", "0", "+", "USD", "D");
     EXPECT_EQ(bod->addAMOUNT(bod.get(), doc.get(), amount, 1), -1);
     expectOneRecord("BRXOGBDC::addAMOUNT: Java Exception",
-                    "when instantiating object for class <" + path("VEXOOGSegAmount") + ">", "addAMOUNT");
+                    "when instantiating object for class <" + path("VEXOOGSegAmount") + ">",
+                    "addAMOUNT");
     bod->deleteAMOUNT(amount);
 }
 
@@ -122,9 +126,11 @@ TEST_F(Scripted, SetBsrBlamesAFailedInstantiationOnItsOwnName) {
 
 TEST_F(Scripted, AControlAreaPartThatCannotBeBuiltStopsTheAdd) {
     BRXOGCntrolarea *area = controlArea(bod.get(), "ENG", "REFUSE");
-    EXPECT_EQ(stdoutOf([&] { EXPECT_EQ(bod->addCNTROLAREA(bod.get(), doc.get(), area, 0), -1); }), "");
+    EXPECT_EQ(stdoutOf([&] { EXPECT_EQ(bod->addCNTROLAREA(bod.get(), doc.get(), area, 0), -1); }),
+              "");
     expectOneRecord("BRXOGBDC::addCNTROLAREA: Java Exception",
-                    "when instantiating object for class <" + path("VEXOOGSegDatetime") + ">", "addCNTROLAREA");
+                    "when instantiating object for class <" + path("VEXOOGSegDatetime") + ">",
+                    "addCNTROLAREA");
     bod->deleteCNTROLAREA(area);
 }
 
@@ -143,9 +149,10 @@ TEST_F(Scripted, CurrentTimeWithAThrowingGetter) {
 
 TEST_F(Scripted, CurrentTimeFailures) {
     EXPECT_EQ(bod->BRXDTTMC_createCurrent(bod.get(), "REFUSE_TIME"), nullptr);
-    expectOneRecord("BRXOGBDC::BRXDTTMC_createCurrent: Java Exception",
-                    "when calling static method <BRXDTTMC_createCurrent> of class <" + path("VEXOOGBDJ") + ">",
-                    "BRXDTTMC_createCurrent");
+    expectOneRecord(
+        "BRXOGBDC::BRXDTTMC_createCurrent: Java Exception",
+        "when calling static method <BRXDTTMC_createCurrent> of class <" + path("VEXOOGBDJ") + ">",
+        "BRXDTTMC_createCurrent");
     BRX_clearErrors(rt.get());
     EXPECT_EQ(bod->BRXDTTMC_createCurrent(bod.get(), "REFUSE"), nullptr);
     expectOneRecord("BRXOGBDC::BRXDTTMC_createCurrent: Java Exception",
@@ -160,9 +167,10 @@ TEST_F(Scripted, DateTimeFromTextAndFormatted) {
     EXPECT_EQ(take(bod->getFormattedDate(bod.get(), dt, "-")), "2026-12");
     bod->deleteDATETIME(dt);
     EXPECT_EQ(bod->BRXDTTMC_createDatetime(bod.get(), "SHIP", "REFUSE", ""), nullptr);
-    expectOneRecord("BRXOGBDC::BRXDTTMC_createDatetime: Java Exception",
-                    "when calling static method <create_Datetime> of class <" + path("VEXOOGBDJ") + ">",
-                    "BRXDTTMC_createDatetime");
+    expectOneRecord(
+        "BRXOGBDC::BRXDTTMC_createDatetime: Java Exception",
+        "when calling static method <create_Datetime> of class <" + path("VEXOOGBDJ") + ">",
+        "BRXDTTMC_createDatetime");
 }
 
 TEST_F(Scripted, QueriesThatThrowAndThatAnswerNull) {
@@ -170,7 +178,8 @@ TEST_F(Scripted, QueriesThatThrowAndThatAnswerNull) {
     EXPECT_EQ(rt.errorCount(), 0);
     EXPECT_EQ(bod->isOAGBOD(bod.get(), "THROW"), 0);
     expectOneRecord("BRXOGBDC::isOAGBOD: Java Exception",
-                    "when calling static method <isOAGBOD> of class <" + path("VEXOOGBDJ") + ">", "isOAGBOD");
+                    "when calling static method <isOAGBOD> of class <" + path("VEXOOGBDJ") + ">",
+                    "isOAGBOD");
     EXPECT_EQ(take(bod->setLogicalId(bod.get(), "<BOD/>", "X")), "<BOD/>X");
 }
 
@@ -179,18 +188,20 @@ TEST_F(Scripted, QueriesThatThrowAndThatAnswerNull) {
 TEST_F(MissingParts, AMissingQuantityClassIsBlamedOnItsOldName) {
     BRXOGQuantity *quantity = bod->createQUANTITYFromValue("ORDERED", "1", "EACH");
     EXPECT_EQ(bod->addQUANTITY(bod.get(), doc.get(), quantity, 0), -1);
-    expectOneRecord("BRXOGQuantity: Java Exception", "when getting class <" + path("VEXOOGSegQuantity") + ">",
-                    "addQUANTITY");
+    expectOneRecord("BRXOGQuantity: Java Exception",
+                    "when getting class <" + path("VEXOOGSegQuantity") + ">", "addQUANTITY");
     BRX_clearErrors(rt.get());
     EXPECT_EQ(bod->setQUANTITY(bod.get(), doc.get(), quantity, 1), -1);
-    expectOneRecord("BRXOGQuantity: Java Exception", "when getting class <" + path("VEXOOGSegQuantity") + ">",
-                    "setQUANTITY");
+    expectOneRecord("BRXOGQuantity: Java Exception",
+                    "when getting class <" + path("VEXOOGSegQuantity") + ">", "setQUANTITY");
     bod->deleteQUANTITY(quantity);
 }
 
 TEST_F(MissingParts, AMissingDatetimeConstructor) {
-    const std::string missing = "when getting method ID <init> for class <" + path("VEXOOGSegDatetime") + ">";
-    BRXOGDatetime *dt = bod->createDATETIME("SHIP", "2026", "12", "15", "06", "30", nullptr, nullptr, "Z");
+    const std::string missing =
+        "when getting method ID <init> for class <" + path("VEXOOGSegDatetime") + ">";
+    BRXOGDatetime *dt =
+        bod->createDATETIME("SHIP", "2026", "12", "15", "06", "30", nullptr, nullptr, "Z");
     EXPECT_EQ(bod->addDATETIME(bod.get(), doc.get(), dt, 0), -1);
     expectOneRecord("VEXOOGSegDateTime: Java Exception", missing, "initVEXOOGSegDateTime");
     BRX_clearErrors(rt.get());
@@ -198,16 +209,19 @@ TEST_F(MissingParts, AMissingDatetimeConstructor) {
     expectOneRecord("VEXOOGSegDateTime: Java Exception", missing, "initVEXOOGSegDateTime");
     BRX_clearErrors(rt.get());
     EXPECT_EQ(bod->BRXDTTMC_createDatetime(bod.get(), "SHIP", "2026-12-15", ""), nullptr);
-    expectOneRecord("VEXOOGSegDateTime: Java Exception",
-                    "when getting method ID createDatetime for class <" + path("VEXOOGSegDatetime") + ">",
-                    "initVEXOOGSegDateTime");
+    expectOneRecord(
+        "VEXOOGSegDateTime: Java Exception",
+        "when getting method ID createDatetime for class <" + path("VEXOOGSegDatetime") + ">",
+        "initVEXOOGSegDateTime");
     bod->deleteDATETIME(dt);
 }
 
 TEST_F(MissingParts, AMissingDatetimeConstructorInTheControlArea) {
     BRXOGCntrolarea *area = controlArea(bod.get(), "ENG", "CREATION");
-    const std::string missing = "when getting method ID <init> for class <" + path("VEXOOGSegDatetime") + ">";
-    EXPECT_EQ(stdoutOf([&] { EXPECT_EQ(bod->addCNTROLAREA(bod.get(), doc.get(), area, 0), -1); }), "");
+    const std::string missing =
+        "when getting method ID <init> for class <" + path("VEXOOGSegDatetime") + ">";
+    EXPECT_EQ(stdoutOf([&] { EXPECT_EQ(bod->addCNTROLAREA(bod.get(), doc.get(), area, 0), -1); }),
+              "");
     expectOneRecord("BRXOGBDC::addCNTROLAREA: Java Exception", missing, "addCNTROLAREA");
     BRX_clearErrors(rt.get());
     EXPECT_EQ(bod->setCNTROLAREA(bod.get(), doc.get(), area, 0), -1);
@@ -217,7 +231,8 @@ TEST_F(MissingParts, AMissingDatetimeConstructorInTheControlArea) {
 
 TEST_F(NoBsrConstructor, ControlAreaBlamesItOnTheOperation) {
     BRXOGCntrolarea *area = controlArea(bod.get(), "ENG", "CREATION");
-    const std::string missing = "when getting method ID <init> for class <" + path("VEXOOGSegBSR") + ">";
+    const std::string missing =
+        "when getting method ID <init> for class <" + path("VEXOOGSegBSR") + ">";
     EXPECT_EQ(bod->setCNTROLAREA(bod.get(), doc.get(), area, 1), -1);
     expectOneRecord("BRXOGBDC::setCNTROLAREA: Java Exception", missing, "setCNTROLAREA");
     bod->deleteCNTROLAREA(area);
@@ -225,7 +240,8 @@ TEST_F(NoBsrConstructor, ControlAreaBlamesItOnTheOperation) {
 
 TEST_F(NoBsrConstructor, AddAndSetBsr) {
     BRXOGBSR *bsr = bod->createBSR("SYNC", "ITEM", "001");
-    const std::string missing = "when getting method ID <init> for class <" + path("VEXOOGSegBSR") + ">";
+    const std::string missing =
+        "when getting method ID <init> for class <" + path("VEXOOGSegBSR") + ">";
     EXPECT_EQ(bod->addBSR(bod.get(), doc.get(), bsr, 0), -1);
     expectOneRecord("BRXOGBDC::addBSR: Java Exception", missing, "addBSR");
     BRX_clearErrors(rt.get());

@@ -22,11 +22,13 @@ void expectCreateFails(const std::string &tail) {
 }
 
 TEST(InitFailure, no_child_temprature) {
-    expectCreateFails(std::string("when getting static method ID getChildTEMPRATURE for class <") + kBodClass + ">");
+    expectCreateFails(std::string("when getting static method ID getChildTEMPRATURE for class <") +
+                      kBodClass + ">");
 }
 
 TEST(InitFailure, no_child_operamt) {
-    expectCreateFails(std::string("when getting static method ID getOPERAMT for class <") + kBodClass + ">");
+    expectCreateFails(std::string("when getting static method ID getOPERAMT for class <") +
+                      kBodClass + ">");
 }
 
 TEST(InitFailure, no_init_class) {

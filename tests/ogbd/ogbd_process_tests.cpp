@@ -20,26 +20,50 @@ TEST(MethodTable, HoldsEachOverloadAtItsRow) {
 #define S "Ljava/lang/String;"
 #define SEG(name) "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSeg" name ";"
     const std::pair<const char *, const char *> rows[44] = {
-        {"addAMOUNT", "(" D SEG("Amount") ")Z"}, {"addBSR", "(" D SEG("BSR") ")Z"}, {"addBSR", "(" D S S S ")Z"},
-        {"addCNTROLAREA", "(" D SEG("Cntrolarea") ")Z"}, {"addDATETIME", "(" D SEG("Datetime") ")Z"},
-        {"addOPERAMT", "(" D SEG("OperAmt") ")Z"}, {"addQUANTITY", "(" D SEG("Quantity") ")Z"},
+        {"addAMOUNT", "(" D SEG("Amount") ")Z"},
+        {"addBSR", "(" D SEG("BSR") ")Z"},
+        {"addBSR", "(" D S S S ")Z"},
+        {"addCNTROLAREA", "(" D SEG("Cntrolarea") ")Z"},
+        {"addDATETIME", "(" D SEG("Datetime") ")Z"},
+        {"addOPERAMT", "(" D SEG("OperAmt") ")Z"},
+        {"addQUANTITY", "(" D SEG("Quantity") ")Z"},
         {"addSegment", "(" D "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegment;)Z"},
-        {"addSENDER", "(" D SEG("Sender") ")Z"}, {"addTEMPRATURE", "(" D SEG("Temprature") ")Z"},
-        {"getCnfDDAStatusLvl", "(" S ")" S}, {"getConfirmation", "(" S ")I"}, {"getLogicalId", "(" S ")" S},
-        {"getReferenceId", "(" S ")" S}, {"getVerbNoun", "(" S ")" S}, {"getVerbNounRev", "(" S ")" S},
-        {"getGUID", "(" S ")" S}, {"getAMOUNT", "(" D ")" SEG("Amount")}, {"getAMOUNT", "(" D S S ")" SEG("Amount")},
-        {"getBSR", "(" D ")" SEG("BSR")}, {"getCNTROLAREA", "(" D ")" SEG("Cntrolarea")},
-        {"getDATETIME", "(" D ")" SEG("Datetime")}, {"getDATETIME", "(" D S ")" SEG("Datetime")},
-        {"getOPERAMT", "(" D ")" SEG("OperAmt")}, {"getSegmentElement", "(" D S S S S "I)Z"},
-        {"getOPERAMT", "(" D S S ")" SEG("OperAmt")}, {"getQUANTITY", "(" D ")" SEG("Quantity")},
-        {"getQUANTITY", "(" D S ")" SEG("Quantity")}, {"getSENDER", "(" D ")" SEG("Sender")},
-        {"getTEMPRATURE", "(" D ")" SEG("Temprature")}, {"getTEMPRATURE", "(" D S S ")" SEG("Temprature")},
-        {"isCnfDDAStatusLvlError", "(" S ")Z"}, {"isOAGBOD", "(" S ")Z"}, {"setConfirmation", "(" S S ")" S},
-        {"setLogicalId", "(" S S ")" S}, {"setAMOUNT", "(" D SEG("Amount") ")Z"}, {"setBSR", "(" D SEG("BSR") ")Z"},
-        {"setCNTROLAREA", "(" D SEG("Cntrolarea") ")Z"}, {"setDATETIME", "(" D SEG("Datetime") ")Z"},
-        {"setOPERAMT", "(" D SEG("OperAmt") ")Z"}, {"setQUANTITY", "(" D SEG("Quantity") ")Z"},
+        {"addSENDER", "(" D SEG("Sender") ")Z"},
+        {"addTEMPRATURE", "(" D SEG("Temprature") ")Z"},
+        {"getCnfDDAStatusLvl", "(" S ")" S},
+        {"getConfirmation", "(" S ")I"},
+        {"getLogicalId", "(" S ")" S},
+        {"getReferenceId", "(" S ")" S},
+        {"getVerbNoun", "(" S ")" S},
+        {"getVerbNounRev", "(" S ")" S},
+        {"getGUID", "(" S ")" S},
+        {"getAMOUNT", "(" D ")" SEG("Amount")},
+        {"getAMOUNT", "(" D S S ")" SEG("Amount")},
+        {"getBSR", "(" D ")" SEG("BSR")},
+        {"getCNTROLAREA", "(" D ")" SEG("Cntrolarea")},
+        {"getDATETIME", "(" D ")" SEG("Datetime")},
+        {"getDATETIME", "(" D S ")" SEG("Datetime")},
+        {"getOPERAMT", "(" D ")" SEG("OperAmt")},
+        {"getSegmentElement", "(" D S S S S "I)Z"},
+        {"getOPERAMT", "(" D S S ")" SEG("OperAmt")},
+        {"getQUANTITY", "(" D ")" SEG("Quantity")},
+        {"getQUANTITY", "(" D S ")" SEG("Quantity")},
+        {"getSENDER", "(" D ")" SEG("Sender")},
+        {"getTEMPRATURE", "(" D ")" SEG("Temprature")},
+        {"getTEMPRATURE", "(" D S S ")" SEG("Temprature")},
+        {"isCnfDDAStatusLvlError", "(" S ")Z"},
+        {"isOAGBOD", "(" S ")Z"},
+        {"setConfirmation", "(" S S ")" S},
+        {"setLogicalId", "(" S S ")" S},
+        {"setAMOUNT", "(" D SEG("Amount") ")Z"},
+        {"setBSR", "(" D SEG("BSR") ")Z"},
+        {"setCNTROLAREA", "(" D SEG("Cntrolarea") ")Z"},
+        {"setDATETIME", "(" D SEG("Datetime") ")Z"},
+        {"setOPERAMT", "(" D SEG("OperAmt") ")Z"},
+        {"setQUANTITY", "(" D SEG("Quantity") ")Z"},
         {"setSegment", "(" D "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegment;)Z"},
-        {"setSENDER", "(" D SEG("Sender") ")Z"}, {"setTEMPRATURE", "(" D SEG("Temprature") ")Z"},
+        {"setSENDER", "(" D SEG("Sender") ")Z"},
+        {"setTEMPRATURE", "(" D SEG("Temprature") ")Z"},
     };
 #undef SEG
 #undef S
@@ -57,9 +81,9 @@ TEST(MethodTable, HoldsEachOverloadAtItsRow) {
     }
 }
 
-// 20,000 add and get pairs (after 2,000 to settle) on a thread that never returns to Java: a local reference left
-// behind would pile up (and -Xcheck:jni would report it), a record or string not freed would
-// grow the C heap.
+// 20,000 add and get pairs (after 2,000 to settle) on a thread that never returns to Java: a local
+// reference left behind would pile up (and -Xcheck:jni would report it), a record or string not
+// freed would grow the C heap.
 TEST(References, AddAndGetPairsOnANativeThreadKeepNothing) {
     std::thread worker([] {
         Runtime rt;
@@ -115,11 +139,13 @@ TEST(ThreeLibraries, WorkTogetherOnOneDocument) {
     ASSERT_EQ(xml->getFirstElement(xml, doc), 1);
     std::optional<std::string> text = take(xml->printWithoutFormat(xml, doc));
     ASSERT_TRUE(text);
-    EXPECT_NE(text->find("<QUANTITY qualifier=\"ORDERED\"><VALUE>12</VALUE>"), std::string::npos) << *text;
+    EXPECT_NE(text->find("<QUANTITY qualifier=\"ORDERED\"><VALUE>12</VALUE>"), std::string::npos)
+        << *text;
 
     msg->setBodyData(msg, text->c_str());
     std::optional<std::string> body = take(msg->getBodyData(msg));
-    EXPECT_EQ(take(bod->getVerbNounRev(bod.get(), body->c_str())), std::nullopt);  // no control area yet
+    EXPECT_EQ(take(bod->getVerbNounRev(bod.get(), body->c_str())),
+              std::nullopt);  // no control area yet
     EXPECT_EQ(rt.errorCount(), 0);
 
     BRXOGBDC_setDebug(3);

@@ -54,8 +54,9 @@ public:
     explicit Document(const std::string &xml, BRXRT rt = nullptr) : handle_(BRXCSRC_create(rt)) {
         JNIEnv *env = jvmtest::env();
         jvmtest::LocalFrame frame;
-        jobject doc = callXml("createXMLDocument", (std::string("()") + kDocumentSignature).c_str(),
-                              [](JNIEnv *e, jclass c, jmethodID m) { return e->CallStaticObjectMethod(c, m); });
+        jobject doc = callXml(
+            "createXMLDocument", (std::string("()") + kDocumentSignature).c_str(),
+            [](JNIEnv *e, jclass c, jmethodID m) { return e->CallStaticObjectMethod(c, m); });
         handle_->record->document = env->NewGlobalRef(doc);
         jstring text = env->NewStringUTF(xml.c_str());
         callXml("parse", (std::string("(") + kDocumentSignature + "Ljava/lang/String;)V").c_str(),
@@ -77,20 +78,29 @@ public:
         JNIEnv *env = jvmtest::env();
         jvmtest::LocalFrame frame;
         if (!name) {
-            return callXml("getFirstElement", (std::string("(") + kDocumentSignature + ")Z").c_str(),
-                           [&](JNIEnv *e, jclass c, jmethodID m) { return e->CallStaticBooleanMethod(c, m, java()); });
+            return callXml("getFirstElement",
+                           (std::string("(") + kDocumentSignature + ")Z").c_str(),
+                           [&](JNIEnv *e, jclass c, jmethodID m) {
+                               return e->CallStaticBooleanMethod(c, m, java());
+                           });
         }
         jstring text = env->NewStringUTF(name);
-        return callXml("getElement", (std::string("(") + kDocumentSignature + "Ljava/lang/String;)Z").c_str(),
-                       [&](JNIEnv *e, jclass c, jmethodID m) { return e->CallStaticBooleanMethod(c, m, java(), text); });
+        return callXml("getElement",
+                       (std::string("(") + kDocumentSignature + "Ljava/lang/String;)Z").c_str(),
+                       [&](JNIEnv *e, jclass c, jmethodID m) {
+                           return e->CallStaticBooleanMethod(c, m, java(), text);
+                       });
     }
 
     std::string text() const {
         JNIEnv *env = jvmtest::env();
         jvmtest::LocalFrame frame;
         auto printed = static_cast<jstring>(
-            callXml("printWithoutFormat", (std::string("(") + kDocumentSignature + ")Ljava/lang/String;").c_str(),
-                    [&](JNIEnv *e, jclass c, jmethodID m) { return e->CallStaticObjectMethod(c, m, java()); }));
+            callXml("printWithoutFormat",
+                    (std::string("(") + kDocumentSignature + ")Ljava/lang/String;").c_str(),
+                    [&](JNIEnv *e, jclass c, jmethodID m) {
+                        return e->CallStaticObjectMethod(c, m, java());
+                    }));
         const char *chars = env->GetStringUTFChars(printed, nullptr);
         std::string copy(chars);
         env->ReleaseStringUTFChars(printed, chars);
@@ -103,12 +113,16 @@ private:
 
 // A BOD of the OAGIS 7 form with an empty data area, the cursor on DATAAREA.
 inline const char *kEmptyBod =
-    "<PROCESS_PO_006><CNTROLAREA><BSR><VERB value=\"PROCESS\">PROCESS</VERB><NOUN value=\"PO\">PO</NOUN>"
-    "<REVISION value=\"006\">006</REVISION></BSR><SENDER><LOGICALID>ERP.01</LOGICALID><COMPONENT>PURCHASING"
+    "<PROCESS_PO_006><CNTROLAREA><BSR><VERB value=\"PROCESS\">PROCESS</VERB><NOUN "
+    "value=\"PO\">PO</NOUN>"
+    "<REVISION "
+    "value=\"006\">006</REVISION></BSR><SENDER><LOGICALID>ERP.01</LOGICALID><COMPONENT>PURCHASING"
     "</COMPONENT><TASK>ORDER</TASK><REFERENCEID>PO-4711</REFERENCEID><CONFIRMATION>1</CONFIRMATION>"
     "<LANGUAGE>ENG</LANGUAGE><CODEPAGE>UTF-8</CODEPAGE><AUTHID>buyer</AUTHID></SENDER><DATETIME "
-    "qualifier=\"CREATION\"><YEAR>2026</YEAR><MONTH>12</MONTH><DAY>15</DAY><HOUR>04</HOUR><MINUTE>30</MINUTE>"
-    "<SECOND>00</SECOND><SUBSECOND>0000</SUBSECOND><TIMEZONE>+0000</TIMEZONE></DATETIME></CNTROLAREA>"
+    "qualifier=\"CREATION\"><YEAR>2026</YEAR><MONTH>12</MONTH><DAY>15</DAY><HOUR>04</"
+    "HOUR><MINUTE>30</MINUTE>"
+    "<SECOND>00</SECOND><SUBSECOND>0000</SUBSECOND><TIMEZONE>+0000</TIMEZONE></DATETIME></"
+    "CNTROLAREA>"
     "<DATAAREA><PROCESS_PO><POHEADER/></PROCESS_PO></DATAAREA></PROCESS_PO_006>";
 
 }  // namespace ogbdtest

@@ -47,32 +47,48 @@ using Reader = R *(*BRXOGBDC::*)(BRXOGBDC *, BRXCSRC);
 
 struct AmountCase {
     using Record = BRXOGAmount;
-    static Record *first(BRXOGBDC *b) { return b->createAMOUNTFromValue("EXTENDED", "T", "-1234.50", "USD", "D"); }
-    static Record *second(BRXOGBDC *b) { return b->createAMOUNTFromValue("EXTENDED", "T", "99.99", "EUR", "C"); }
+    static Record *first(BRXOGBDC *b) {
+        return b->createAMOUNTFromValue("EXTENDED", "T", "-1234.50", "USD", "D");
+    }
+    static Record *second(BRXOGBDC *b) {
+        return b->createAMOUNTFromValue("EXTENDED", "T", "99.99", "EUR", "C");
+    }
     static constexpr Writer<Record> add = &BRXOGBDC::addAMOUNT, set = &BRXOGBDC::setAMOUNT;
     static constexpr Reader<Record> get = &BRXOGBDC::getAMOUNT;
     static void remove(BRXOGBDC *b, Record *r) { b->deleteAMOUNT(r); }
 };
 struct OperAmtCase {
     using Record = BRXOGOperAmt;
-    static Record *first(BRXOGBDC *b) { return b->createOPERAMTFromValues("UNIT", "T", "12.5", "USD", "1", "EACH"); }
-    static Record *second(BRXOGBDC *b) { return b->createOPERAMTFromValues("UNIT", "T", "-3.25", "USD", "2.50", "KG"); }
+    static Record *first(BRXOGBDC *b) {
+        return b->createOPERAMTFromValues("UNIT", "T", "12.5", "USD", "1", "EACH");
+    }
+    static Record *second(BRXOGBDC *b) {
+        return b->createOPERAMTFromValues("UNIT", "T", "-3.25", "USD", "2.50", "KG");
+    }
     static constexpr Writer<Record> add = &BRXOGBDC::addOPERAMT, set = &BRXOGBDC::setOPERAMT;
     static constexpr Reader<Record> get = &BRXOGBDC::getOPERAMT;
     static void remove(BRXOGBDC *b, Record *r) { b->deleteOPERAMT(r); }
 };
 struct QuantityCase {
     using Record = BRXOGQuantity;
-    static Record *first(BRXOGBDC *b) { return b->createQUANTITYFromValue("ORDERED", "12", "EACH"); }
-    static Record *second(BRXOGBDC *b) { return b->createQUANTITYFromValue("ORDERED", "-0.5", "KG"); }
+    static Record *first(BRXOGBDC *b) {
+        return b->createQUANTITYFromValue("ORDERED", "12", "EACH");
+    }
+    static Record *second(BRXOGBDC *b) {
+        return b->createQUANTITYFromValue("ORDERED", "-0.5", "KG");
+    }
     static constexpr Writer<Record> add = &BRXOGBDC::addQUANTITY, set = &BRXOGBDC::setQUANTITY;
     static constexpr Reader<Record> get = &BRXOGBDC::getQUANTITY;
     static void remove(BRXOGBDC *b, Record *r) { b->deleteQUANTITY(r); }
 };
 struct TempratureCase {
     using Record = BRXOGTemprature;
-    static Record *first(BRXOGBDC *b) { return b->createTEMPRATUREFromValue("STORAGE", "C", "-18"); }
-    static Record *second(BRXOGBDC *b) { return b->createTEMPRATUREFromValue("STORAGE", "C", "4,5"); }
+    static Record *first(BRXOGBDC *b) {
+        return b->createTEMPRATUREFromValue("STORAGE", "C", "-18");
+    }
+    static Record *second(BRXOGBDC *b) {
+        return b->createTEMPRATUREFromValue("STORAGE", "C", "4,5");
+    }
     static constexpr Writer<Record> add = &BRXOGBDC::addTEMPRATURE, set = &BRXOGBDC::setTEMPRATURE;
     static constexpr Reader<Record> get = &BRXOGBDC::getTEMPRATURE;
     static void remove(BRXOGBDC *b, Record *r) { b->deleteTEMPRATURE(r); }
@@ -80,7 +96,8 @@ struct TempratureCase {
 struct DatetimeCase {
     using Record = BRXOGDatetime;
     static Record *first(BRXOGBDC *b) {
-        return b->createDATETIME("NEEDDELV", "2027", "01", "31", "23", "59", nullptr, nullptr, "-0500");
+        return b->createDATETIME("NEEDDELV", "2027", "01", "31", "23", "59", nullptr, nullptr,
+                                 "-0500");
     }
     static Record *second(BRXOGBDC *b) {
         return b->createDATETIME("NEEDDELV", "2027", "02", "01", "08", "00", "30", "1234", "+0100");
@@ -91,8 +108,12 @@ struct DatetimeCase {
 };
 struct SenderCase {
     using Record = BRXOGSender;
-    static Record *first(BRXOGBDC *b) { return b->createSENDER("WMS.01", "SHIP", "PICK", "R-1", "2", "ENG", "UTF-8", "wms"); }
-    static Record *second(BRXOGBDC *b) { return b->createSENDER("WMS.02", "SHIP", nullptr, "R-2", "0", "DEU", nullptr, nullptr); }
+    static Record *first(BRXOGBDC *b) {
+        return b->createSENDER("WMS.01", "SHIP", "PICK", "R-1", "2", "ENG", "UTF-8", "wms");
+    }
+    static Record *second(BRXOGBDC *b) {
+        return b->createSENDER("WMS.02", "SHIP", nullptr, "R-2", "0", "DEU", nullptr, nullptr);
+    }
     static constexpr Writer<Record> add = &BRXOGBDC::addSENDER, set = &BRXOGBDC::setSENDER;
     static constexpr Reader<Record> get = &BRXOGBDC::getSENDER;
     static void remove(BRXOGBDC *b, Record *r) { b->deleteSENDER(r); }
@@ -109,8 +130,10 @@ struct ControlAreaCase {
     using Record = BRXOGCntrolarea;
     static Record *make(BRXOGBDC *b, const char *verb, const char *task, const char *hour) {
         BRXOGBSR *bsr = b->createBSR(verb, "ITEM", "001");
-        BRXOGSender *sender = b->createSENDER("PLM.01", "ENG", task, "R-9", "1", "ENG", "UTF-8", nullptr);
-        BRXOGDatetime *dt = b->createDATETIME("CREATION", "2026", "12", "15", hour, "00", nullptr, nullptr, "+0000");
+        BRXOGSender *sender =
+            b->createSENDER("PLM.01", "ENG", task, "R-9", "1", "ENG", "UTF-8", nullptr);
+        BRXOGDatetime *dt = b->createDATETIME("CREATION", "2026", "12", "15", hour, "00", nullptr,
+                                              nullptr, "+0000");
         Record *area = b->createCNTROLAREA(bsr, sender, dt);
         b->deleteBSR(bsr);
         b->deleteSENDER(sender);
@@ -151,8 +174,8 @@ protected:
     }
 };
 
-using SegmentCases = testing::Types<AmountCase, OperAmtCase, QuantityCase, TempratureCase, DatetimeCase,
-                                    SenderCase, BsrCase, ControlAreaCase>;
+using SegmentCases = testing::Types<AmountCase, OperAmtCase, QuantityCase, TempratureCase,
+                                    DatetimeCase, SenderCase, BsrCase, ControlAreaCase>;
 TYPED_TEST_SUITE(Segments, SegmentCases);
 
 TYPED_TEST(Segments, AddedSegmentReadsBackWithEveryCursorFlag) {
@@ -245,15 +268,16 @@ TEST_F(OgbdTest, CursorFlagOneCallsAddSegmentAndOthersTheSegmentsOwnMethod) {
         Document doc(kEmptyBod);
         doc.moveTo("POHEADER");
         DebugLevel level(3);
-        std::vector<std::string> out =
-            lines(stdoutOf([&] { EXPECT_EQ(bod->addAMOUNT(bod.get(), doc.get(), amount, fMoveCursor), 1); }));
+        std::vector<std::string> out = lines(stdoutOf(
+            [&] { EXPECT_EQ(bod->addAMOUNT(bod.get(), doc.get(), amount, fMoveCursor), 1); }));
         const char *method = fMoveCursor == 1 ? "addSegment" : "addAMOUNT";
         std::vector<std::string> expected = {
             "BRXOGBDC::addAMOUNT: entering ...",
             "BRXOGBDC::addAMOUNT: fMoveCursor=" + std::to_string(fMoveCursor),
-            "BRXOGBDC::addAMOUNT: Instantiating Java class <com/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegAmount>",
-            std::string("BRXOGBDC::addAMOUNT: return from calling static Java method <") + method + "> of class " +
-                bodClass,
+            "BRXOGBDC::addAMOUNT: Instantiating Java class "
+            "<com/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegAmount>",
+            std::string("BRXOGBDC::addAMOUNT: return from calling static Java method <") + method +
+                "> of class " + bodClass,
             "BRXOGBDC::addAMOUNT: leaving ...",
         };
         EXPECT_EQ(out, expected) << fMoveCursor;
@@ -269,10 +293,14 @@ TEST_F(OgbdTest, SegmentClassesAreAnnouncedUnderTheirOwnPrefix) {
     std::vector<std::string> out =
         lines(stdoutOf([&] { EXPECT_EQ(bod->setQUANTITY(bod.get(), doc.get(), quantity, 1), 0); }));
     ASSERT_EQ(out.size(), 4u);
-    EXPECT_EQ(out[1], "BRXOGBDC::initVEXOOGSegQuantity: Instantiating Java class "
-                      "<com/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegQuantity>");
-    EXPECT_EQ(out[2], std::string("BRXOGBDC::setQUANTITY: return from calling static Java method <setSegment> "
-                                  "of class <") + kBodClass + ">");
+    EXPECT_EQ(out[1],
+              "BRXOGBDC::initVEXOOGSegQuantity: Instantiating Java class "
+              "<com/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegQuantity>");
+    EXPECT_EQ(
+        out[2],
+        std::string("BRXOGBDC::setQUANTITY: return from calling static Java method <setSegment> "
+                    "of class <") +
+            kBodClass + ">");
     bod->deleteQUANTITY(quantity);
 }
 
@@ -294,7 +322,8 @@ TEST_F(OgbdTest, AddBsrWithFieldsCallsTheThreeStringOverload) {
     }));
     std::vector<std::string> expected = {
         "BRXOGBDC::addBSRWithFields: entering ...",
-        std::string("BRXOGBDC::addBSRWithFields: return from calling static Java method <addBSR> of class <") +
+        std::string("BRXOGBDC::addBSRWithFields: return from calling static Java method <addBSR> "
+                    "of class <") +
             kBodClass + ">",
         "BRXOGBDC::addBSRWithFields: leaving ...",
     };
@@ -315,7 +344,8 @@ TEST_F(OgbdTest, AddControlAreaPrintsItsResultAtEveryLevel) {
     BRXOGCntrolarea *area = ControlAreaCase::first(bod.get());
     EXPECT_EQ(stdoutOf([&] { EXPECT_EQ(bod->addCNTROLAREA(bod.get(), doc.get(), area, 0), 1); }),
               "BRXOGBDC::addCNTROLAREA:1<1>\n");
-    EXPECT_EQ(stdoutOf([&] { EXPECT_EQ(bod->setCNTROLAREA(bod.get(), doc.get(), area, 0), 1); }), "");
+    EXPECT_EQ(stdoutOf([&] { EXPECT_EQ(bod->setCNTROLAREA(bod.get(), doc.get(), area, 0), 1); }),
+              "");
     BRXOGCntrolarea *back = bod->getCNTROLAREA(bod.get(), doc.get());
     expectSame(area, back);
     bod->deleteCNTROLAREA(back);
@@ -328,7 +358,8 @@ TEST_F(OgbdTest, ControlAreaWithoutAPartIsRefused) {
     Document doc(kEmptyBod);
     BRXOGCntrolarea *area = ControlAreaCase::first(bod.get());
     BRXOGSender *sender = std::exchange(area->sender, nullptr);
-    EXPECT_EQ(stdoutOf([&] { EXPECT_EQ(bod->addCNTROLAREA(bod.get(), doc.get(), area, 0), -1); }), "");
+    EXPECT_EQ(stdoutOf([&] { EXPECT_EQ(bod->addCNTROLAREA(bod.get(), doc.get(), area, 0), -1); }),
+              "");
     EXPECT_EQ(bod->setCNTROLAREA(bod.get(), doc.get(), area, 1), -1);
     EXPECT_EQ(rt.errorCount(), 0);
     area->sender = sender;
@@ -350,17 +381,26 @@ TEST_F(OgbdTest, ControlAreaOfAWholeBod) {
 
 const char *kTwoOfEach =
     "<SHOW_PO_006><DATAAREA>"
-    "<AMOUNT qualifier=\"EXTENDED\" type=\"T\"><VALUE>100</VALUE><NUMOFDEC>2</NUMOFDEC><SIGN>+</SIGN>"
+    "<AMOUNT qualifier=\"EXTENDED\" "
+    "type=\"T\"><VALUE>100</VALUE><NUMOFDEC>2</NUMOFDEC><SIGN>+</SIGN>"
     "<CURRENCY>USD</CURRENCY><DRCR>D</DRCR></AMOUNT>"
-    "<AMOUNT qualifier=\"UNIT\" type=\"T\"><VALUE>5</VALUE><NUMOFDEC></NUMOFDEC><CURRENCY>USD</CURRENCY>"
+    "<AMOUNT qualifier=\"UNIT\" "
+    "type=\"T\"><VALUE>5</VALUE><NUMOFDEC></NUMOFDEC><CURRENCY>USD</CURRENCY>"
     "<DRCR>C</DRCR></AMOUNT>"
     "<OPERAMT qualifier=\"UNIT\" type=\"T\"><VALUE>1250</VALUE><NUMOFDEC>2</NUMOFDEC><SIGN>+</SIGN>"
-    "<CURRENCY>USD</CURRENCY><UOMVALUE>1</UOMVALUE><UOMNUMDEC>0</UOMNUMDEC><UOM>EACH</UOM></OPERAMT>"
-    "<QUANTITY qualifier=\"ORDERED\"><VALUE>3</VALUE><NUMOFDEC>0</NUMOFDEC><SIGN>+</SIGN><UOM>EACH</UOM></QUANTITY>"
-    "<QUANTITY qualifier=\"SHIPPED\"><VALUE>2</VALUE><NUMOFDEC>0</NUMOFDEC><SIGN>+</SIGN><UOM>EACH</UOM></QUANTITY>"
-    "<TEMPRATURE qualifier=\"STORAGE\" type=\"C\"><VALUE>185</VALUE><NUMOFDEC>1</NUMOFDEC><SIGN>-</SIGN>"
+    "<CURRENCY>USD</CURRENCY><UOMVALUE>1</UOMVALUE><UOMNUMDEC>0</UOMNUMDEC><UOM>EACH</UOM></"
+    "OPERAMT>"
+    "<QUANTITY "
+    "qualifier=\"ORDERED\"><VALUE>3</VALUE><NUMOFDEC>0</NUMOFDEC><SIGN>+</SIGN><UOM>EACH</UOM></"
+    "QUANTITY>"
+    "<QUANTITY "
+    "qualifier=\"SHIPPED\"><VALUE>2</VALUE><NUMOFDEC>0</NUMOFDEC><SIGN>+</SIGN><UOM>EACH</UOM></"
+    "QUANTITY>"
+    "<TEMPRATURE qualifier=\"STORAGE\" "
+    "type=\"C\"><VALUE>185</VALUE><NUMOFDEC>1</NUMOFDEC><SIGN>-</SIGN>"
     "</TEMPRATURE>"
-    "<DATETIME qualifier=\"PROMISED\"><YEAR>2027</YEAR><MONTH>01</MONTH><DAY>02</DAY><HOUR>03</HOUR>"
+    "<DATETIME "
+    "qualifier=\"PROMISED\"><YEAR>2027</YEAR><MONTH>01</MONTH><DAY>02</DAY><HOUR>03</HOUR>"
     "<MINUTE>04</MINUTE><TIMEZONE>+0000</TIMEZONE></DATETIME>"
     "</DATAAREA></SHOW_PO_006>";
 
@@ -376,7 +416,8 @@ TEST_F(OgbdTest, ChildReadersSelectByQualifierAndType) {
     ASSERT_TRUE(shipped);
     EXPECT_STREQ(shipped->value, "2");
     bod->deleteQUANTITY(shipped);
-    BRXOGOperAmt *operamt = bod->getChildOPERAMT(bod.get(), doc.get(), "UNIT", nullptr);  // null matches any type
+    BRXOGOperAmt *operamt =
+        bod->getChildOPERAMT(bod.get(), doc.get(), "UNIT", nullptr);  // null matches any type
     ASSERT_TRUE(operamt);
     EXPECT_EQ(take(bod->getOPERAMTValue(operamt)), "+12.50");
     EXPECT_EQ(take(bod->getOPERAMTUOMValue(operamt)), "+1");
@@ -396,7 +437,9 @@ TEST_F(OgbdTest, ChildReadersSelectByQualifierAndType) {
 TEST_F(OgbdTest, ChildReadersTreatNullSelectorsAsTheirTableSays) {
     Document doc(kTwoOfEach);
     DebugLevel level(3);
-    EXPECT_EQ(stdoutOf([&] { EXPECT_EQ(bod->getChildAMOUNT(bod.get(), doc.get(), "UNIT", nullptr), nullptr); }),
+    EXPECT_EQ(stdoutOf([&] {
+                  EXPECT_EQ(bod->getChildAMOUNT(bod.get(), doc.get(), "UNIT", nullptr), nullptr);
+              }),
               "BRXOGBDC::getChildAMOUNT: entering ...\n");
     EXPECT_EQ(bod->getChildDATETIME(bod.get(), doc.get(), nullptr), nullptr);
     std::vector<std::string> out = lines(stdoutOf([&] {
@@ -405,8 +448,10 @@ TEST_F(OgbdTest, ChildReadersTreatNullSelectorsAsTheirTableSays) {
         bod->deleteQUANTITY(any);
     }));
     ASSERT_GE(out.size(), 2u);
-    EXPECT_EQ(out[1], std::string("BRXOGBDC::getChildQUANTITY: return from calling static Java method "
-                                  "<getChildQUANTITY> of class <") + kBodClass + ">");
+    EXPECT_EQ(out[1],
+              std::string("BRXOGBDC::getChildQUANTITY: return from calling static Java method "
+                          "<getChildQUANTITY> of class <") +
+                  kBodClass + ">");
 }
 
 TEST_F(OgbdTest, GetSegmentElementMovesToTheNthMatch) {
@@ -416,21 +461,28 @@ TEST_F(OgbdTest, GetSegmentElementMovesToTheNthMatch) {
     ASSERT_TRUE(here);
     EXPECT_STREQ(here->qualifier, "SHIPPED");
     bod->deleteQUANTITY(here);
-    EXPECT_EQ(bod->getSegmentElement(bod.get(), doc.get(), "AMOUNT", "", "", "", 1), 0);  // none below the cursor
+    EXPECT_EQ(bod->getSegmentElement(bod.get(), doc.get(), "AMOUNT", "", "", "", 1),
+              0);  // none below the cursor
     EXPECT_EQ(bod->getSegmentElement(bod.get(), doc.get(), "AMOUNT", nullptr, "", "", 1), -1);
     EXPECT_EQ(rt.errorCount(), 0);
-    EXPECT_EQ(bod->getSegmentElement(bod.get(), doc.get(), "AMOUNT", "", "", "", 0), -1);  // Java refuses 0
+    EXPECT_EQ(bod->getSegmentElement(bod.get(), doc.get(), "AMOUNT", "", "", "", 0),
+              -1);  // Java refuses 0
     ASSERT_EQ(rt.errorCount(), 1);
-    EXPECT_EQ(rt.message(0).rfind("BRXOGBDC::getSegmentElement: Java Exception <", 0), 0u) << rt.message(0);
+    EXPECT_EQ(rt.message(0).rfind("BRXOGBDC::getSegmentElement: Java Exception <", 0), 0u)
+        << rt.message(0);
     EXPECT_STREQ(rt.error(0).function, "getSegmentElement");
 }
 
 // ---- BOD queries ------------------------------------------------------------------------------
 
 const char *kConfirmBod =
-    "<CONFIRM_BOD_004><CNTROLAREA><BSR><VERB value=\"CONFIRM\">CONFIRM</VERB><NOUN value=\"BOD\">BOD</NOUN>"
-    "<REVISION value=\"004\">004</REVISION></BSR><SENDER><LOGICALID>WMS.01</LOGICALID><COMPONENT>C</COMPONENT>"
-    "<TASK/><REFERENCEID>ACK-1</REFERENCEID><CONFIRMATION>0</CONFIRMATION><LANGUAGE>ENG</LANGUAGE></SENDER>"
+    "<CONFIRM_BOD_004><CNTROLAREA><BSR><VERB value=\"CONFIRM\">CONFIRM</VERB><NOUN "
+    "value=\"BOD\">BOD</NOUN>"
+    "<REVISION "
+    "value=\"004\">004</REVISION></BSR><SENDER><LOGICALID>WMS.01</LOGICALID><COMPONENT>C</"
+    "COMPONENT>"
+    "<TASK/><REFERENCEID>ACK-1</REFERENCEID><CONFIRMATION>0</CONFIRMATION><LANGUAGE>ENG</"
+    "LANGUAGE></SENDER>"
     "</CNTROLAREA><DATAAREA><CONFIRM_BOD><CONFIRM><STATUSLVL>%s</STATUSLVL></CONFIRM></CONFIRM_BOD>"
     "</DATAAREA></CONFIRM_BOD_004>";
 
@@ -486,9 +538,10 @@ TEST_F(OgbdTest, AQueryJavaRefusesLeavesOneRecordNamingItself) {
     const char *names[] = {"getLogicalId", "getConfirmation", "isCnfDDAStatusLvlError"};
     for (int i = 0; i < 3; ++i) {
         std::string message = rt.message(i);
-        EXPECT_EQ(message.rfind(std::string("BRXOGBDC::") + names[i] + ": Java Exception <", 0), 0u) << message;
-        EXPECT_NE(message.find(std::string("> when calling static method <") + names[i] + "> of class <" + kBodClass +
-                               ">"),
+        EXPECT_EQ(message.rfind(std::string("BRXOGBDC::") + names[i] + ": Java Exception <", 0), 0u)
+            << message;
+        EXPECT_NE(message.find(std::string("> when calling static method <") + names[i] +
+                               "> of class <" + kBodClass + ">"),
                   std::string::npos)
             << message;
         EXPECT_STREQ(rt.error(i).function, names[i]);
@@ -502,7 +555,8 @@ TEST_F(OgbdTest, CurrentDateTimeHasEveryField) {
     BRXOGDatetime *now = bod->BRXDTTMC_createCurrent(bod.get(), "CREATION");
     ASSERT_TRUE(now);
     EXPECT_STREQ(now->qualifier, "CREATION");
-    for (const auto &field : ogbd::Segment<BRXOGDatetime>::fields) EXPECT_TRUE(now->*field.member) << field.getter;
+    for (const auto &field : ogbd::Segment<BRXOGDatetime>::fields)
+        EXPECT_TRUE(now->*field.member) << field.getter;
     EXPECT_EQ(std::strlen(now->year), 4u);
     EXPECT_EQ(std::strlen(now->subsecond), 4u);
     bod->deleteDATETIME(now);
@@ -513,17 +567,22 @@ TEST_F(OgbdTest, CurrentDateTimeHasEveryField) {
 TEST_F(OgbdTest, DateTimeFromTextAndFormattedBack) {
     DebugLevel level(3);
     BRXOGDatetime *dt = nullptr;
-    std::vector<std::string> out = lines(stdoutOf(
-        [&] { dt = bod->BRXDTTMC_createDatetime(bod.get(), "SHIP", "2026-12-15T06:30:00+01:00", ""); }));
+    std::vector<std::string> out = lines(stdoutOf([&] {
+        dt = bod->BRXDTTMC_createDatetime(bod.get(), "SHIP", "2026-12-15T06:30:00+01:00", "");
+    }));
     ASSERT_TRUE(dt);
     EXPECT_STREQ(dt->year, "2026");
     EXPECT_STREQ(dt->hour, "06");
     EXPECT_STREQ(dt->timezone, "+0100");
     ASSERT_GE(out.size(), 3u);
-    EXPECT_EQ(out[1], "BRXOGBDC::initVEXOOGSegDatetime: Instantiating Java class "
-                      "<com/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegDatetime>");
-    EXPECT_EQ(out[2], std::string("BRXOGBDC::BRXDTTMC_createDatetime: return from calling static Java method "
-                                  "<createDatetime> of class <") + kBodClass + ">");
+    EXPECT_EQ(out[1],
+              "BRXOGBDC::initVEXOOGSegDatetime: Instantiating Java class "
+              "<com/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegDatetime>");
+    EXPECT_EQ(
+        out[2],
+        std::string("BRXOGBDC::BRXDTTMC_createDatetime: return from calling static Java method "
+                    "<createDatetime> of class <") +
+            kBodClass + ">");
     EXPECT_EQ(take(bod->getFormattedDate(bod.get(), dt, "yyyy-MM-dd HH:mm")), "2026-12-15 06:30");
     EXPECT_EQ(bod->getFormattedDate(bod.get(), dt, nullptr), nullptr);
     bod->deleteDATETIME(dt);
@@ -533,15 +592,19 @@ TEST_F(OgbdTest, DateTimeFromTextAndFormattedBack) {
 TEST_F(OgbdTest, DateTimeFailuresNameTheirMethodsAsTheKitExpects) {
     EXPECT_EQ(bod->BRXDTTMC_createDatetime(bod.get(), "SHIP", "not a date", ""), nullptr);
     ASSERT_EQ(rt.errorCount(), 1);
-    EXPECT_EQ(rt.message(0).rfind("BRXOGBDC::BRXDTTMC_createDatetime: Java Exception <", 0), 0u) << rt.message(0);
-    EXPECT_NE(rt.message(0).find(std::string("> when calling static method <create_Datetime> of class <") +
-                                 kBodClass + ">"),
+    EXPECT_EQ(rt.message(0).rfind("BRXOGBDC::BRXDTTMC_createDatetime: Java Exception <", 0), 0u)
+        << rt.message(0);
+    EXPECT_NE(rt.message(0).find(
+                  std::string("> when calling static method <create_Datetime> of class <") +
+                  kBodClass + ">"),
               std::string::npos);
     EXPECT_STREQ(rt.error(0).function, "BRXDTTMC_createDatetime");
-    BRXOGDatetime *dt = bod->createDATETIME("SHIP", "2026", "12", "15", "06", "30", nullptr, nullptr, "+0100");
+    BRXOGDatetime *dt =
+        bod->createDATETIME("SHIP", "2026", "12", "15", "06", "30", nullptr, nullptr, "+0100");
     EXPECT_EQ(bod->getFormattedDate(bod.get(), dt, "yyyy-MM-dd'"), nullptr);  // a malformed pattern
     ASSERT_EQ(rt.errorCount(), 2);
-    EXPECT_EQ(rt.message(1).rfind("BRXOGBDC::getFormattedDate: Java Exception <", 0), 0u) << rt.message(1);
+    EXPECT_EQ(rt.message(1).rfind("BRXOGBDC::getFormattedDate: Java Exception <", 0), 0u)
+        << rt.message(1);
     EXPECT_STREQ(rt.error(1).function, "getFormattedDate");
     bod->deleteDATETIME(dt);
 }
@@ -556,7 +619,8 @@ TEST(OgbdObject, CreateWithoutRuntimeOwnsOne) {
     EXPECT_EQ(BRXRT_liveCount(), before + 1);
     DebugLevel level(4);
     std::string out = stdoutOf([&] { bod->BRXOGBDC_delete(bod); });
-    EXPECT_NE(out.find("BRXOGBDC::BRXOGBDC_delete: f->fmrtInternalFlag <1>, deleting FMRT\n"), std::string::npos);
+    EXPECT_NE(out.find("BRXOGBDC::BRXOGBDC_delete: f->fmrtInternalFlag <1>, deleting FMRT\n"),
+              std::string::npos);
     EXPECT_EQ(BRXRT_liveCount(), before);
 }
 
@@ -570,8 +634,8 @@ TEST(OgbdObject, ObjectsShareTheTableAndLeaveTheCallersRuntime) {
     EXPECT_EQ(first->record, second->record);
     EXPECT_EQ(*second->fmrtInternalFlag, 0);
     std::vector<std::string> expected = {
-        "BRXOGBDC::BRXOGBDC_create: entering ...",    "BRXOGBDC::init_ogbdC2ogbdJ: entering ...",
-        "BRXOGBDC::setBRXOGBDC: entering ...",        "BRXOGBDC::setBRXOGBDC: leaving ...",
+        "BRXOGBDC::BRXOGBDC_create: entering ...", "BRXOGBDC::init_ogbdC2ogbdJ: entering ...",
+        "BRXOGBDC::setBRXOGBDC: entering ...",     "BRXOGBDC::setBRXOGBDC: leaving ...",
         "BRXOGBDC::BRXOGBDC_create: leaving ...",
     };
     EXPECT_EQ(out, expected);

@@ -38,18 +38,21 @@ TEST_P(BodText, ASegmentFieldComesBackByteExact) {
 }
 
 TEST_P(BodText, ALogicalIdIsSetAndReadBackByteExact) {
-    std::optional<std::string> changed = take(bod->setLogicalId(bod.get(), kEmptyBod, GetParam().text));
+    std::optional<std::string> changed =
+        take(bod->setLogicalId(bod.get(), kEmptyBod, GetParam().text));
     ASSERT_TRUE(changed);
     EXPECT_EQ(take(bod->getLogicalId(bod.get(), changed->c_str())), GetParam().text);
     EXPECT_EQ(rt.errorCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, BodText, testing::ValuesIn(bindingtest::kTexts), caseName<TextCase>);
+INSTANTIATE_TEST_SUITE_P(Texts, BodText, testing::ValuesIn(bindingtest::kTexts),
+                         caseName<TextCase>);
 
 TEST(BodTexts, TheSixByteFormOfOlderCallersIsStillAccepted) {
     Runtime rt;
     Bod bod = create(rt.get());
-    std::optional<std::string> changed = take(bod->setLogicalId(bod.get(), kEmptyBod, bindingtest::kModifiedEmoji));
+    std::optional<std::string> changed =
+        take(bod->setLogicalId(bod.get(), kEmptyBod, bindingtest::kModifiedEmoji));
     ASSERT_TRUE(changed);
     EXPECT_EQ(take(bod->getLogicalId(bod.get(), changed->c_str())), bindingtest::kStandardEmoji);
 }
@@ -58,7 +61,8 @@ class BodInvalidText : public BodTextTest, public testing::TestWithParam<Invalid
 protected:
     void expectOneRefusal(const std::string &operation, const std::string &place) {
         ASSERT_EQ(rt.errorCount(), 1);
-        EXPECT_EQ(rt.message(0), "BRXOGBDC::" + operation + bindingtest::refusal(GetParam().offset, place));
+        EXPECT_EQ(rt.message(0),
+                  "BRXOGBDC::" + operation + bindingtest::refusal(GetParam().offset, place));
         EXPECT_EQ(rt.error(0).function, operation);
         EXPECT_STREQ(rt.error(0).code, "CIF2001");
     }
@@ -73,8 +77,10 @@ TEST_P(BodInvalidText, ASegmentFieldIsRefusedAndTheDocumentUnchanged) {
 
 TEST_P(BodInvalidText, AFieldOfAControlAreaPartIsRefusedAndTheDocumentUnchanged) {
     BRXOGBSR *bsr = bod->createBSR("SYNC", "ITEM", "001");
-    BRXOGSender *sender = bod->createSENDER("PLM.01", GetParam().text, "T", "R-9", "1", "ENG", "UTF-8", nullptr);
-    BRXOGDatetime *dt = bod->createDATETIME("CREATION", "2026", "12", "15", "05", "00", nullptr, nullptr, "+0000");
+    BRXOGSender *sender =
+        bod->createSENDER("PLM.01", GetParam().text, "T", "R-9", "1", "ENG", "UTF-8", nullptr);
+    BRXOGDatetime *dt =
+        bod->createDATETIME("CREATION", "2026", "12", "15", "05", "00", nullptr, nullptr, "+0000");
     BRXOGCntrolarea *area = bod->createCNTROLAREA(bsr, sender, dt);
     const std::string before = doc.text();
     EXPECT_EQ(bod->setCNTROLAREA(bod.get(), doc.get(), area, 0), -1);

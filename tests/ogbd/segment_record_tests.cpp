@@ -35,39 +35,66 @@ bool madeAndFreed(Record *record, void (*remove)(Record *)) {
 
 const std::vector<Constructor> &constructors() {
     static const std::vector<Constructor> list = {
-        {"createAMOUNT", {1, 1, 1, 1, 1, 1, 1}, [](auto &a) {
-             return madeAndFreed(createAMOUNT(a[0], a[1], a[2], a[3], a[4], a[5], a[6]), deleteAMOUNT);
+        {"createAMOUNT",
+         {1, 1, 1, 1, 1, 1, 1},
+         [](auto &a) {
+             return madeAndFreed(createAMOUNT(a[0], a[1], a[2], a[3], a[4], a[5], a[6]),
+                                 deleteAMOUNT);
          }},
-        {"createAMOUNTFromValue", {1, 1, 1, 1, 1}, [](auto &a) {
+        {"createAMOUNTFromValue",
+         {1, 1, 1, 1, 1},
+         [](auto &a) {
              return madeAndFreed(createAMOUNTFromValue(a[0], a[1], a[2], a[3], a[4]), deleteAMOUNT);
          }},
-        {"createDATETIME", {1, 1, 1, 1, 1, 1, 0, 0, 1}, [](auto &a) {
-             return madeAndFreed(createDATETIME(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]),
-                                 deleteDATETIME);
+        {"createDATETIME",
+         {1, 1, 1, 1, 1, 1, 0, 0, 1},
+         [](auto &a) {
+             return madeAndFreed(
+                 createDATETIME(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]),
+                 deleteDATETIME);
          }},
-        {"createOPERAMT", {1, 1, 1, 1, 1, 1, 1, 1, 1}, [](auto &a) {
-             return madeAndFreed(createOPERAMT(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]),
+        {"createOPERAMT",
+         {1, 1, 1, 1, 1, 1, 1, 1, 1},
+         [](auto &a) {
+             return madeAndFreed(
+                 createOPERAMT(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]),
+                 deleteOPERAMT);
+         }},
+        {"createOPERAMTFromValues",
+         {1, 1, 1, 1, 1, 1},
+         [](auto &a) {
+             return madeAndFreed(createOPERAMTFromValues(a[0], a[1], a[2], a[3], a[4], a[5]),
                                  deleteOPERAMT);
          }},
-        {"createOPERAMTFromValues", {1, 1, 1, 1, 1, 1}, [](auto &a) {
-             return madeAndFreed(createOPERAMTFromValues(a[0], a[1], a[2], a[3], a[4], a[5]), deleteOPERAMT);
-         }},
-        {"createQUANTITY", {1, 1, 1, 1, 1}, [](auto &a) {
+        {"createQUANTITY",
+         {1, 1, 1, 1, 1},
+         [](auto &a) {
              return madeAndFreed(createQUANTITY(a[0], a[1], a[2], a[3], a[4]), deleteQUANTITY);
          }},
-        {"createQUANTITYFromValue", {1, 1, 1}, [](auto &a) {
+        {"createQUANTITYFromValue",
+         {1, 1, 1},
+         [](auto &a) {
              return madeAndFreed(createQUANTITYFromValue(a[0], a[1], a[2]), deleteQUANTITY);
          }},
-        {"createSENDER", {1, 1, 0, 1, 1, 1, 0, 0}, [](auto &a) {
-             return madeAndFreed(createSENDER(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]), deleteSENDER);
+        {"createSENDER",
+         {1, 1, 0, 1, 1, 1, 0, 0},
+         [](auto &a) {
+             return madeAndFreed(createSENDER(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]),
+                                 deleteSENDER);
          }},
-        {"createTEMPRATURE", {1, 1, 1, 1, 1}, [](auto &a) {
+        {"createTEMPRATURE",
+         {1, 1, 1, 1, 1},
+         [](auto &a) {
              return madeAndFreed(createTEMPRATURE(a[0], a[1], a[2], a[3], a[4]), deleteTEMPRATURE);
          }},
-        {"createTEMPRATUREFromValue", {1, 1, 1}, [](auto &a) {
+        {"createTEMPRATUREFromValue",
+         {1, 1, 1},
+         [](auto &a) {
              return madeAndFreed(createTEMPRATUREFromValue(a[0], a[1], a[2]), deleteTEMPRATURE);
          }},
-        {"createBSR", {1, 1, 1}, [](auto &a) { return madeAndFreed(createBSR(a[0], a[1], a[2]), deleteBSR); }},
+        {"createBSR",
+         {1, 1, 1},
+         [](auto &a) { return madeAndFreed(createBSR(a[0], a[1], a[2]), deleteBSR); }},
     };
     return list;
 }
@@ -101,13 +128,15 @@ TEST(Constructors, CopyTheTextsTheyAreGiven) {
 }
 
 TEST(Constructors, DatetimeDefaultsSecondAndSubsecond) {
-    BRXOGDatetime *dt = createDATETIME("CREATION", "2026", "12", "15", "04", "30", nullptr, nullptr, "+0000");
+    BRXOGDatetime *dt =
+        createDATETIME("CREATION", "2026", "12", "15", "04", "30", nullptr, nullptr, "+0000");
     ASSERT_TRUE(dt);
     EXPECT_STREQ(dt->second, "00");
     EXPECT_STREQ(dt->subsecond, "0000");
     EXPECT_STREQ(dt->timezone, "+0000");
     deleteDATETIME(dt);
-    EXPECT_EQ(createDATETIME("CREATION", "2026", "12", "15", "04", "30", "10", "0001", nullptr), nullptr);
+    EXPECT_EQ(createDATETIME("CREATION", "2026", "12", "15", "04", "30", "10", "0001", nullptr),
+              nullptr);
 }
 
 TEST(Constructors, SenderLeavesOptionalFieldsNull) {
@@ -126,12 +155,9 @@ struct FromValueCase {
 };
 
 const FromValueCase kFromValueCases[] = {
-    {"-12.34", "1234", "2", "-", "-12.34"},
-    {"+5", "5", "0", "+", "+5"},
-    {"7,5", "75", "1", "+", "+7.5"},
-    {"0.005", "0005", "3", "+", "+0.005"},
-    {" 42 ", "42", "0", "+", "+42"},
-    {".", "0", "0", "+", "+0"},
+    {"-12.34", "1234", "2", "-", "-12.34"}, {"+5", "5", "0", "+", "+5"},
+    {"7,5", "75", "1", "+", "+7.5"},        {"0.005", "0005", "3", "+", "+0.005"},
+    {" 42 ", "42", "0", "+", "+42"},        {".", "0", "0", "+", "+0"},
 };
 
 TEST(FromValue, AmountQuantityAndTemperatureSplitTheTextAndGiveItBack) {
@@ -209,7 +235,8 @@ TEST(ValueFunctions, GiveNullForIncompleteRecords) {
 TEST(ControlArea, CopiesItsThreeRecords) {
     BRXOGBSR *bsr = createBSR("PROCESS", "PO", "006");
     BRXOGSender *sender = createSENDER("LID", "COMP", "TASK", "REF", "1", "ENG", "UTF-8", "AUTH");
-    BRXOGDatetime *dt = createDATETIME("CREATION", "2026", "12", "15", "04", "30", "10", "0001", "+0100");
+    BRXOGDatetime *dt =
+        createDATETIME("CREATION", "2026", "12", "15", "04", "30", "10", "0001", "+0100");
     BRXOGCntrolarea *area = createCNTROLAREA(bsr, sender, dt);
     ASSERT_TRUE(area);
     ASSERT_TRUE(area->bsr && area->sender && area->datetime);

@@ -45,7 +45,7 @@ const ParseCase kParseCases[] = {
     {"1,234.5", "1,2345", "+", "1"},  // only the point separates when there is one
     {"x12", "12", "x", "0"},          // any other first character is the sign
     {"12", "12", "+", "0"},
-    {"  -3.5  ", "35", "-", "1"},     // blanks around the text are dropped
+    {"  -3.5  ", "35", "-", "1"},  // blanks around the text are dropped
     {"", "", "", "0"},
     {"   ", "", "", "0"},
     {"-", "", "-", "0"},
@@ -53,10 +53,14 @@ const ParseCase kParseCases[] = {
     {"-.5", "5", "-", "1"},
     {"+,5", "5", "+", "1"},
     {"12.", "12", "+", "0"},
-    {"1.2.3", "12.3", "+", "3"},      // a second point stays in the digits
+    {"1.2.3", "12.3", "+", "3"},  // a second point stays in the digits
     {"0.000", "0000", "+", "3"},
-    {"- 1", " 1", "-", "0"},          // inner blanks are not the parser's business
-    {"\xC3\xA9" "1", "\xA9" "1", "\xC3", "0"},  // the first byte, not the first character
+    {"- 1", " 1", "-", "0"},  // inner blanks are not the parser's business
+    {"\xC3\xA9"
+     "1",
+     "\xA9"
+     "1",
+     "\xC3", "0"},  // the first byte, not the first character
 };
 
 TEST(ParseValue, SplitsTheTextIntoDigitsSignAndPlaces) {
@@ -111,7 +115,8 @@ const CombineCase kCombineCases[] = {
 TEST(CombineValue, WritesTheSignedDecimalText) {
     for (const CombineCase &c : kCombineCases) {
         SCOPED_TRACE(std::string("value <") + (c.value ? c.value : "NULL") + "> sign <" +
-                     (c.sign ? c.sign : "NULL") + "> numDec <" + (c.numDec ? c.numDec : "NULL") + ">");
+                     (c.sign ? c.sign : "NULL") + "> numDec <" + (c.numDec ? c.numDec : "NULL") +
+                     ">");
         std::optional<std::string> result = combine(c.value, c.sign, c.numDec);
         if (c.result) {
             EXPECT_EQ(result, c.result);
@@ -136,8 +141,8 @@ TEST(CombineValue, KeepsDigitsLongerThanThePlaces) {
 
 // Decimal texts in the form combineValue writes come back unchanged through parseValue.
 TEST(RoundTrip, NormalTextsComeBackUnchanged) {
-    const char *texts[] = {"+0", "-12.34", "+0.005", "+1.23", "+12", "-0.1", "+123456789.987654321",
-                           "-1000", "+0.00"};
+    const char *texts[] = {
+        "+0", "-12.34", "+0.005", "+1.23", "+12", "-0.1", "+123456789.987654321", "-1000", "+0.00"};
     for (const char *text : texts) {
         SCOPED_TRACE(text);
         Parsed parsed = parse(text);
@@ -148,12 +153,13 @@ TEST(RoundTrip, NormalTextsComeBackUnchanged) {
 TEST(RoundTrip, OtherTextsComeBackNormalised) {
     struct Case {
         const char *text, *normal;
-    } cases[] = {{"12", "+12"}, {"007.50", "+7.50"}, {".5", "+0.5"}, {"7,5", "+7.5"},
-                 {" -3 ", "-3"}, {".", "+0"}, {"", "+0."}};
+    } cases[] = {{"12", "+12"},  {"007.50", "+7.50"}, {".5", "+0.5"}, {"7,5", "+7.5"},
+                 {" -3 ", "-3"}, {".", "+0"},         {"", "+0."}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         Parsed parsed = parse(c.text);
-        EXPECT_EQ(combine(parsed.digits.c_str(), parsed.sign.c_str(), parsed.numDec.c_str()), c.normal);
+        EXPECT_EQ(combine(parsed.digits.c_str(), parsed.sign.c_str(), parsed.numDec.c_str()),
+                  c.normal);
     }
 }
 
@@ -186,10 +192,11 @@ TEST_F(Traced, CombineValueTracesItsArgumentsAndLeaving) {
 }
 
 TEST_F(Traced, NothingIsWrittenBelowLevelThree) {
-    EXPECT_EQ(printed(2, [] {
-                  parse("-12.34");
-                  combine("1234", "-", "2");
-              }),
+    EXPECT_EQ(printed(2,
+                      [] {
+                          parse("-12.34");
+                          combine("1234", "-", "2");
+                      }),
               "");
 }
 

@@ -65,7 +65,8 @@ RfcTableEntry rowsEntry(RfcItabHandle itab) {
 
 RfcItabHandle tableOf(std::size_t bytes) {
     RfcItabHandle table = ItCreate("ROWS", kRowLength, 0, 0);
-    for (std::size_t i = 0; i < bytes / kRowLength; ++i) std::memset(ItAppLine(table), 'r', kRowLength);
+    for (std::size_t i = 0; i < bytes / kRowLength; ++i)
+        std::memset(ItAppLine(table), 'r', kRowLength);
     return table;
 }
 

@@ -62,7 +62,8 @@ public:
         std::uint8_t header[8];
         ASSERT_EQ(::recv(fd_, header, sizeof header, MSG_WAITALL), 8);
         std::vector<std::uint8_t> rest(header[4] | header[5] << 8);
-        ASSERT_EQ(::recv(fd_, rest.data(), rest.size(), MSG_WAITALL), static_cast<ssize_t>(rest.size()));
+        ASSERT_EQ(::recv(fd_, rest.data(), rest.size(), MSG_WAITALL),
+                  static_cast<ssize_t>(rest.size()));
     }
     // Whether the server closed the connection within the receive wait.
     bool closedByServer() {
@@ -91,7 +92,8 @@ int count(RfcHandle) { return 0; }
 
 // Answers with a table of 32 MiB, more than a peer's socket buffers take unread.
 int bigReply(RfcHandle h) {
-    RfcTableEntry tables[] = {{const_cast<char *>("ROWS"), 4, 0, 1024, ItCreate("ROWS", 1024, 0, 0), 0, 0}, {}};
+    RfcTableEntry tables[] = {
+        {const_cast<char *>("ROWS"), 4, 0, 1024, ItCreate("ROWS", 1024, 0, 0), 0, 0}, {}};
     for (int i = 0; i < 32 * 1024; ++i) std::memset(ItAppLine(tables[0].itab), 'b', 1024);
     const int code = RfcSendData(h, nullptr, tables);
     ItDelete(tables[0].itab);
@@ -127,9 +129,9 @@ protected:
     }
     static int timesLogged(const std::string &text) {
         std::lock_guard lock(linesMutex);
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string &line) {
-            return line.find(text) != std::string::npos;
-        }));
+        return static_cast<int>(std::count_if(
+            lines.begin(), lines.end(),
+            [&](const std::string &line) { return line.find(text) != std::string::npos; }));
     }
     static bool logged(const std::string &text) { return timesLogged(text) > 0; }
 };
@@ -175,18 +177,18 @@ TEST_F(Deadlines, StalledPeersAreDroppedByTheirDeadline) {
         SCOPED_TRACE(c.what);
         std::promise<std::pair<int, std::string>> ended;
         std::atomic<bool> first{true};
-        partner::ThreadServer server(
-            2,
-            [&](RfcHandle h) {
-                if (!first.exchange(false)) return;  // the good client: served as usual
-                int code = 0;
-                while (code == 0) {
-                    code = RfcWaitForRequest(h, 60);
-                    if (code == 0) code = RfcDispatch(h);
-                }
-                ended.set_value({code, lastKey()});
-            },
-            1, {c.argument});
+        partner::ThreadServer server(2,
+                                     [&](RfcHandle h) {
+                                         if (!first.exchange(false))
+                                             return;  // the good client: served as usual
+                                         int code = 0;
+                                         while (code == 0) {
+                                             code = RfcWaitForRequest(h, 60);
+                                             if (code == 0) code = RfcDispatch(h);
+                                         }
+                                         ended.set_value({code, lastKey()});
+                                     },
+                                     1, {c.argument});
         RawPeer peer(server.port());
         ASSERT_TRUE(peer.connected());
         peer.introduce();

@@ -47,14 +47,15 @@ inline std::string waitForPort(const std::string &portFile) {
 class ThreadServer {
 public:
     explicit ThreadServer(int connections = 1,
-                          std::function<void(RfcHandle)> onAccepted = nullptr, int threads = 1,
-                          std::vector<std::string> arguments = {})
+                          const std::function<void(RfcHandle)> &onAccepted = nullptr,
+                          int threads = 1, std::vector<std::string> arguments = {})
         : portFile_(uniquePortFile("thread")) {
         arguments.insert(arguments.begin(), {"rfc32test", "-p0", "-f" + portFile_, "-t60"});
         for (int t = 0; t < threads; ++t) {
             threads_.emplace_back([this, connections, onAccepted, arguments] {
                 std::vector<std::string> texts = arguments;
                 std::vector<char *> argv;
+                argv.reserve(texts.size() + 1);
                 for (std::string &text : texts) argv.push_back(text.data());
                 argv.push_back(nullptr);
                 for (int i = 0; i < connections; ++i) {

@@ -34,7 +34,8 @@ struct Values {
         std::memset(this, 0, sizeof *this);
         int k = 0;
         auto add = [&](const char *name, unsigned type, unsigned length, void *value) {
-            entries[k++] = {const_cast<char *>(name), unsigned(std::strlen(name)), type, length, value};
+            entries[k++] = {const_cast<char *>(name), unsigned(std::strlen(name)), type, length,
+                            value};
         };
         add("CHAR", RFCTYPE_CHAR, sizeof c, c);
         add("DATE", RFCTYPE_DATE, sizeof d, d);
@@ -215,7 +216,8 @@ TEST_F(Partner, TwoStepCallSendsThenReceives) {
     EXPECT_EQ(RfcCall(h, "ECHO", sent.entries, nullptr), 1);
     EXPECT_STREQ(lastError().key, "RFC_CALL_OUTSTANDING");
     int listened;
-    while ((listened = RfcListen(h)) == 7) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while ((listened = RfcListen(h)) == 7)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(listened, 0);
     ASSERT_EQ(RfcReceive(h, received.entries, nullptr, nullptr), 0);
     EXPECT_EQ(received.i, sent.i);
@@ -329,7 +331,8 @@ TEST_F(Partner, ClientAbortEndsDispatchWithCode6) {
 
 TEST_F(Partner, WaitWithoutRequestGivesCode7) {
     std::promise<int> waited;
-    partner::ThreadServer server(1, [&](RfcHandle h) { waited.set_value(RfcWaitForRequest(h, 1)); });
+    partner::ThreadServer server(1,
+                                 [&](RfcHandle h) { waited.set_value(RfcWaitForRequest(h, 1)); });
     const RfcHandle h = open(server);
     EXPECT_EQ(waited.get_future().get(), 7);
     RfcClose(h);
@@ -340,9 +343,11 @@ TEST_F(Partner, ServerThatDiesMidCallGivesCode3Or6) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        RfcInstallFunction("DIE", [](RfcHandle) -> int { ::_exit(0); }, "");
+        RfcInstallFunction(
+            "DIE", [](RfcHandle) -> int { ::_exit(0); }, "");
         std::string portArgument = "-f" + portFile;
-        char *argv[] = {const_cast<char *>("dying"), portArgument.data(), const_cast<char *>("-t60"), nullptr};
+        char *argv[] = {const_cast<char *>("dying"), portArgument.data(),
+                        const_cast<char *>("-t60"), nullptr};
         const RfcHandle h = RfcAccept(argv);
         while (h != 0 && RfcWaitForRequest(h, 60) == 0 && RfcDispatch(h) == 0) {
         }
@@ -388,7 +393,8 @@ TEST_F(Partner, TheLogonSecretReachesTheServerOnce) {
     std::promise<std::string> serverSide;
     partner::ThreadServer server(1, [&](RfcHandle h) {
         char secret[128];
-        std::string seen = std::to_string(RfcTakeLogonSecret(h, secret, sizeof secret)) + ":" + secret;
+        std::string seen =
+            std::to_string(RfcTakeLogonSecret(h, secret, sizeof secret)) + ":" + secret;
         seen += "/" + std::to_string(RfcTakeLogonSecret(h, secret, sizeof secret));
         seen += "/" + std::to_string(RfcTakeLogonSecret(h, nullptr, 0));
         serverSide.set_value(seen);
@@ -435,9 +441,9 @@ TEST_F(Partner, ConnectStringsThatAreRefused) {
         const char *key;
     } cases[] = {
         {nullptr, "RFC_INVALID_PARAMETER"},
-        {"HOST=127.0.0.1", "RFC_INVALID_PARAMETER"},            // no port
-        {"HOST=10.1.2.3 PORT=3300", "RFC_INVALID_PARAMETER"},    // not loopback
-        {"HOST=example.org PORT=3300", "RFC_INVALID_PARAMETER"}, // no name service
+        {"HOST=127.0.0.1", "RFC_INVALID_PARAMETER"},              // no port
+        {"HOST=10.1.2.3 PORT=3300", "RFC_INVALID_PARAMETER"},     // not loopback
+        {"HOST=example.org PORT=3300", "RFC_INVALID_PARAMETER"},  // no name service
         {"PORT=99999", "RFC_INVALID_PARAMETER"},
         {"PORT=3300 COLOUR=blue", "RFC_INVALID_PARAMETER"},
         {"PORT=3300 garbage", "RFC_INVALID_PARAMETER"},
@@ -481,12 +487,12 @@ TEST_F(Partner, CallsOnAStaleOrWrongSideHandleFail) {
 // and nothing after it.
 class FakeServer {
 public:
-    explicit FakeServer(std::vector<std::uint8_t> reply) {
+    explicit FakeServer(const std::vector<std::uint8_t> &reply) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        EXPECT_EQ(0, ::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address));
         ::listen(listener_, 1);
         socklen_t length = sizeof address;
         ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
@@ -499,7 +505,7 @@ public:
             ::send(fd, hello, sizeof hello, MSG_NOSIGNAL);
             ::recv(fd, buffer, sizeof buffer, 0);  // the Call
             ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-            ::shutdown(fd, SHUT_WR);  // nothing follows the reply
+            ::shutdown(fd, SHUT_WR);               // nothing follows the reply
             ::recv(fd, buffer, sizeof buffer, 0);  // until the client goes
             ::close(fd);
         });

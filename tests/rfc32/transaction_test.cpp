@@ -101,8 +101,8 @@ protected:
 TEST_F(Transactions, ResendOfARunningTransactionIsAnsweredByItsOutcome) {
     const struct {
         const char *what;
-        int result;          // what the first run returns
-        const char *wait;    // the server's wait for a running transaction (default 30 s)
+        int result;        // what the first run returns
+        const char *wait;  // the server's wait for a running transaction (default 30 s)
         int firstCode, resendCode;
         const char *resendKey;
         int commits;
@@ -114,7 +114,7 @@ TEST_F(Transactions, ResendOfARunningTransactionIsAnsweredByItsOutcome) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> arguments;
-        if (c.wait) arguments.push_back(c.wait);
+        if (c.wait) arguments.emplace_back(c.wait);
         partner::ThreadServer server(1, nullptr, 2, arguments);
         const RfcHandle first = open(server), second = open(server);
         const std::string tid = newTid(first);

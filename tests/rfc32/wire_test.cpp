@@ -99,8 +99,8 @@ TEST(Wire, CountsAndLengthsAreCheckedBeforeAnythingIsReserved) {
     EXPECT_EQ(error, "parameter count does not fit");
     EXPECT_EQ(call.parameters.capacity(), 0u);
     // A table whose row length times row count overflows 32 bits.
-    const std::uint8_t hugeTable[] = {1, 'F', 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 'T',
-                                      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    const std::uint8_t hugeTable[] = {1, 'F', 0,   0,    0,    0,    0,    0,    1,    0,    0,
+                                      0, 1,   'T', 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
     EXPECT_FALSE(decodeCall(hugeTable, sizeof hugeTable, call, error));
     EXPECT_EQ(error, "table rows do not fit");
     // A name longer than 64 bytes and a transaction ID longer than 24.

@@ -1,7 +1,7 @@
 // Texts between C and Java: the conversion between standard and modified UTF-8 on its own, and
 // through the JVM's own string functions.
-#include "brx_runtime.h"
 #include "java_text.h"
+#include "brx_runtime.h"
 #include "jvm_test_support.h"
 #include "text_cases.h"
 #include "utf8_text.h"
@@ -44,7 +44,8 @@ std::string taken(char *text) {
 // The UTF-16 units of a Java string.
 std::u16string unitsOf(JNIEnv *env, jstring text) {
     std::u16string units(static_cast<std::size_t>(env->GetStringLength(text)), u'\0');
-    env->GetStringRegion(text, 0, static_cast<jsize>(units.size()), reinterpret_cast<jchar *>(units.data()));
+    env->GetStringRegion(text, 0, static_cast<jsize>(units.size()),
+                         reinterpret_cast<jchar *>(units.data()));
     return units;
 }
 
@@ -63,7 +64,8 @@ TEST_P(ValidText, CrossesToJavaAndBackByteExact) {
     EXPECT_EQ(taken(frame::copyJavaText(env, java)), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ValidText, testing::ValuesIn(bindingtest::kTexts), caseName<TextCase>);
+INSTANTIATE_TEST_SUITE_P(Texts, ValidText, testing::ValuesIn(bindingtest::kTexts),
+                         caseName<TextCase>);
 
 class InvalidText : public testing::TestWithParam<InvalidCase> {};
 
@@ -75,7 +77,8 @@ TEST_P(InvalidText, IsRefusedAtItsOffsetWithoutCallingJava) {
     EXPECT_EQ(invalidAt, GetParam().offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, InvalidText, testing::ValuesIn(bindingtest::kInvalidTexts), caseName<InvalidCase>);
+INSTANTIATE_TEST_SUITE_P(Texts, InvalidText, testing::ValuesIn(bindingtest::kInvalidTexts),
+                         caseName<InvalidCase>);
 
 TEST(Inbound, BasicPlaneTextsNeedNoSecondForm) {
     for (const char *text : {"plain", "Grüße", "東京", "\xEF\xBF\xBF"}) {
@@ -97,11 +100,24 @@ TEST(Outbound, SurrogatesAndEncodedNulsBecomeStandardUtf8) {
     };
     for (const Case &c : std::vector<Case>{
              {bindingtest::kModifiedEmoji, bindingtest::kStandardEmoji},
-             {"a\xED\xA0\xBD" "z", "a\xEF\xBF\xBD" "z"},                 // unpaired high half
-             {"a\xED\xB8\x80" "z", "a\xEF\xBF\xBD" "z"},                 // unpaired low half
-             {"\xED\xB8\x80\xED\xA0\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // halves the wrong way round
-             {"a\xC0\x80" "z", "a\xEF\xBF\xBD" "z"},                     // a NUL inside the Java string
-             {"a\xFF" "z", "a\xEF\xBF\xBD" "z"},
+             {"a\xED\xA0\xBD"
+              "z",
+              "a\xEF\xBF\xBD"
+              "z"},  // unpaired high half
+             {"a\xED\xB8\x80"
+              "z",
+              "a\xEF\xBF\xBD"
+              "z"},  // unpaired low half
+             {"\xED\xB8\x80\xED\xA0\xBD",
+              "\xEF\xBF\xBD\xEF\xBF\xBD"},  // halves the wrong way round
+             {"a\xC0\x80"
+              "z",
+              "a\xEF\xBF\xBD"
+              "z"},  // a NUL inside the Java string
+             {"a\xFF"
+              "z",
+              "a\xEF\xBF\xBD"
+              "z"},
              {"Grüße", "Grüße"},
          }) {
         EXPECT_EQ(toC(c.modified), c.standard) << c.modified;
@@ -112,7 +128,8 @@ TEST(Outbound, JavaStringsWithSupplementaryAndUnpairedUnitsComeBackAsStandardUtf
     jvmtest::LocalFrame frame;
     JNIEnv *env = jvmtest::env();
     const std::u16string units = u"a\U0001F600\xD800z\xDC00";
-    jstring java = env->NewString(reinterpret_cast<const jchar *>(units.data()), static_cast<jsize>(units.size()));
+    jstring java = env->NewString(reinterpret_cast<const jchar *>(units.data()),
+                                  static_cast<jsize>(units.size()));
     EXPECT_EQ(taken(frame::copyJavaText(env, java)), "a😀\xEF\xBF\xBDz\xEF\xBF\xBD");
 
     std::size_t invalidAt = 0;
@@ -126,8 +143,8 @@ TEST(Outbound, ExceptionTextsComeBackAsStandardUtf8) {
     JNIEnv *env = jvmtest::env();
     jclass failure = env->FindClass("java/lang/IllegalStateException");
     ASSERT_EQ(env->ThrowNew(failure, bindingtest::kModifiedEmoji), 0);
-    EXPECT_EQ(taken(getJavaExceptionMsg(nullptr, env)), std::string("java.lang.IllegalStateException: ") +
-                                                            bindingtest::kStandardEmoji);
+    EXPECT_EQ(taken(getJavaExceptionMsg(nullptr, env)),
+              std::string("java.lang.IllegalStateException: ") + bindingtest::kStandardEmoji);
     EXPECT_FALSE(env->ExceptionCheck());
 }
 

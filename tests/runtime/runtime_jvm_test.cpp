@@ -29,8 +29,8 @@ jobject currentJavaThread(JNIEnv *env) {
 
 bool callBooleanMethod(JNIEnv *env, jobject object, const char *method) {
     jclass objectClass = env->GetObjectClass(object);
-    const jboolean result = env->CallBooleanMethod(
-        object, env->GetMethodID(objectClass, method, "()Z"));
+    const jboolean result =
+        env->CallBooleanMethod(object, env->GetMethodID(objectClass, method, "()Z"));
     EXPECT_FALSE(env->ExceptionCheck());
     env->DeleteLocalRef(objectClass);
     return result == JNI_TRUE;

@@ -63,7 +63,10 @@ const ConversionCase kConversionCases[] = {
     {entry(BRX_CHARS_WHITESPACE, BRX_TRIM_BOTH), "\t a b \r\n", 0, "a b"},
     {entry(BRX_CHARS_WHITESPACE, BRX_TRIM_LEADING), "\v\f x ", 0, "x "},
     {entry(BRX_CHARS_WHITESPACE, BRX_TRIM_TRAILING), " x \v\f", 0, " x"},
-    {entry(BRX_CHARS_CONTROL, BRX_REMOVE_ALL), "a\x01" "b\x7f", 0, "ab"},
+    {entry(BRX_CHARS_CONTROL, BRX_REMOVE_ALL),
+     "a\x01"
+     "b\x7f",
+     0, "ab"},
     {entry(BRX_CHARS_CONTROL, BRX_COLLAPSE_RUNS), "one\r\ntwo", ' ', "one two"},
     {entry(BRX_CHARS_CONTROL, BRX_CUT_AT_FIRST), "first\nsecond", 0, "first"},
     {entry(BRX_CHARS_CONTROL, BRX_TRIM_BOTH), "\x1b[x]\x07", 0, "[x]"},
@@ -126,11 +129,12 @@ TEST_F(ErrorRecords, KeepOwnCopiesOfAllNineArguments) {
     Runtime rt = makeRuntime();
     {
         std::string texts[] = {"getAckRequested", "ZMC::getAckRequested: Java Exception <x>",
-                               "CIF2001", "BRXZMC.cpp", "BRXZMC.cpp.2", "Mar  4 2024",
+                               "CIF2001",         "BRXZMC.cpp",
+                               "BRXZMC.cpp.2",    "Mar  4 2024",
                                "12:34:56"};
-        ASSERT_EQ(BRX_setErrorMsg(rt.get(), texts[0].c_str(), texts[1].c_str(),
-                                  texts[2].c_str(), texts[3].c_str(), texts[4].c_str(), 812,
-                                  texts[5].c_str(), texts[6].c_str()),
+        ASSERT_EQ(BRX_setErrorMsg(rt.get(), texts[0].c_str(), texts[1].c_str(), texts[2].c_str(),
+                                  texts[3].c_str(), texts[4].c_str(), 812, texts[5].c_str(),
+                                  texts[6].c_str()),
                   1);
         for (std::string &text : texts) text.assign(text.size(), '#');
     }
@@ -154,8 +158,8 @@ TEST_F(ErrorRecords, KeepNullTextsAsNull) {
     const BRXErrorRecord *stored = BRX_errorAt(nullptr, 0);
     ASSERT_NE(stored, nullptr);
     EXPECT_STREQ(stored->message, "message");
-    for (const char *text :
-         {stored->function, stored->code, stored->file, stored->file2, stored->date, stored->time}) {
+    for (const char *text : {stored->function, stored->code, stored->file, stored->file2,
+                             stored->date, stored->time}) {
         EXPECT_EQ(text, nullptr);
     }
     EXPECT_EQ(stored->line, -1);

@@ -17,10 +17,8 @@ struct TextCase {
 };
 
 inline constexpr TextCase kTexts[] = {
-    {"Ascii", "plain text 42; ok"},
-    {"AccentedLatin", "Grüße, Zoë – Ærø"},
-    {"Cjk", "東京 大阪"},
-    {"Emoji", "a😀z"},
+    {"Ascii", "plain text 42; ok"}, {"AccentedLatin", "Grüße, Zoë – Ærø"},
+    {"Cjk", "東京 大阪"},           {"Emoji", "a😀z"},
     {"Mixed", "ß東😀€𝄞z 🇪🇺"},
 };
 
@@ -35,24 +33,61 @@ struct InvalidCase {
 };
 
 inline constexpr InvalidCase kInvalidTexts[] = {
-    {"StrayContinuation", "ab\x80" "z", 2},
-    {"OverlongTwoBytes", "a\xC0\xAF" "z", 1},
-    {"OverlongNul", "a\xC0\x80" "z", 1},
-    {"OverlongThreeBytes", "ab\xE0\x80\xAF" "z", 2},
-    {"OverlongFourBytes", "a\xF0\x80\x80\xAF" "z", 1},
-    {"LoneHighSurrogate", "a\xED\xA0\xBD" "z", 1},
-    {"LoneLowSurrogate", "a\xED\xB8\x80" "z", 1},
-    {"ReversedSurrogates", "a\xED\xB8\x80\xED\xA0\xBD" "z", 1},
-    {"TruncatedInside", "a\xE6\x9D" "z", 1},
+    {"StrayContinuation",
+     "ab\x80"
+     "z",
+     2},
+    {"OverlongTwoBytes",
+     "a\xC0\xAF"
+     "z",
+     1},
+    {"OverlongNul",
+     "a\xC0\x80"
+     "z",
+     1},
+    {"OverlongThreeBytes",
+     "ab\xE0\x80\xAF"
+     "z",
+     2},
+    {"OverlongFourBytes",
+     "a\xF0\x80\x80\xAF"
+     "z",
+     1},
+    {"LoneHighSurrogate",
+     "a\xED\xA0\xBD"
+     "z",
+     1},
+    {"LoneLowSurrogate",
+     "a\xED\xB8\x80"
+     "z",
+     1},
+    {"ReversedSurrogates",
+     "a\xED\xB8\x80\xED\xA0\xBD"
+     "z",
+     1},
+    {"TruncatedInside",
+     "a\xE6\x9D"
+     "z",
+     1},
     {"TruncatedAtTheEnd", "abc\xF0\x9F\x98", 3},
-    {"ByteF5", "a\xF5\x80\x80\x80" "z", 1},
-    {"ByteFF", "a\xFF" "z", 1},
-    {"AboveU10FFFF", "a\xF4\x90\x80\x80" "z", 1},
+    {"ByteF5",
+     "a\xF5\x80\x80\x80"
+     "z",
+     1},
+    {"ByteFF",
+     "a\xFF"
+     "z",
+     1},
+    {"AboveU10FFFF",
+     "a\xF4\x90\x80\x80"
+     "z",
+     1},
 };
 
 // The words of a refused text's record after the operation's name.
 inline std::string refusal(std::size_t offset, const std::string &place) {
-    return ": invalid UTF-8 at byte " + std::to_string(offset) + " of " + place + "; pass texts as standard UTF-8";
+    return ": invalid UTF-8 at byte " + std::to_string(offset) + " of " + place +
+           "; pass texts as standard UTF-8";
 }
 
 // Failures name a case rather than dump its bytes.

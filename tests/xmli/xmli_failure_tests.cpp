@@ -53,7 +53,8 @@ std::string stringField(const char *field) {
     JNIEnv *env = jvmtest::env();
     jvmtest::LocalFrame frame;
     jclass cls = scriptClass(env);
-    auto text = static_cast<jstring>(env->GetStaticObjectField(cls, env->GetStaticFieldID(cls, field, "Ljava/lang/String;")));
+    auto text = static_cast<jstring>(
+        env->GetStaticObjectField(cls, env->GetStaticFieldID(cls, field, "Ljava/lang/String;")));
     if (!text) return "null";
     const char *chars = env->GetStringUTFChars(text, nullptr);
     std::string result(chars);
@@ -66,8 +67,8 @@ std::vector<std::string> lastCall() {
     JNIEnv *env = jvmtest::env();
     jvmtest::LocalFrame frame;
     jclass cls = scriptClass(env);
-    auto array = static_cast<jobjectArray>(
-        env->GetStaticObjectField(cls, env->GetStaticFieldID(cls, "lastArguments", "[Ljava/lang/String;")));
+    auto array = static_cast<jobjectArray>(env->GetStaticObjectField(
+        cls, env->GetStaticFieldID(cls, "lastArguments", "[Ljava/lang/String;")));
     std::vector<std::string> result{stringField("lastCall")};
     for (jsize i = 0; array && i < env->GetArrayLength(array); ++i) {
         auto text = static_cast<jstring>(env->GetObjectArrayElement(array, i));
@@ -86,14 +87,17 @@ public:
         JNIEnv *env = jvmtest::env();
         jvmtest::LocalFrame frame;
         jclass vectorClass = env->FindClass("java/util/Vector");
-        jobject vector = env->NewObject(vectorClass, env->GetMethodID(vectorClass, "<init>", "()V"));
+        jobject vector =
+            env->NewObject(vectorClass, env->GetMethodID(vectorClass, "<init>", "()V"));
         jmethodID add = env->GetMethodID(vectorClass, "addElement", "(Ljava/lang/Object;)V");
         jclass integerClass = env->FindClass("java/lang/Integer");
-        jmethodID valueOf = env->GetStaticMethodID(integerClass, "valueOf", "(I)Ljava/lang/Integer;");
+        jmethodID valueOf =
+            env->GetStaticMethodID(integerClass, "valueOf", "(I)Ljava/lang/Integer;");
         for (const auto &element : elements) {
             jobject value = !element ? nullptr
-                            : *element == "#" ? env->CallStaticObjectMethod(integerClass, valueOf, 7)
-                                              : env->NewStringUTF(element->c_str());
+                            : *element == "#"
+                                ? env->CallStaticObjectMethod(integerClass, valueOf, 7)
+                                : env->NewStringUTF(element->c_str());
             EXPECT_FALSE(env->ExceptionCheck());
             env->CallVoidMethod(vector, add, value);
             EXPECT_FALSE(env->ExceptionCheck());
@@ -103,8 +107,10 @@ public:
     ~ValuesAnswer() { setObject("valuesAnswer", "Ljava/util/Vector;", nullptr); }
 };
 
-std::string callFailure(const std::string &operation, const std::string &javaMethod, const std::string &exception) {
-    return "BRXXMLIC::" + operation + ": Java Exception <java.lang.IllegalStateException: " + exception +
+std::string callFailure(const std::string &operation, const std::string &javaMethod,
+                        const std::string &exception) {
+    return "BRXXMLIC::" + operation +
+           ": Java Exception <java.lang.IllegalStateException: " + exception +
            "> when calling static method <" + javaMethod + "> of class <" + kClass + ">";
 }
 
@@ -115,105 +121,282 @@ struct Case {
     const char *javaMethod;
     std::vector<std::string> call;  // the overload Java receives, then its arguments
     Result result;
-    std::function<void *(BRXXMLIC *, BRXCSRC)> run;  // the result as a pointer; truth values as 0 or 1
+    std::function<void *(BRXXMLIC *, BRXCSRC)>
+        run;  // the result as a pointer; truth values as 0 or 1
 };
 
-#define RUN(body) [](BRXXMLIC * x, BRXCSRC d) -> void * { return (void *)(intptr_t)(body); }
-#define RUN_VOID(body) [](BRXXMLIC * x, BRXCSRC d) -> void * { body; return nullptr; }
-#define RUN_WITHOUT_DOC(body) [](BRXXMLIC * x, BRXCSRC) -> void * { return (void *)(intptr_t)(body); }
+#define RUN(body) [](BRXXMLIC *x, BRXCSRC d) -> void * { return (void *)(intptr_t)(body); }
+#define RUN_VOID(body)                     \
+    [](BRXXMLIC *x, BRXCSRC d) -> void * { \
+        body;                              \
+        return nullptr;                    \
+    }
+#define RUN_WITHOUT_DOC(body) \
+    [](BRXXMLIC *x, BRXCSRC) -> void * { return (void *)(intptr_t)(body); }
 
 const std::vector<Case> &cases() {
     static const std::vector<Case> all = {
-        {"addAttribute", "addAttribute", {"addAttribute(VEXOCSRJ,String,String)", "D", "n", "v"}, Result::Truth,
+        {"addAttribute",
+         "addAttribute",
+         {"addAttribute(VEXOCSRJ,String,String)", "D", "n", "v"},
+         Result::Truth,
          RUN(x->addAttribute(x, d, "n", "v"))},
-        {"addCDATASection", "addCDATASection", {"addCDATASection(VEXOCSRJ,String)", "D", "c"}, Result::Truth,
+        {"addCDATASection",
+         "addCDATASection",
+         {"addCDATASection(VEXOCSRJ,String)", "D", "c"},
+         Result::Truth,
          RUN(x->addCDATASection(x, d, "c"))},
-        {"addComment", "addComment", {"addComment(VEXOCSRJ,String)", "D", "c"}, Result::Truth, RUN(x->addComment(x, d, "c"))},
-        {"addCommentAfter", "addCommentAfter", {"addCommentAfter(VEXOCSRJ,String)", "D", "c"}, Result::Truth,
+        {"addComment",
+         "addComment",
+         {"addComment(VEXOCSRJ,String)", "D", "c"},
+         Result::Truth,
+         RUN(x->addComment(x, d, "c"))},
+        {"addCommentAfter",
+         "addCommentAfter",
+         {"addCommentAfter(VEXOCSRJ,String)", "D", "c"},
+         Result::Truth,
          RUN(x->addCommentAfter(x, d, "c"))},
-        {"addCommentBefore", "addCommentBefore", {"addCommentBefore(VEXOCSRJ,String)", "D", "c"}, Result::Truth,
+        {"addCommentBefore",
+         "addCommentBefore",
+         {"addCommentBefore(VEXOCSRJ,String)", "D", "c"},
+         Result::Truth,
          RUN(x->addCommentBefore(x, d, "c"))},
-        {"addElement", "addElement", {"addElement(VEXOCSRJ,String)", "D", "e"}, Result::Truth, RUN(x->addElement(x, d, "e"))},
-        {"addElementText", "addElementText", {"addElementText(VEXOCSRJ,String,String)", "D", "e", "t"}, Result::Truth,
+        {"addElement",
+         "addElement",
+         {"addElement(VEXOCSRJ,String)", "D", "e"},
+         Result::Truth,
+         RUN(x->addElement(x, d, "e"))},
+        {"addElementText",
+         "addElementText",
+         {"addElementText(VEXOCSRJ,String,String)", "D", "e", "t"},
+         Result::Truth,
          RUN(x->addElementText(x, d, "e", "t"))},
-        {"addPI", "addPI", {"addPI(VEXOCSRJ,String,String)", "D", "p", "q"}, Result::Truth, RUN(x->addPI(x, d, "p", "q"))},
-        {"addPIAfter", "addPIAfter", {"addPIAfter(VEXOCSRJ,String,String)", "D", "p", "q"}, Result::Truth,
+        {"addPI",
+         "addPI",
+         {"addPI(VEXOCSRJ,String,String)", "D", "p", "q"},
+         Result::Truth,
+         RUN(x->addPI(x, d, "p", "q"))},
+        {"addPIAfter",
+         "addPIAfter",
+         {"addPIAfter(VEXOCSRJ,String,String)", "D", "p", "q"},
+         Result::Truth,
          RUN(x->addPIAfter(x, d, "p", "q"))},
-        {"addPIBefore", "addPIBefore", {"addPIBefore(VEXOCSRJ,String,String)", "D", "p", "q"}, Result::Truth,
+        {"addPIBefore",
+         "addPIBefore",
+         {"addPIBefore(VEXOCSRJ,String,String)", "D", "p", "q"},
+         Result::Truth,
          RUN(x->addPIBefore(x, d, "p", "q"))},
-        {"addText", "addText", {"addText(VEXOCSRJ,String)", "D", "t"}, Result::Truth, RUN(x->addText(x, d, "t"))},
-        {"createXMLDocument", "createXMLDocument", {"createXMLDocument(String,String)", "r", "u"}, Result::Document,
+        {"addText",
+         "addText",
+         {"addText(VEXOCSRJ,String)", "D", "t"},
+         Result::Truth,
+         RUN(x->addText(x, d, "t"))},
+        {"createXMLDocument",
+         "createXMLDocument",
+         {"createXMLDocument(String,String)", "r", "u"},
+         Result::Document,
          RUN_WITHOUT_DOC(x->createXMLDocument(x, "r", "u"))},
-        {"createXMLDocumentWithIDs", "createXMLDocument", {"createXMLDocument(String,String,String)", "r", "u", "p"},
-         Result::Document, RUN_WITHOUT_DOC(x->createXMLDocumentWithIDs(x, "r", "u", "p"))},
-        {"createXMLDocumentAllFields", "createXMLDocument",
-         {"createXMLDocument(String,String,String,String,String,String)", "1", "null", "3", "null", "5", "6"},
-         Result::Document, RUN_WITHOUT_DOC(x->createXMLDocumentAllFields(x, "1", nullptr, "3", nullptr, "5", "6"))},
-        {"getAttribute", "getAttribute", {"getAttribute(VEXOCSRJ,String)", "D", "a"}, Result::Text, RUN(x->getAttribute(x, d, "a"))},
-        {"getAttributeWithKey", "getAttribute", {"getAttribute(VEXOCSRJ,String,String)", "D", "k", "a"}, Result::Text,
+        {"createXMLDocumentWithIDs",
+         "createXMLDocument",
+         {"createXMLDocument(String,String,String)", "r", "u", "p"},
+         Result::Document,
+         RUN_WITHOUT_DOC(x->createXMLDocumentWithIDs(x, "r", "u", "p"))},
+        {"createXMLDocumentAllFields",
+         "createXMLDocument",
+         {"createXMLDocument(String,String,String,String,String,String)", "1", "null", "3", "null",
+          "5", "6"},
+         Result::Document,
+         RUN_WITHOUT_DOC(x->createXMLDocumentAllFields(x, "1", nullptr, "3", nullptr, "5", "6"))},
+        {"getAttribute",
+         "getAttribute",
+         {"getAttribute(VEXOCSRJ,String)", "D", "a"},
+         Result::Text,
+         RUN(x->getAttribute(x, d, "a"))},
+        {"getAttributeWithKey",
+         "getAttribute",
+         {"getAttribute(VEXOCSRJ,String,String)", "D", "k", "a"},
+         Result::Text,
          RUN(x->getAttributeWithKey(x, d, "k", "a"))},
-        {"getCDATASection", "getCDATASection", {"getCDATASection(VEXOCSRJ)", "D"}, Result::Text, RUN(x->getCDATASection(x, d))},
-        {"getComment", "getComment", {"getComment(VEXOCSRJ)", "D"}, Result::Text, RUN(x->getComment(x, d))},
-        {"getCommentWithOccurrence", "getComment", {"getComment(VEXOCSRJ,int)", "D", "-3"}, Result::Text,
+        {"getCDATASection",
+         "getCDATASection",
+         {"getCDATASection(VEXOCSRJ)", "D"},
+         Result::Text,
+         RUN(x->getCDATASection(x, d))},
+        {"getComment",
+         "getComment",
+         {"getComment(VEXOCSRJ)", "D"},
+         Result::Text,
+         RUN(x->getComment(x, d))},
+        {"getCommentWithOccurrence",
+         "getComment",
+         {"getComment(VEXOCSRJ,int)", "D", "-3"},
+         Result::Text,
          RUN(x->getCommentWithOccurrence(x, d, -3))},
-        {"getCommentAfter", "getCommentAfter", {"getCommentAfter(VEXOCSRJ)", "D"}, Result::Text, RUN(x->getCommentAfter(x, d))},
-        {"getCommentAfterWithOccurrence", "getCommentAfter", {"getCommentAfter(VEXOCSRJ,int)", "D", "0"}, Result::Text,
+        {"getCommentAfter",
+         "getCommentAfter",
+         {"getCommentAfter(VEXOCSRJ)", "D"},
+         Result::Text,
+         RUN(x->getCommentAfter(x, d))},
+        {"getCommentAfterWithOccurrence",
+         "getCommentAfter",
+         {"getCommentAfter(VEXOCSRJ,int)", "D", "0"},
+         Result::Text,
          RUN(x->getCommentAfterWithOccurrence(x, d, 0))},
-        {"getCommentBefore", "getCommentBefore", {"getCommentBefore(VEXOCSRJ)", "D"}, Result::Text,
+        {"getCommentBefore",
+         "getCommentBefore",
+         {"getCommentBefore(VEXOCSRJ)", "D"},
+         Result::Text,
          RUN(x->getCommentBefore(x, d))},
-        {"getCommentBeforeWithOccurrence", "getCommentBefore", {"getCommentBefore(VEXOCSRJ,int)", "D", "2147483647"},
-         Result::Text, RUN(x->getCommentBeforeWithOccurrence(x, d, 2147483647))},
-        {"getElement", "getElement", {"getElement(VEXOCSRJ,String)", "D", "e"}, Result::Truth, RUN(x->getElement(x, d, "e"))},
-        {"getElementWithOccurrence", "getElement", {"getElement(VEXOCSRJ,String,int)", "D", "e", "2"}, Result::Truth,
+        {"getCommentBeforeWithOccurrence",
+         "getCommentBefore",
+         {"getCommentBefore(VEXOCSRJ,int)", "D", "2147483647"},
+         Result::Text,
+         RUN(x->getCommentBeforeWithOccurrence(x, d, 2147483647))},
+        {"getElement",
+         "getElement",
+         {"getElement(VEXOCSRJ,String)", "D", "e"},
+         Result::Truth,
+         RUN(x->getElement(x, d, "e"))},
+        {"getElementWithOccurrence",
+         "getElement",
+         {"getElement(VEXOCSRJ,String,int)", "D", "e", "2"},
+         Result::Truth,
          RUN(x->getElementWithOccurrence(x, d, "e", 2))},
-        {"getElementKeyName", "getElement", {"getElement(VEXOCSRJ,String,String)", "D", "k", "e"}, Result::Truth,
+        {"getElementKeyName",
+         "getElement",
+         {"getElement(VEXOCSRJ,String,String)", "D", "k", "e"},
+         Result::Truth,
          RUN(x->getElementKeyName(x, d, "k", "e"))},
-        {"getElementKeyNameOccurrence", "getElement", {"getElement(VEXOCSRJ,String,String,int)", "D", "k", "e", "-1"},
-         Result::Truth, RUN(x->getElementKeyNameOccurrence(x, d, "k", "e", -1))},
-        {"getElementNext", "getElementNext", {"getElementNext(VEXOCSRJ,String)", "D", "e"}, Result::Truth,
+        {"getElementKeyNameOccurrence",
+         "getElement",
+         {"getElement(VEXOCSRJ,String,String,int)", "D", "k", "e", "-1"},
+         Result::Truth,
+         RUN(x->getElementKeyNameOccurrence(x, d, "k", "e", -1))},
+        {"getElementNext",
+         "getElementNext",
+         {"getElementNext(VEXOCSRJ,String)", "D", "e"},
+         Result::Truth,
          RUN(x->getElementNext(x, d, "e"))},
-        {"getElementText", "getElementText", {"getElementText(VEXOCSRJ,String)", "D", "e"}, Result::Text,
+        {"getElementText",
+         "getElementText",
+         {"getElementText(VEXOCSRJ,String)", "D", "e"},
+         Result::Text,
          RUN(x->getElementText(x, d, "e"))},
-        {"getElementTextWithOccurrence", "getElementText", {"getElementText(VEXOCSRJ,String,int)", "D", "e", "3"},
-         Result::Text, RUN(x->getElementTextWithOccurrence(x, d, "e", 3))},
-        {"getElementTextKeyName", "getElementText", {"getElementText(VEXOCSRJ,String,String)", "D", "k", "e"},
-         Result::Text, RUN(x->getElementTextKeyName(x, d, "k", "e"))},
-        {"getElementTextKeyNameOccurrence", "getElementText",
-         {"getElementText(VEXOCSRJ,String,String,int)", "D", "k", "e", "4"}, Result::Text,
+        {"getElementTextWithOccurrence",
+         "getElementText",
+         {"getElementText(VEXOCSRJ,String,int)", "D", "e", "3"},
+         Result::Text,
+         RUN(x->getElementTextWithOccurrence(x, d, "e", 3))},
+        {"getElementTextKeyName",
+         "getElementText",
+         {"getElementText(VEXOCSRJ,String,String)", "D", "k", "e"},
+         Result::Text,
+         RUN(x->getElementTextKeyName(x, d, "k", "e"))},
+        {"getElementTextKeyNameOccurrence",
+         "getElementText",
+         {"getElementText(VEXOCSRJ,String,String,int)", "D", "k", "e", "4"},
+         Result::Text,
          RUN(x->getElementTextKeyNameOccurrence(x, d, "k", "e", 4))},
-        {"getElementTextWithKey", "getElementTextWithKey", {"getElementTextWithKey(VEXOCSRJ,String)", "D", "k"},
-         Result::Text, RUN(x->getElementTextWithKey(x, d, "k"))},
-        {"getElementWithKey", "getElementWithKey", {"getElementWithKey(VEXOCSRJ,String)", "D", "k"}, Result::Truth,
+        {"getElementTextWithKey",
+         "getElementTextWithKey",
+         {"getElementTextWithKey(VEXOCSRJ,String)", "D", "k"},
+         Result::Text,
+         RUN(x->getElementTextWithKey(x, d, "k"))},
+        {"getElementWithKey",
+         "getElementWithKey",
+         {"getElementWithKey(VEXOCSRJ,String)", "D", "k"},
+         Result::Truth,
          RUN(x->getElementWithKey(x, d, "k"))},
-        {"getFirstElement", "getFirstElement", {"getFirstElement(VEXOCSRJ)", "D"}, Result::Truth, RUN(x->getFirstElement(x, d))},
-        {"getPI", "getPI", {"getPI(VEXOCSRJ,String)", "D", "p"}, Result::Text, RUN(x->getPI(x, d, "p"))},
-        {"getPIWithOccurrence", "getPI", {"getPI(VEXOCSRJ,String,int)", "D", "p", "5"}, Result::Text,
+        {"getFirstElement",
+         "getFirstElement",
+         {"getFirstElement(VEXOCSRJ)", "D"},
+         Result::Truth,
+         RUN(x->getFirstElement(x, d))},
+        {"getPI",
+         "getPI",
+         {"getPI(VEXOCSRJ,String)", "D", "p"},
+         Result::Text,
+         RUN(x->getPI(x, d, "p"))},
+        {"getPIWithOccurrence",
+         "getPI",
+         {"getPI(VEXOCSRJ,String,int)", "D", "p", "5"},
+         Result::Text,
          RUN(x->getPIWithOccurrence(x, d, "p", 5))},
-        {"getPIAfter", "getPIAfter", {"getPIAfter(VEXOCSRJ,String)", "D", "p"}, Result::Text, RUN(x->getPIAfter(x, d, "p"))},
-        {"getPIAfterWithOccurrence", "getPIAfter", {"getPIAfter(VEXOCSRJ,String,int)", "D", "p", "6"}, Result::Text,
+        {"getPIAfter",
+         "getPIAfter",
+         {"getPIAfter(VEXOCSRJ,String)", "D", "p"},
+         Result::Text,
+         RUN(x->getPIAfter(x, d, "p"))},
+        {"getPIAfterWithOccurrence",
+         "getPIAfter",
+         {"getPIAfter(VEXOCSRJ,String,int)", "D", "p", "6"},
+         Result::Text,
          RUN(x->getPIAfterWithOccurrence(x, d, "p", 6))},
-        {"getPIBefore", "getPIBefore", {"getPIBefore(VEXOCSRJ,String)", "D", "p"}, Result::Text, RUN(x->getPIBefore(x, d, "p"))},
-        {"getPIBeforeWithOccurrence", "getPIBefore", {"getPIBefore(VEXOCSRJ,String,int)", "D", "p", "7"}, Result::Text,
+        {"getPIBefore",
+         "getPIBefore",
+         {"getPIBefore(VEXOCSRJ,String)", "D", "p"},
+         Result::Text,
+         RUN(x->getPIBefore(x, d, "p"))},
+        {"getPIBeforeWithOccurrence",
+         "getPIBefore",
+         {"getPIBefore(VEXOCSRJ,String,int)", "D", "p", "7"},
+         Result::Text,
          RUN(x->getPIBeforeWithOccurrence(x, d, "p", 7))},
         {"getText", "getText", {"getText(VEXOCSRJ)", "D"}, Result::Text, RUN(x->getText(x, d))},
-        {"getTextWithOccurrence", "getText", {"getText(VEXOCSRJ,int)", "D", "8"}, Result::Text,
+        {"getTextWithOccurrence",
+         "getText",
+         {"getText(VEXOCSRJ,int)", "D", "8"},
+         Result::Text,
          RUN(x->getTextWithOccurrence(x, d, 8))},
-        {"parse", "parse", {"parse(VEXOCSRJ,String)", "D", "<x/>"}, Result::None, RUN_VOID(x->parse(x, d, "<x/>"))},
-        {"printWithDefaultFormat", "printWithFormat", {"printWithFormat(VEXOCSRJ)", "D"}, Result::Text,
+        {"parse",
+         "parse",
+         {"parse(VEXOCSRJ,String)", "D", "<x/>"},
+         Result::None,
+         RUN_VOID(x->parse(x, d, "<x/>"))},
+        {"printWithDefaultFormat",
+         "printWithFormat",
+         {"printWithFormat(VEXOCSRJ)", "D"},
+         Result::Text,
          RUN(x->printWithDefaultFormat(x, d))},
-        {"printWithFormat", "printWithFormat", {"printWithFormat(VEXOCSRJ,short,short)", "D", "-1", "32767"}, Result::Text,
+        {"printWithFormat",
+         "printWithFormat",
+         {"printWithFormat(VEXOCSRJ,short,short)", "D", "-1", "32767"},
+         Result::Text,
          RUN(x->printWithFormat(x, d, -1, 32767))},
-        {"printWithoutFormat", "printWithoutFormat", {"printWithoutFormat(VEXOCSRJ)", "D"}, Result::Text,
+        {"printWithoutFormat",
+         "printWithoutFormat",
+         {"printWithoutFormat(VEXOCSRJ)", "D"},
+         Result::Text,
          RUN(x->printWithoutFormat(x, d))},
-        {"removeNode", "removeNode", {"removeNode(VEXOCSRJ)", "D"}, Result::Truth, RUN(x->removeNode(x, d))},
-        {"setElementText", "setElementText", {"setElementText(VEXOCSRJ,String,String)", "D", "e", "t"}, Result::Truth,
+        {"removeNode",
+         "removeNode",
+         {"removeNode(VEXOCSRJ)", "D"},
+         Result::Truth,
+         RUN(x->removeNode(x, d))},
+        {"setElementText",
+         "setElementText",
+         {"setElementText(VEXOCSRJ,String,String)", "D", "e", "t"},
+         Result::Truth,
          RUN(x->setElementText(x, d, "e", "t"))},
-        {"setText", "setText", {"setText(VEXOCSRJ,String)", "D", "t"}, Result::Truth, RUN(x->setText(x, d, "t"))},
-        {"setTextWithKey", "setText", {"setText(VEXOCSRJ,String,String)", "D", "k", "t"}, Result::Truth,
+        {"setText",
+         "setText",
+         {"setText(VEXOCSRJ,String)", "D", "t"},
+         Result::Truth,
+         RUN(x->setText(x, d, "t"))},
+        {"setTextWithKey",
+         "setText",
+         {"setText(VEXOCSRJ,String,String)", "D", "k", "t"},
+         Result::Truth,
          RUN(x->setTextWithKey(x, d, "k", "t"))},
-        {"createXMLDocumentNoDoc", "createXMLDocument", {"createXMLDocument()"}, Result::Document,
+        {"createXMLDocumentNoDoc",
+         "createXMLDocument",
+         {"createXMLDocument()"},
+         Result::Document,
          RUN_WITHOUT_DOC(x->createXMLDocumentNoDoc(x))},
-        {"parseNoDeclObtained", "parseNoDeclObtained", {"parseNoDeclObtained(VEXOCSRJ,String)", "D", "<x/>"}, Result::None,
+        {"parseNoDeclObtained",
+         "parseNoDeclObtained",
+         {"parseNoDeclObtained(VEXOCSRJ,String)", "D", "<x/>"},
+         Result::None,
          RUN_VOID(x->parseNoDeclObtained(x, d, "<x/>"))},
     };
     return all;
@@ -246,20 +429,20 @@ TEST(EveryOperation, ReachesItsOwnOverloadWithItsArgumentsInOrder) {
         void *result = c.run(f.xml.get(), f.doc.get());
         EXPECT_EQ(lastCall(), f.expectedCall(c));
         switch (c.result) {
-            case Result::Truth: EXPECT_EQ(result, (void *)1); break;
-            case Result::Text: EXPECT_EQ(take(static_cast<char *>(result)), c.call[0]); break;
-            case Result::Document: {
-                Document made(static_cast<BRXCSRC>(result));
-                ASSERT_TRUE(made);
-                Interface &xml = f.xml;
-                f.shown = "doc:" + c.call[0];
-                // The new handle holds the Java document that the creator answered.
-                take(xml->getText(xml.get(), made.get()));
-                EXPECT_EQ(lastCall()[1], f.shown);
-                f.shown = "doc:createXMLDocument()";
-                break;
-            }
-            case Result::None: break;
+        case Result::Truth: EXPECT_EQ(result, (void *)1); break;
+        case Result::Text: EXPECT_EQ(take(static_cast<char *>(result)), c.call[0]); break;
+        case Result::Document: {
+            Document made(static_cast<BRXCSRC>(result));
+            ASSERT_TRUE(made);
+            Interface &xml = f.xml;
+            f.shown = "doc:" + c.call[0];
+            // The new handle holds the Java document that the creator answered.
+            take(xml->getText(xml.get(), made.get()));
+            EXPECT_EQ(lastCall()[1], f.shown);
+            f.shown = "doc:createXMLDocument()";
+            break;
+        }
+        case Result::None: break;
         }
     }
     EXPECT_EQ(f.rt.errorCount(), 0);
@@ -277,12 +460,14 @@ TEST(EveryOperation, AJavaExceptionGivesTheFailureValueAndOneExactRecord) {
         bool creator = c.result == Result::Document;
         EXPECT_STREQ(f.rt.error(0).function, creator ? "CreateXMLDocument" : c.javaMethod);
         EXPECT_STREQ(f.rt.error(0).code, "CIF2001");
-        EXPECT_EQ(f.rt.error(0).message, callFailure(c.operation, c.javaMethod, c.call[0] + " failed"));
+        EXPECT_EQ(f.rt.error(0).message,
+                  callFailure(c.operation, c.javaMethod, c.call[0] + " failed"));
         EXPECT_FALSE(jvmtest::env()->ExceptionCheck());
         // Only parse shows the exception text by itself, at every level, from offset 0 and
         // from offset 60 when it is longer.
         std::string text = "java.lang.IllegalStateException: " + c.call[0] + " failed";
-        std::string shown = "error<" + text + ">\n" + (text.size() > 60 ? "error<" + text.substr(60) + ">\n" : "");
+        std::string shown =
+            "error<" + text + ">\n" + (text.size() > 60 ? "error<" + text.substr(60) + ">\n" : "");
         EXPECT_EQ(out, std::string(c.operation) == "parse" ? shown : "");
     }
 }
@@ -313,10 +498,13 @@ TEST(Failures, AFailedCallWritesNoLeavingLineAndTheRecordAtLevel3) {
         DebugLevel debug(3);
         EXPECT_EQ(f.xml->getTextWithOccurrence(f.xml.get(), f.doc.get(), 1), nullptr);
     });
-    EXPECT_EQ(out, "BRXXMLIC::getTextWithOccurrence: entering ...\n"
-                   "BRXXMLIC::getTextWithOccurrence: return from calling static Java method <getText> of class <" +
-                       std::string(kClass) + ">\n" +
-                       callFailure("getTextWithOccurrence", "getText", "getText(VEXOCSRJ,int) failed") + "\n");
+    EXPECT_EQ(out,
+              "BRXXMLIC::getTextWithOccurrence: entering ...\n"
+              "BRXXMLIC::getTextWithOccurrence: return from calling static Java method <getText> "
+              "of class <" +
+                  std::string(kClass) + ">\n" +
+                  callFailure("getTextWithOccurrence", "getText", "getText(VEXOCSRJ,int) failed") +
+                  "\n");
 }
 
 TEST(Failures, ParseShowsALongExceptionTextFromEachOffsetAtEveryLevel) {
@@ -328,7 +516,8 @@ TEST(Failures, ParseShowsALongExceptionTextFromEachOffsetAtEveryLevel) {
     FailureText failureText(text);
     std::string whole = exception + text;
     ASSERT_EQ(whole.size(), 130u);
-    std::string expected = "error<" + whole + ">\nerror<" + whole.substr(60) + ">\nerror<" + whole.substr(120) + ">\n";
+    std::string expected =
+        "error<" + whole + ">\nerror<" + whole.substr(60) + ">\nerror<" + whole.substr(120) + ">\n";
     EXPECT_EQ(stdoutOf([&] { f.xml->parse(f.xml.get(), f.doc.get(), "<x/>"); }), expected);
     EXPECT_EQ(stdoutOf([&] { f.xml->parseNoDeclObtained(f.xml.get(), f.doc.get(), "<x/>"); }), "");
     // The record holds the same text as the lines.
@@ -339,7 +528,8 @@ TEST(Failures, ParseShowsALongExceptionTextFromEachOffsetAtEveryLevel) {
     FailureText longest(longer);
     whole = exception + longer;
     expected.clear();
-    for (std::size_t offset : {0, 60, 120, 180, 240}) expected += "error<" + whole.substr(offset) + ">\n";
+    for (std::size_t offset : {0, 60, 120, 180, 240})
+        expected += "error<" + whole.substr(offset) + ">\n";
     EXPECT_EQ(stdoutOf([&] { f.xml->parse(f.xml.get(), f.doc.get(), "<x/>"); }), expected);
 }
 
@@ -357,12 +547,15 @@ TEST(ElementsValues, TheNamesReachJavaAsAVectorInOrder) {
     const char *names[] = {"A", "B", "C", nullptr};
     EXPECT_EQ(takeValues(f.xml->getElementsValues(f.xml.get(), names, "<t/>"), 3),
               (std::vector<std::optional<std::string>>{"A", "B", "C"}));
-    EXPECT_EQ(lastCall(), (std::vector<std::string>{"getElementsValues(Vector,String)", "[A, B, C]", "<t/>"}));
+    EXPECT_EQ(lastCall(),
+              (std::vector<std::string>{"getElementsValues(Vector,String)", "[A, B, C]", "<t/>"}));
     const char *none[] = {nullptr};
     EXPECT_EQ(f.xml->getElementsValues(f.xml.get(), none, "<t/>"), nullptr);
-    EXPECT_EQ(lastCall(), (std::vector<std::string>{"getElementsValues(Vector,String)", "[]", "<t/>"}));
+    EXPECT_EQ(lastCall(),
+              (std::vector<std::string>{"getElementsValues(Vector,String)", "[]", "<t/>"}));
     EXPECT_EQ(f.xml->getElementsValues(f.xml.get(), nullptr, "<u/>"), nullptr);
-    EXPECT_EQ(lastCall(), (std::vector<std::string>{"getElementsValues(Vector,String)", "[]", "<u/>"}));
+    EXPECT_EQ(lastCall(),
+              (std::vector<std::string>{"getElementsValues(Vector,String)", "[]", "<u/>"}));
     EXPECT_EQ(f.rt.errorCount(), 0);
 }
 
@@ -372,7 +565,8 @@ TEST(ElementsValues, NonStringsAndNullsLeaveTheirPlaceNull) {
     {
         ValuesAnswer answer({"one", "#", "three", std::nullopt, "five"});
         EXPECT_EQ(takeValues(f.xml->getElementsValues(f.xml.get(), names, "<t/>"), 5),
-                  (std::vector<std::optional<std::string>>{"one", std::nullopt, "three", std::nullopt, "five"}));
+                  (std::vector<std::optional<std::string>>{"one", std::nullopt, "three",
+                                                           std::nullopt, "five"}));
     }
     {
         ValuesAnswer answer({});
@@ -392,6 +586,6 @@ TEST(ElementsValues, AJavaExceptionIsRecordedForTheStaticCall) {
     EXPECT_EQ(f.xml->getElementsValues(f.xml.get(), names, "<t/>"), nullptr);
     ASSERT_EQ(f.rt.errorCount(), 1);
     EXPECT_STREQ(f.rt.error(0).function, "getElementsValues");
-    EXPECT_EQ(f.rt.error(0).message,
-              callFailure("getElementsValues", "getElementsValues", "getElementsValues(Vector,String) failed"));
+    EXPECT_EQ(f.rt.error(0).message, callFailure("getElementsValues", "getElementsValues",
+                                                 "getElementsValues(Vector,String) failed"));
 }

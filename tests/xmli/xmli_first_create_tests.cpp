@@ -24,7 +24,10 @@ TEST(FirstCreate, TwoThreadsBuildTheTableOnce) {
     EXPECT_EQ(tables[0], tables[1]);
     std::size_t built = 0;
     for (const std::string &line : lines(out)) {
-        if (line == "BRXXMLIC::init_xmliC2xmliJ: Getting Java class <com/tarvik/zyrel/adapters/tuk/kfs/VEXOXMLIJ>") ++built;
+        if (line ==
+            "BRXXMLIC::init_xmliC2xmliJ: Getting Java class "
+            "<com/tarvik/zyrel/adapters/tuk/kfs/VEXOXMLIJ>")
+            ++built;
     }
     EXPECT_EQ(built, 1u) << out;
 }

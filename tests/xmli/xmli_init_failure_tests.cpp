@@ -17,16 +17,21 @@ TEST(InitFailure, AMissingPrintOverloadFailsEveryCreateAndIsRetried) {
         EXPECT_STREQ(record.function, "init_xmliC2xmliJ");
         EXPECT_STREQ(record.code, "CIF2001");
         EXPECT_STREQ(record.message,
-                     "BRXXMLIC::init_xmliC2xmliJ: Java Exception <java.lang.NoSuchMethodError: printWithFormat> when "
-                     "getting static method ID printWithFormat for class <com/tarvik/zyrel/adapters/tuk/kfs/VEXOXMLIJ>");
+                     "BRXXMLIC::init_xmliC2xmliJ: Java Exception <java.lang.NoSuchMethodError: "
+                     "printWithFormat> when "
+                     "getting static method ID printWithFormat for class "
+                     "<com/tarvik/zyrel/adapters/tuk/kfs/VEXOXMLIJ>");
         // Every attempt looks the classes up again and leaves the monitor.
-        EXPECT_NE(out.find("BRXXMLIC::init_xmliC2xmliJ: Getting Java class <com/tarvik/zyrel/adapters/tuk/kfs/BRXXMLIINIT>\n"
+        EXPECT_NE(out.find("BRXXMLIC::init_xmliC2xmliJ: Getting Java class "
+                           "<com/tarvik/zyrel/adapters/tuk/kfs/BRXXMLIINIT>\n"
                            "BRXXMLIC::init_xmliC2xmliJ: calling MonitorEnter\n"
                            "BRXXMLIC::init_xmliC2xmliJ: Inside monitor ...\n"
-                           "BRXXMLIC::init_xmliC2xmliJ: Getting Java class <com/tarvik/zyrel/adapters/tuk/kfs/VEXOXMLIJ>\n"),
+                           "BRXXMLIC::init_xmliC2xmliJ: Getting Java class "
+                           "<com/tarvik/zyrel/adapters/tuk/kfs/VEXOXMLIJ>\n"),
                   std::string::npos)
             << out;
-        EXPECT_NE(out.find("BRXXMLIC::init_xmliC2xmliJ: Exiting monitor ...\nBRXXMLIC::init_xmliC2xmliJ: leaving ...\n"),
+        EXPECT_NE(out.find("BRXXMLIC::init_xmliC2xmliJ: Exiting monitor "
+                           "...\nBRXXMLIC::init_xmliC2xmliJ: leaving ...\n"),
                   std::string::npos)
             << out;
         EXPECT_FALSE(jvmtest::env()->ExceptionCheck());

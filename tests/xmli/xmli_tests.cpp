@@ -19,7 +19,9 @@ Document parsed(BRXXMLIC *xml, const char *text) {
     return doc;
 }
 
-std::string print(BRXXMLIC *xml, BRXCSRC doc) { return take(xml->printWithoutFormat(xml, doc)).value_or("<null>"); }
+std::string print(BRXXMLIC *xml, BRXCSRC doc) {
+    return take(xml->printWithoutFormat(xml, doc)).value_or("<null>");
+}
 
 }  // namespace
 
@@ -58,7 +60,8 @@ TEST(InterfaceObject, ObjectsShareOneMethodTable) {
     EXPECT_EQ(table[0], jvmtest::env());
     EXPECT_EQ(table[1], jvmtest::vm());
     EXPECT_EQ(jvmtest::env()->GetObjectRefType(static_cast<jobject>(table[2])), JNIGlobalRefType);
-    for (int field = 3; field < 57; ++field) EXPECT_NE(table[field], nullptr) << "table field " << field + 1;
+    for (int field = 3; field < 57; ++field)
+        EXPECT_NE(table[field], nullptr) << "table field " << field + 1;
 }
 
 // The identifiers stand in the table in the order of the Java methods, not of the operations.
@@ -66,25 +69,60 @@ TEST(InterfaceObject, TheTableHoldsEachOverloadAtItsEntry) {
 #define D "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOCSRJ;"
 #define S "Ljava/lang/String;"
     const std::pair<const char *, const char *> entries[54] = {
-        {"addAttribute", "(" D S S ")Z"}, {"addCDATASection", "(" D S ")Z"}, {"addComment", "(" D S ")Z"},
-        {"addCommentAfter", "(" D S ")Z"}, {"addCommentBefore", "(" D S ")Z"}, {"addElement", "(" D S ")Z"},
-        {"addElementText", "(" D S S ")Z"}, {"addPI", "(" D S S ")Z"}, {"addPIAfter", "(" D S S ")Z"},
-        {"addPIBefore", "(" D S S ")Z"}, {"addText", "(" D S ")Z"}, {"createXMLDocument", "(" S S ")" D},
-        {"createXMLDocument", "(" S S S ")" D}, {"createXMLDocument", "(" S S S S S S ")" D},
-        {"createXMLDocument", "()" D}, {"getAttribute", "(" D S ")" S}, {"getAttribute", "(" D S S ")" S},
-        {"getCDATASection", "(" D ")" S}, {"getComment", "(" D ")" S}, {"getComment", "(" D "I)" S},
-        {"getCommentAfter", "(" D ")" S}, {"getCommentAfter", "(" D "I)" S}, {"getCommentBefore", "(" D ")" S},
-        {"getCommentBefore", "(" D "I)" S}, {"getElement", "(" D S ")Z"}, {"getElement", "(" D S "I)Z"},
-        {"getElement", "(" D S S ")Z"}, {"getElement", "(" D S S "I)Z"}, {"getElementNext", "(" D S ")Z"},
-        {"getElementsValues", "(Ljava/util/Vector;" S ")Ljava/util/Vector;"}, {"getElementText", "(" D S ")" S},
-        {"getElementText", "(" D S "I)" S}, {"getElementText", "(" D S S ")" S}, {"getElementText", "(" D S S "I)" S},
-        {"getElementTextWithKey", "(" D S ")" S}, {"getElementWithKey", "(" D S ")Z"}, {"getFirstElement", "(" D ")Z"},
-        {"getPI", "(" D S ")" S}, {"getPI", "(" D S "I)" S}, {"getPIAfter", "(" D S ")" S},
-        {"getPIAfter", "(" D S "I)" S}, {"getPIBefore", "(" D S ")" S}, {"getPIBefore", "(" D S "I)" S},
-        {"getText", "(" D ")" S}, {"getText", "(" D "I)" S}, {"parse", "(" D S ")V"},
-        {"parseNoDeclObtained", "(" D S ")V"}, {"printWithFormat", "(" D ")" S}, {"printWithFormat", "(" D "SS)" S},
-        {"printWithoutFormat", "(" D ")" S}, {"removeNode", "(" D ")Z"}, {"setElementText", "(" D S S ")Z"},
-        {"setText", "(" D S S ")Z"}, {"setText", "(" D S ")Z"},
+        {"addAttribute", "(" D S S ")Z"},
+        {"addCDATASection", "(" D S ")Z"},
+        {"addComment", "(" D S ")Z"},
+        {"addCommentAfter", "(" D S ")Z"},
+        {"addCommentBefore", "(" D S ")Z"},
+        {"addElement", "(" D S ")Z"},
+        {"addElementText", "(" D S S ")Z"},
+        {"addPI", "(" D S S ")Z"},
+        {"addPIAfter", "(" D S S ")Z"},
+        {"addPIBefore", "(" D S S ")Z"},
+        {"addText", "(" D S ")Z"},
+        {"createXMLDocument", "(" S S ")" D},
+        {"createXMLDocument", "(" S S S ")" D},
+        {"createXMLDocument", "(" S S S S S S ")" D},
+        {"createXMLDocument", "()" D},
+        {"getAttribute", "(" D S ")" S},
+        {"getAttribute", "(" D S S ")" S},
+        {"getCDATASection", "(" D ")" S},
+        {"getComment", "(" D ")" S},
+        {"getComment", "(" D "I)" S},
+        {"getCommentAfter", "(" D ")" S},
+        {"getCommentAfter", "(" D "I)" S},
+        {"getCommentBefore", "(" D ")" S},
+        {"getCommentBefore", "(" D "I)" S},
+        {"getElement", "(" D S ")Z"},
+        {"getElement", "(" D S "I)Z"},
+        {"getElement", "(" D S S ")Z"},
+        {"getElement", "(" D S S "I)Z"},
+        {"getElementNext", "(" D S ")Z"},
+        {"getElementsValues", "(Ljava/util/Vector;" S ")Ljava/util/Vector;"},
+        {"getElementText", "(" D S ")" S},
+        {"getElementText", "(" D S "I)" S},
+        {"getElementText", "(" D S S ")" S},
+        {"getElementText", "(" D S S "I)" S},
+        {"getElementTextWithKey", "(" D S ")" S},
+        {"getElementWithKey", "(" D S ")Z"},
+        {"getFirstElement", "(" D ")Z"},
+        {"getPI", "(" D S ")" S},
+        {"getPI", "(" D S "I)" S},
+        {"getPIAfter", "(" D S ")" S},
+        {"getPIAfter", "(" D S "I)" S},
+        {"getPIBefore", "(" D S ")" S},
+        {"getPIBefore", "(" D S "I)" S},
+        {"getText", "(" D ")" S},
+        {"getText", "(" D "I)" S},
+        {"parse", "(" D S ")V"},
+        {"parseNoDeclObtained", "(" D S ")V"},
+        {"printWithFormat", "(" D ")" S},
+        {"printWithFormat", "(" D "SS)" S},
+        {"printWithoutFormat", "(" D ")" S},
+        {"removeNode", "(" D ")Z"},
+        {"setElementText", "(" D S S ")Z"},
+        {"setText", "(" D S S ")Z"},
+        {"setText", "(" D S ")Z"},
     };
 #undef D
 #undef S
@@ -96,7 +134,8 @@ TEST(InterfaceObject, TheTableHoldsEachOverloadAtItsEntry) {
     jclass cls = env->FindClass(kClass);
     for (int entry = 0; entry < 54; ++entry) {
         SCOPED_TRACE(entry + 1);
-        EXPECT_EQ(table[3 + entry], env->GetStaticMethodID(cls, entries[entry].first, entries[entry].second));
+        EXPECT_EQ(table[3 + entry],
+                  env->GetStaticMethodID(cls, entries[entry].first, entries[entry].second));
     }
 }
 
@@ -120,12 +159,14 @@ TEST(InterfaceObject, DeleteTracesTheRuntimeDeletionFromLevel4) {
         Interface xml = create();
         DebugLevel debug(level);
         std::string out = stdoutOf([&] { xml.reset(); });
-        std::string deletion = "BRXXMLIC::BRXXMLIC_delete: f->fmrtInternalFlag <1>, deleting FMRT\n";
+        std::string deletion =
+            "BRXXMLIC::BRXXMLIC_delete: f->fmrtInternalFlag <1>, deleting FMRT\n";
         EXPECT_EQ(out.find(deletion) != std::string::npos, level == 4) << out;
     }
     Interface xml = create();
     DebugLevel debug(4);
-    EXPECT_EQ(stdoutOf([&] { xml->BRXXMLIC_delete(nullptr); }), "BRXXMLIC::BRXXMLIC_delete: entering ...\n");
+    EXPECT_EQ(stdoutOf([&] { xml->BRXXMLIC_delete(nullptr); }),
+              "BRXXMLIC::BRXXMLIC_delete: entering ...\n");
 }
 
 TEST(InterfaceObject, SetDebugAndVersion) {
@@ -239,13 +280,17 @@ TEST(RoundTrip, CreatorsMakeTheirDocuments) {
     BRXXMLIC *xml = owner.get();
     Document ids(xml->createXMLDocumentWithIDs(xml, "Invoice", "urn:example:invoice", "inv"));
     ASSERT_TRUE(ids);
-    EXPECT_NE(print(xml, ids.get()).find("<inv:Invoice xmlns:inv=\"urn:example:invoice\"/>"), std::string::npos)
+    EXPECT_NE(print(xml, ids.get()).find("<inv:Invoice xmlns:inv=\"urn:example:invoice\"/>"),
+              std::string::npos)
         << print(xml, ids.get());
-    Document all(xml->createXMLDocumentAllFields(xml, "R", nullptr, nullptr, "1.0", "ISO-8859-1", "yes"));
+    Document all(
+        xml->createXMLDocumentAllFields(xml, "R", nullptr, nullptr, "1.0", "ISO-8859-1", "yes"));
     ASSERT_TRUE(all);
-    EXPECT_NE(print(xml, all.get()).find("encoding=\"ISO-8859-1\" standalone=\"yes\"?>"), std::string::npos)
+    EXPECT_NE(print(xml, all.get()).find("encoding=\"ISO-8859-1\" standalone=\"yes\"?>"),
+              std::string::npos)
         << print(xml, all.get());
-    Document none(xml->createXMLDocumentAllFields(xml, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    Document none(
+        xml->createXMLDocumentAllFields(xml, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     ASSERT_TRUE(none);
     EXPECT_EQ(xml->getFirstElement(xml, none.get()), 0);
     EXPECT_EQ(xml->addElement(xml, none.get(), "ROOT"), 1);
@@ -296,7 +341,8 @@ TEST(HostileInput, DocumentTypesAndEntitiesAreRefusedWithARecord) {
         "<!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">"
         "<!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">"
         "<!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">"
-        "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">]><lolz>&lol9;</lolz>",
+        "<!ENTITY lol9 "
+        "\"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">]><lolz>&lol9;</lolz>",
         "<unclosed>",
     };
     Runtime rt;
@@ -310,10 +356,11 @@ TEST(HostileInput, DocumentTypesAndEntitiesAreRefusedWithARecord) {
         ASSERT_EQ(rt.errorCount(), 1);
         EXPECT_STREQ(rt.error(0).function, "parse");
         EXPECT_STREQ(rt.error(0).code, "CIF2001");
-        EXPECT_TRUE(std::regex_match(rt.error(0).message,
-                                     std::regex("BRXXMLIC::parse: Java Exception <java\\.lang\\.IllegalArgumentException: "
-                                                ".+> when calling static method <parse> of class <com/tarvik/zyrel/"
-                                                "adapters/tuk/kfs/VEXOXMLIJ>")))
+        EXPECT_TRUE(std::regex_match(
+            rt.error(0).message,
+            std::regex("BRXXMLIC::parse: Java Exception <java\\.lang\\.IllegalArgumentException: "
+                       ".+> when calling static method <parse> of class <com/tarvik/zyrel/"
+                       "adapters/tuk/kfs/VEXOXMLIJ>")))
             << rt.error(0).message;
         EXPECT_EQ(out.rfind("error<java.lang.IllegalArgumentException: ", 0), 0u) << out;
         EXPECT_FALSE(jvmtest::env()->ExceptionCheck());
@@ -338,9 +385,10 @@ TEST(Errors, AJavaExceptionLeavesOneExactRecordAndTheObjectUsable) {
     EXPECT_STREQ(record.file2, "BRXXMLIC.cpp");
     EXPECT_TRUE(std::regex_match(record.date, std::regex("[A-Z][a-z]{2} [ 123][0-9] [0-9]{4}")));
     EXPECT_TRUE(std::regex_match(record.time, std::regex("[0-9]{2}:[0-9]{2}:[0-9]{2}")));
-    EXPECT_EQ(std::string(record.message).rfind("BRXXMLIC::getElementWithOccurrence: Java Exception "
-                                                "<java.lang.IllegalArgumentException: ",
-                                                0),
+    EXPECT_EQ(std::string(record.message)
+                  .rfind("BRXXMLIC::getElementWithOccurrence: Java Exception "
+                         "<java.lang.IllegalArgumentException: ",
+                         0),
               0u)
         << record.message;
     EXPECT_EQ(lines(out).back(), record.message);
@@ -422,7 +470,8 @@ TEST(NullArguments, EveryOperationRefusesThemWithoutCallingJava) {
     });
     // Only entering lines: no Java call, no record.
     for (const std::string &line : lines(out)) {
-        EXPECT_TRUE(std::regex_match(line, std::regex("BRXXMLIC::[A-Za-z]+: entering \\.\\.\\."))) << line;
+        EXPECT_TRUE(std::regex_match(line, std::regex("BRXXMLIC::[A-Za-z]+: entering \\.\\.\\.")))
+            << line;
     }
     EXPECT_EQ(lines(out).size(), 28u);
     EXPECT_EQ(rt.errorCount(), 0);
@@ -452,11 +501,13 @@ TEST(Tracing, EachKindWritesEnteringReturnAndLeavingLines) {
     Document doc = parsed(xml, "<A>x</A>");
     auto expected = [&](const char *operation, const char *javaMethod) {
         std::string op = std::string("BRXXMLIC::") + operation;
-        std::string line = op + ": return from calling static Java method <" + javaMethod + "> of class <" + kClass + ">";
+        std::string line = op + ": return from calling static Java method <" + javaMethod +
+                           "> of class <" + kClass + ">";
         return op + ": entering ...\n" + line + "\n" + op + ": leaving ...\n";
     };
     DebugLevel debug(3);
-    EXPECT_EQ(stdoutOf([&] { xml->getFirstElement(xml, doc.get()); }), expected("getFirstElement", "getFirstElement"));
+    EXPECT_EQ(stdoutOf([&] { xml->getFirstElement(xml, doc.get()); }),
+              expected("getFirstElement", "getFirstElement"));
     EXPECT_EQ(stdoutOf([&] { take(xml->getTextWithOccurrence(xml, doc.get(), 1)); }),
               expected("getTextWithOccurrence", "getText"));
     EXPECT_EQ(stdoutOf([&] { take(xml->printWithDefaultFormat(xml, doc.get())); }),
@@ -510,14 +561,18 @@ TEST(References, ALongLoopOnANativeThreadKeepsNoLocalReferences) {
         const char *names[] = {"X", "Y", nullptr};
         for (int i = 0; i < 20000; ++i) {
             switch (i % 8) {
-                case 0: xml->addElementText(xml, doc.get(), "X", "x"); break;
-                case 1: take(xml->getElementText(xml, doc.get(), "X")); break;
-                case 2: xml->getFirstElement(xml, doc.get()); break;
-                case 3: take(xml->getAttribute(xml, doc.get(), "none")); break;
-                case 4: xml->getElementWithOccurrence(xml, doc.get(), "X", 0); break;  // throws
-                case 5: takeValues(xml->getElementsValues(xml, names, "<A><X>1</X><Y>2</Y></A>"), 2); break;
-                case 6: BRXCSRC_delete(xml->createXMLDocumentNoDoc(xml)); break;
-                case 7: if (i % 800 == 7) take(xml->printWithFormat(xml, doc.get(), 2, 80)); break;
+            case 0: xml->addElementText(xml, doc.get(), "X", "x"); break;
+            case 1: take(xml->getElementText(xml, doc.get(), "X")); break;
+            case 2: xml->getFirstElement(xml, doc.get()); break;
+            case 3: take(xml->getAttribute(xml, doc.get(), "none")); break;
+            case 4: xml->getElementWithOccurrence(xml, doc.get(), "X", 0); break;  // throws
+            case 5:
+                takeValues(xml->getElementsValues(xml, names, "<A><X>1</X><Y>2</Y></A>"), 2);
+                break;
+            case 6: BRXCSRC_delete(xml->createXMLDocumentNoDoc(xml)); break;
+            case 7:
+                if (i % 800 == 7) take(xml->printWithFormat(xml, doc.get(), 2, 80));
+                break;
             }
             if (i % 1000 == 0) BRX_clearErrors(xml->fmrt);
         }

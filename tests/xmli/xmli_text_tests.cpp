@@ -10,7 +10,9 @@ using bindingtest::TextCase;
 
 namespace {
 
-std::string print(BRXXMLIC *xml, BRXCSRC doc) { return take(xml->printWithoutFormat(xml, doc)).value_or("<null>"); }
+std::string print(BRXXMLIC *xml, BRXCSRC doc) {
+    return take(xml->printWithoutFormat(xml, doc)).value_or("<null>");
+}
 
 class XmlText : public testing::TestWithParam<TextCase> {
 protected:
@@ -43,7 +45,8 @@ TEST_P(XmlText, ADocumentRoundTripKeepsEveryByte) {
     EXPECT_EQ(rt.errorCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, XmlText, testing::ValuesIn(bindingtest::kTexts), caseName<TextCase>);
+INSTANTIATE_TEST_SUITE_P(Texts, XmlText, testing::ValuesIn(bindingtest::kTexts),
+                         caseName<TextCase>);
 
 TEST(XmlTexts, AnEmojiAndTheTextAfterItReachTheDocument) {
     Runtime rt;
@@ -74,7 +77,8 @@ TEST_P(XmlInvalidText, IsRefusedWithOneRecordAndTheDocumentUnchanged) {
     const std::string before = print(xml.get(), doc.get());
     EXPECT_EQ(xml->addElementText(xml.get(), doc.get(), "n", GetParam().text), 0);
     ASSERT_EQ(rt.errorCount(), 1);
-    EXPECT_EQ(rt.message(0), "BRXXMLIC::addElementText" + bindingtest::refusal(GetParam().offset, "parameter 4"));
+    EXPECT_EQ(rt.message(0),
+              "BRXXMLIC::addElementText" + bindingtest::refusal(GetParam().offset, "parameter 4"));
     EXPECT_STREQ(rt.error(0).function, "addElementText");
     EXPECT_STREQ(rt.error(0).code, "CIF2001");
     EXPECT_EQ(print(xml.get(), doc.get()), before);
@@ -84,8 +88,8 @@ TEST_P(XmlInvalidText, IsRefusedInAListOfNames) {
     const char *names[] = {"a", GetParam().text, nullptr};
     EXPECT_EQ(xml->getElementsValues(xml.get(), names, "<x><a>1</a></x>"), nullptr);
     ASSERT_EQ(rt.errorCount(), 1);
-    EXPECT_EQ(rt.message(0),
-              "BRXXMLIC::getElementsValues" + bindingtest::refusal(GetParam().offset, "parameter 2, element 1"));
+    EXPECT_EQ(rt.message(0), "BRXXMLIC::getElementsValues" +
+                                 bindingtest::refusal(GetParam().offset, "parameter 2, element 1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, XmlInvalidText, testing::ValuesIn(bindingtest::kInvalidTexts),

@@ -46,8 +46,9 @@ TEST(TwoBindings, EachHasItsOwnMethodTable) {
     EXPECT_NE(static_cast<void *>(messageRecord), static_cast<void *>(xmlTable));
     JNIEnv *env = jvmtest::env();
     jvmtest::LocalFrame frame;
-    EXPECT_TRUE(env->IsSameObject(static_cast<jclass>(messageRecord[2]),
-                                  env->FindClass("com/tarvik/zyrel/adapters/tuk/kfs/ZyrelMessage")));
+    EXPECT_TRUE(
+        env->IsSameObject(static_cast<jclass>(messageRecord[2]),
+                          env->FindClass("com/tarvik/zyrel/adapters/tuk/kfs/ZyrelMessage")));
     EXPECT_TRUE(env->IsSameObject(static_cast<jclass>(xmlTable[2]),
                                   env->FindClass("com/tarvik/zyrel/adapters/tuk/kfs/VEXOXMLIJ")));
     EXPECT_NE(BRXZMC_version(0), BRXXMLIC_version(0));

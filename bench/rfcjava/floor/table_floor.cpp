@@ -10,33 +10,37 @@
 
 namespace {
 
-jbyte *buffer(jlong address) { return reinterpret_cast<jbyte *>(static_cast<std::uintptr_t>(address)); }
+jbyte *buffer(jlong address) {
+    return reinterpret_cast<jbyte *>(static_cast<std::uintptr_t>(address));
+}
 
 }  // namespace
 
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_TableFloor_allocate(JNIEnv *, jclass,
-                                                                        jlong bytes) {
-    return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(std::malloc(static_cast<size_t>(bytes))));
+                                                                         jlong bytes) {
+    return static_cast<jlong>(
+        reinterpret_cast<std::uintptr_t>(std::malloc(static_cast<size_t>(bytes))));
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_TableFloor_free(JNIEnv *, jclass,
-                                                                   jlong address) {
+                                                                    jlong address) {
     std::free(buffer(address));
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_TableFloor_putRow(JNIEnv *env, jclass,
-                                                                     jlong address, jint index,
-                                                                     jint rowLength,
-                                                                     jbyteArray row) {
-    env->GetByteArrayRegion(row, 0, rowLength, buffer(address) + static_cast<long>(index) * rowLength);
+                                                                      jlong address, jint index,
+                                                                      jint rowLength,
+                                                                      jbyteArray row) {
+    env->GetByteArrayRegion(row, 0, rowLength,
+                            buffer(address) + static_cast<long>(index) * rowLength);
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_TableFloor_getBytes(JNIEnv *env, jclass,
-                                                                             jlong address,
-                                                                             jlong offset,
-                                                                             jint length) {
+                                                                              jlong address,
+                                                                              jlong offset,
+                                                                              jint length) {
     jbyteArray bytes = env->NewByteArray(length);
     if (bytes) env->SetByteArrayRegion(bytes, 0, length, buffer(address) + offset);
     return bytes;

@@ -22,9 +22,9 @@
 extern "C" {
 #endif
 
-typedef unsigned int RfcHandle;         /* 0: none */
-typedef unsigned int RfcTypeHandle;     /* installed structure type; 0: none */
-typedef struct RfcItab *RfcItabHandle;  /* internal table; NULL: none */
+typedef unsigned int RfcHandle;        /* 0: none */
+typedef unsigned int RfcTypeHandle;    /* installed structure type; 0: none */
+typedef struct RfcItab *RfcItabHandle; /* internal table; NULL: none */
 
 /* RFC type numbers of parameters and fields. */
 enum {
@@ -92,20 +92,20 @@ typedef struct RfcFieldDescriptor {
 /* What RfcGetAttributes tells about a connection: 554 bytes, every text zero-terminated within
    its field (an unknown one is empty). */
 typedef struct RfcAttributes {
-    char destination[64];     /* DEST of the client's connect string */
-    char ownHost[64];         /* this machine */
-    char partnerHost[64];     /* the partner's machine, as it told */
-    char partnerAddress[48];  /* "address:port" of the partner's socket */
-    char client[4];           /* CLIENT of the client's connect string */
-    char user[32];            /* USER of the client's connect string */
-    char language[4];         /* LANG of the client's connect string */
+    char destination[64];    /* DEST of the client's connect string */
+    char ownHost[64];        /* this machine */
+    char partnerHost[64];    /* the partner's machine, as it told */
+    char partnerAddress[48]; /* "address:port" of the partner's socket */
+    char client[4];          /* CLIENT of the client's connect string */
+    char user[32];           /* USER of the client's connect string */
+    char language[4];        /* LANG of the client's connect string */
     char ownCodePage[8];
     char partnerCodePage[8];
-    char role[4];             /* "C" for a client connection, "S" for a server connection */
-    char program[64];         /* this program */
-    char partnerProgram[64];  /* the partner's program */
-    char trace[4];            /* "0" or the trace level set with RfcSetTrace */
-    char protocolVersion[4];  /* the wire protocol's version */
+    char role[4];            /* "C" for a client connection, "S" for a server connection */
+    char program[64];        /* this program */
+    char partnerProgram[64]; /* the partner's program */
+    char trace[4];           /* "0" or the trace level set with RfcSetTrace */
+    char protocolVersion[4]; /* the wire protocol's version */
     char reserved[118];
 } RfcAttributes;
 

@@ -20,7 +20,8 @@ void copyText(char *field, std::size_t size, const std::string &text) {
 extern "C" int RfcGetAttributes(RfcHandle h, void *attributes) {
     const ConnectionPtr c = findConnection(h);
     if (!c) return invalidHandle(h);
-    if (!attributes) return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", "no attributes buffer");
+    if (!attributes)
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", "no attributes buffer");
     static_assert(sizeof(RfcAttributes) == 554, "the attributes record has 554 bytes");
     RfcAttributes out{};
     const Attributes &a = c->attributes;

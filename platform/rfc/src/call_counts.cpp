@@ -12,8 +12,8 @@ std::atomic<unsigned long> callCounts[static_cast<int>(Counted::Count)];
 
 extern "C" unsigned long rfc32CallCount(const char *function) {
     if (function == nullptr) return 0;
-#define RFC32_COUNT_LOOKUP(name)                                                  \
-    if (std::strcmp(function, #name) == 0) {                                      \
+#define RFC32_COUNT_LOOKUP(name)                                                 \
+    if (std::strcmp(function, #name) == 0) {                                     \
         return rfc32::callCounts[static_cast<int>(rfc32::Counted::name)].load(); \
     }
     RFC32_COUNTED_FUNCTIONS(RFC32_COUNT_LOOKUP)

@@ -39,7 +39,7 @@ enum class Counted {
 #define RFC32_COUNTED_ENUM(name) name,
     RFC32_COUNTED_FUNCTIONS(RFC32_COUNTED_ENUM)
 #undef RFC32_COUNTED_ENUM
-    Count
+        Count
 };
 
 extern std::atomic<unsigned long> callCounts[static_cast<int>(Counted::Count)];

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "call_counts.h"
@@ -71,14 +71,22 @@ bool parseConnectString(const char *connect, ConnectSettings &s, std::string &er
             error = "connect string value too long for " + key.substr(0, 32);
             return false;
         }
-        if (key == "HOST") s.host = value;
-        else if (key == "PORT") s.port = value;
-        else if (key == "DEST") s.destination = value;
-        else if (key == "USER") s.user = value;
-        else if (key == "CLIENT") s.client = value;
-        else if (key == "LANG") s.language = value;
-        else if (key == "CODEPAGE") s.codePage = value;
-        else if (key == "PASSWD") s.password = value;
+        if (key == "HOST")
+            s.host = value;
+        else if (key == "PORT")
+            s.port = value;
+        else if (key == "DEST")
+            s.destination = value;
+        else if (key == "USER")
+            s.user = value;
+        else if (key == "CLIENT")
+            s.client = value;
+        else if (key == "LANG")
+            s.language = value;
+        else if (key == "CODEPAGE")
+            s.codePage = value;
+        else if (key == "PASSWD")
+            s.password = value;
         else if (const auto seconds = std::find_if(std::begin(kSecondsKeys), std::end(kSecondsKeys),
                                                    [&](const auto &k) { return key == k.key; });
                  key == "MAXFRAME" || seconds != std::end(kSecondsKeys)) {
@@ -87,9 +95,11 @@ bool parseConnectString(const char *connect, ConnectSettings &s, std::string &er
                 error = "connect string value of " + key + " is not a valid number";
                 return false;
             }
-            if (key == "MAXFRAME") s.maxPayload = static_cast<std::uint32_t>(
-                                       std::min<unsigned long>(number, UINT32_MAX));
-            else s.*(seconds->field) = static_cast<int>(number);
+            if (key == "MAXFRAME")
+                s.maxPayload =
+                    static_cast<std::uint32_t>(std::min<unsigned long>(number, UINT32_MAX));
+            else
+                s.*(seconds->field) = static_cast<int>(number);
         } else {
             error = "unknown connect string key " + key.substr(0, 32);
             return false;
@@ -136,8 +146,8 @@ int sendCall(Connection &c, const char *function, RfcParameterEntry *exporting,
     }
     const std::string_view transactionId =
         tid ? std::string_view(tid, ::strnlen(tid, wire::kMaxTransactionId)) : std::string_view();
-    const std::size_t size = 1 + name.size() + 2 + transactionId.size() +
-                             parametersSize(exporting) + tablesSize(tables);
+    const std::size_t size =
+        1 + name.size() + 2 + transactionId.size() + parametersSize(exporting) + tablesSize(tables);
     if (size > c.maxPayload) {
         return fail(kFailure, kGroupUsage, "RFC_FRAME_TOO_LONG",
                     "the call is longer than the connection's MAXFRAME");
@@ -158,7 +168,7 @@ int sendCall(Connection &c, const char *function, RfcParameterEntry *exporting,
 
 // Takes the reply of the outstanding call into the importing entries and tables.
 int takeReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables,
-                 char **exception) {
+              char **exception) {
     if (exception) *exception = nullptr;
     if (!c.callOutstanding) {
         return fail(kFailure, kGroupUsage, "RFC_NO_CALL", "no call is waiting for its reply");
@@ -199,8 +209,7 @@ int takeReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables
         c.exceptionName.assign(reply.key);
         if (exception) *exception = c.exceptionName.data();
         return fail(kException, kGroupException, reply.key, reply.message);
-    case wire::ReplyStatus::Failure:
-        break;
+    case wire::ReplyStatus::Failure: break;
     }
     return fail(kFailure, kGroupPartner, reply.key, reply.message);
 }
@@ -254,7 +263,8 @@ extern "C" {
 RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info) {
     countCall(Counted::RfcOpenEx);
     if (info) *info = RfcErrorInfo{};
-    if (!connect) return openFailure(info, kGroupUsage, "RFC_INVALID_PARAMETER", "no connect string");
+    if (!connect)
+        return openFailure(info, kGroupUsage, "RFC_INVALID_PARAMETER", "no connect string");
     ConnectSettings settings;
     std::string error;
     if (!parseConnectString(connect, settings, error)) {
@@ -265,12 +275,14 @@ RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info) {
         return openFailure(info, kGroupUsage, "RFC_INVALID_PARAMETER", error);
     }
     const int fd = ::socket(endpoint.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return openFailure(info, kGroupCommunication, "RFC_COMMUNICATION", std::strerror(errno));
-    auto connection = std::make_shared<Connection>(fd, false, settings.maxPayload,
-                                                   settings.replyWait);
+    if (fd < 0)
+        return openFailure(info, kGroupCommunication, "RFC_COMMUNICATION", std::strerror(errno));
+    auto connection =
+        std::make_shared<Connection>(fd, false, settings.maxPayload, settings.replyWait);
     connection->frameWait = settings.frameWait;
     connection->sendWait = settings.sendWait;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&endpoint.address), endpoint.length) != 0) {
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&endpoint.address), endpoint.length) !=
+        0) {
         return openFailure(info, kGroupCommunication, "RFC_COMMUNICATION",
                            "cannot connect to " + endpoint.text + ": " + std::strerror(errno));
     }
@@ -325,7 +337,8 @@ void RfcAbort(RfcHandle h, const char *text) {
     if (!c) return;
     wire::Writer out(c->output);
     out.begin(wire::FrameType::Abort);
-    out.text(text ? std::string_view(text, ::strnlen(text, wire::kMaxMessage)) : std::string_view());
+    out.text(text ? std::string_view(text, ::strnlen(text, wire::kMaxMessage))
+                  : std::string_view());
     out.finish(c->maxPayload);
     // Best effort, never waiting: a partner that does not read cannot hold up the close.
     ::send(c->fd, c->output.data(), c->output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -339,8 +352,7 @@ int RfcCall(RfcHandle h, const char *function, RfcParameterEntry *exporting,
     return c ? sendCall(*c, function, exporting, tables, nullptr) : kFailure;
 }
 
-int RfcReceive(RfcHandle h, RfcParameterEntry *importing, RfcTableEntry *tables,
-               char **exception) {
+int RfcReceive(RfcHandle h, RfcParameterEntry *importing, RfcTableEntry *tables, char **exception) {
     countCall(Counted::RfcReceive);
     if (exception) *exception = nullptr;
     const ConnectionPtr c = clientConnection(h);
@@ -363,7 +375,8 @@ int RfcIndirectCallEx(RfcHandle h, const char *function, RfcParameterEntry *expo
     const ConnectionPtr c = clientConnection(h);
     if (!c) return kFailure;
     if (!tid || tid[0] == '\0') {
-        return fail(kFailure, kGroupUsage, "RFC_INVALID_TID", "a transactional call needs a transaction ID");
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_TID",
+                    "a transactional call needs a transaction ID");
     }
     const int code = sendCall(*c, function, exporting, tables, tid);
     // The server sends no parameters back for a transactional call, but tables may change.
@@ -373,7 +386,9 @@ int RfcIndirectCallEx(RfcHandle h, const char *function, RfcParameterEntry *expo
 int RfcCreateTransID(RfcHandle h, char tid[25]) {
     countCall(Counted::RfcCreateTransID);
     if (!clientConnection(h)) return kFailure;
-    if (!tid) return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", "no room for the transaction ID");
+    if (!tid)
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER",
+                    "no room for the transaction ID");
     unsigned char random[12];
     std::size_t have = 0;
     while (have < sizeof random) {
@@ -411,7 +426,8 @@ int RfcConfirmTransID(RfcHandle h, const char *tid) {
     int code = sendFrame(*c);
     wire::Header header;
     if (code == kOk) code = receiveFrame(*c, header, c->replyWait > 0 ? c->replyWait : -1);
-    if (code == kNothingYet) return lose(*c, kBroken, "RFC_TIMEOUT", "no confirmation came in time");
+    if (code == kNothingYet)
+        return lose(*c, kBroken, "RFC_TIMEOUT", "no confirmation came in time");
     if (code != kOk) return code;
     if (header.type != wire::FrameType::ConfirmReply || !c->payload.empty()) {
         return protocolError(*c, "a confirmation was expected");

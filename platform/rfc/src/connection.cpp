@@ -26,8 +26,9 @@ std::unordered_map<RfcHandle, ConnectionPtr> &registry =
     *new std::unordered_map<RfcHandle, ConnectionPtr>;
 RfcHandle lastHandle = 0;
 
-constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr std::size_t kKeptBuffer = 64 * 1024;  // what a connection keeps between calls
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
+constexpr std::size_t kKeptBuffer =
+    std::size_t{64} * 1024;  // what a connection keeps between calls
 
 std::string text(std::string_view view) { return std::string(view); }
 
@@ -44,7 +45,8 @@ struct Deadline {
         if (!at) return -1;
         // Rounded up, so that a wait never ends before its deadline.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - Clock::now());
-        return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT32_MAX));
+        return static_cast<int>(
+            std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT32_MAX));
     }
 };
 
@@ -95,8 +97,9 @@ int receiveLoss(Connection &c, Transfer result, int error, bool insideFrame) {
                     "the partner did not send the rest of a frame within " +
                         std::to_string(c.frameWait) + " seconds");
     case Transfer::End:
-        return insideFrame ? lose(c, kBroken, "RFC_COMMUNICATION", "the connection broke inside a frame")
-                           : lose(c, kClosed, "RFC_CLOSED", "the partner closed the connection");
+        return insideFrame
+                   ? lose(c, kBroken, "RFC_COMMUNICATION", "the connection broke inside a frame")
+                   : lose(c, kClosed, "RFC_CLOSED", "the partner closed the connection");
     default: return lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(error));
     }
 }
@@ -112,13 +115,13 @@ int fill(Connection &c, const Deadline &deadline, bool insideFrame) {
     c.input.resize(used + kReadChunk);
     std::size_t got = 0;
     int error = 0;
-    const Transfer result = receiveSome(c.fd, c.input.data() + used, kReadChunk, deadline, got, error);
+    const Transfer result =
+        receiveSome(c.fd, c.input.data() + used, kReadChunk, deadline, got, error);
     c.input.resize(used + got);
     if (result == Transfer::Done) return kOk;
     if (result == Transfer::Late && !insideFrame) return kNothingYet;
     return receiveLoss(c, result, error, insideFrame || buffered(c) > 0);
 }
-
 
 // Replaces a buffer above the kept size by a modest one; `keep` bytes at its front stay.
 void shrink(wire::Buffer &buffer, std::size_t keep) {
@@ -203,8 +206,8 @@ void traceFrame(const Connection &c, const char *direction, wire::FrameType type
                 std::size_t length) {
     if (c.traceLevel <= 0) return;
     char line[128];
-    std::snprintf(line, sizeof line, "rfc32 trace: handle %u %s %s, %zu bytes", c.handle,
-                  direction, wire::frameTypeName(type), length);
+    std::snprintf(line, sizeof line, "rfc32 trace: handle %u %s %s, %zu bytes", c.handle, direction,
+                  wire::frameTypeName(type), length);
     writeTraceLine(line);
 }
 

@@ -27,9 +27,9 @@ constexpr int kDefaultFrameWait = 30;
 constexpr int kDefaultSendWait = 30;
 
 // Error groups of the last error.
-constexpr int kGroupUsage = 1;      // the caller asked for something the layer refuses
-constexpr int kGroupPartner = 2;    // the partner answered with a failure
-constexpr int kGroupException = 3;  // the called module raised an ABAP exception
+constexpr int kGroupUsage = 1;          // the caller asked for something the layer refuses
+constexpr int kGroupPartner = 2;        // the partner answered with a failure
+constexpr int kGroupException = 3;      // the called module raised an ABAP exception
 constexpr int kGroupCommunication = 4;  // the connection failed or the partner broke the protocol
 
 // Records the calling thread's last error and returns `code`, so failures read as one line.

@@ -81,8 +81,10 @@ Claim claimTransaction(const std::string &tid, int waitSeconds) {
     const int checked = check ? check(tid.c_str()) : 0;
     if (checked == 0) return Claim::Run;
     lock.lock();
-    if (checked > 0) server.transactions[tid] = false;
-    else server.transactions.erase(tid);
+    if (checked > 0)
+        server.transactions[tid] = false;
+    else
+        server.transactions.erase(tid);
     server.transactionEnded.notify_all();
     return checked > 0 ? Claim::Done : Claim::Refused;
 }
@@ -91,8 +93,10 @@ Claim claimTransaction(const std::string &tid, int waitSeconds) {
 void endTransaction(const std::string &tid, bool committed) {
     ServerState &server = state();
     std::lock_guard lock(server.mutex);
-    if (committed) server.transactions[tid] = false;
-    else server.transactions.erase(tid);
+    if (committed)
+        server.transactions[tid] = false;
+    else
+        server.transactions.erase(tid);
     server.transactionEnded.notify_all();
 }
 
@@ -104,8 +108,9 @@ void finishTransaction(Connection &c, const std::string &tid) {
     if (committed && server.commit && server.commit(tid.c_str()) != 0) {
         committed = false;
         replyFailure(c, "RFC_COMMIT_FAILED",
-                     "transaction " + tid + " could not be recorded as committed; its work was "
-                     "rolled back and it may be sent again");
+                     "transaction " + tid +
+                         " could not be recorded as committed; its work was "
+                         "rolled back and it may be sent again");
     }
     if (!committed && server.rollback) server.rollback(tid.c_str());
     endTransaction(tid, committed);
@@ -118,18 +123,21 @@ bool answerWithoutRunning(Connection &c, const std::string &tid) {
     case Claim::Done: break;
     case Claim::Running:
         replyFailure(c, "RFC_TRANSACTION_RUNNING",
-                     "transaction " + tid + " is still running on another connection; send it "
-                     "again later");
+                     "transaction " + tid +
+                         " is still running on another connection; send it "
+                         "again later");
         break;
     case Claim::Failed:
         replyFailure(c, "RFC_TRANSACTION_FAILED",
-                     "transaction " + tid + " failed on another connection and was rolled back; "
-                     "it may be sent again");
+                     "transaction " + tid +
+                         " failed on another connection and was rolled back; "
+                         "it may be sent again");
         break;
     case Claim::Refused:
         replyFailure(c, "RFC_TRANSACTION_CHECK",
-                     "the server cannot tell whether transaction " + tid + " ran before; send "
-                     "it again later");
+                     "the server cannot tell whether transaction " + tid +
+                         " ran before; send "
+                         "it again later");
         break;
     }
     return true;
@@ -150,14 +158,16 @@ int serveCall(Connection &c) {
     if (tid.empty() || !answerWithoutRunning(c, tid)) {
         const RfcServerFunction serve = functionFor(function);
         if (!serve) {
-            replyFailure(c, "FUNCTION_NOT_FOUND", "function module " + function + " is not installed");
+            replyFailure(c, "FUNCTION_NOT_FOUND",
+                         "function module " + function + " is not installed");
         } else {
             c.dispatching = true;
             const int result = serve(c.handle);
             c.dispatching = false;
             if (result != kOk && c.replyStatus == wire::ReplyStatus::Ok) {
-                replyFailure(c, "RFC_SERVER_FAILURE", "function module " + function +
-                                                          " ended with code " + std::to_string(result));
+                replyFailure(
+                    c, "RFC_SERVER_FAILURE",
+                    "function module " + function + " ended with code " + std::to_string(result));
             }
         }
         if (!tid.empty()) finishTransaction(c, tid);
@@ -204,7 +214,8 @@ extern "C" {
 int RfcInstallFunction(const char *name, RfcServerFunction function, const char *) {
     const std::size_t length = name ? ::strnlen(name, kMaxFunctionName + 1) : 0;
     if (length == 0 || length > kMaxFunctionName) {
-        return fail(kFailure, kGroupUsage, "RFC_INVALID_NAME", "a function name has 1 to 30 characters");
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_NAME",
+                    "a function name has 1 to 30 characters");
     }
     ServerState &server = state();
     std::lock_guard lock(server.mutex);
@@ -244,7 +255,8 @@ int RfcWaitForRequest(RfcHandle h, int seconds) {
                     "the client sent no request for " + std::to_string(c->idleWait) +
                         " seconds; the server closed the connection");
     }
-    return fail(kNothingYet, kGroupCommunication, "RFC_NO_REQUEST", "no request arrived within the wait");
+    return fail(kNothingYet, kGroupCommunication, "RFC_NO_REQUEST",
+                "no request arrived within the wait");
 }
 
 int RfcDispatch(RfcHandle h) {

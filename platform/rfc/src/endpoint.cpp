@@ -52,7 +52,8 @@ bool resolveLoopback(const std::string &host, const std::string &port, Endpoint 
         return false;
     }
     bool loopback = true;
-    for (const addrinfo *a = found; a; a = a->ai_next) loopback = loopback && isLoopback(a->ai_addr);
+    for (const addrinfo *a = found; a; a = a->ai_next)
+        loopback = loopback && isLoopback(a->ai_addr);
     if (loopback) {
         std::memcpy(&endpoint.address, found->ai_addr, found->ai_addrlen);
         endpoint.length = found->ai_addrlen;

@@ -20,8 +20,8 @@
 #include "rfc32_tables.h"
 #include "table_rows.h"
 
-using rfc32::Counted;
 using rfc32::countCall;
+using rfc32::Counted;
 
 struct RfcItab {
     std::string name;
@@ -43,8 +43,8 @@ void tableError(const char *key, const RfcItab *table, const char *what, unsigne
     if (table == nullptr) {
         std::snprintf(message, sizeof message, "%s: no internal table", what);
     } else {
-        std::snprintf(message, sizeof message, "%s: line %u of table '%.32s' with %zu lines",
-                      what, line, table->name.c_str(), table->lines.size());
+        std::snprintf(message, sizeof message, "%s: line %u of table '%.32s' with %zu lines", what,
+                      line, table->name.c_str(), table->lines.size());
     }
     rfc32SetLastError(kTableErrorGroup, key, message);
 }
@@ -220,7 +220,8 @@ void copyRows(const RfcItab *table, unsigned char *destination) {
 bool replaceRows(RfcItab *table, const unsigned char *source, unsigned count) {
     // The blocks the table has are reused, so that a table received again and again (the rows
     // of each call) allocates nothing once it has room; each block is filled with one copy.
-    const std::size_t blockCount = (std::size_t{count} + table->rowsPerBlock - 1) / table->rowsPerBlock;
+    const std::size_t blockCount =
+        (std::size_t{count} + table->rowsPerBlock - 1) / table->rowsPerBlock;
     const std::size_t blockBytes = std::size_t{table->rowsPerBlock} * table->rowLength;
     try {
         table->lines.clear();
@@ -242,7 +243,8 @@ bool replaceRows(RfcItab *table, const unsigned char *source, unsigned count) {
         const unsigned rows = std::min(left, table->rowsPerBlock);
         std::memcpy(block.get(), source, std::size_t{rows} * table->rowLength);
         source += std::size_t{rows} * table->rowLength;
-        for (unsigned i = 0; i < rows; ++i) table->lines.push_back(block.get() + std::size_t{i} * table->rowLength);
+        for (unsigned i = 0; i < rows; ++i)
+            table->lines.push_back(block.get() + std::size_t{i} * table->rowLength);
         left -= rows;
         table->usedInLastBlock = rows;
     }

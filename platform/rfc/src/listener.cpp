@@ -59,9 +59,9 @@ struct NumberArgument {
     unsigned long largest;
 };
 constexpr NumberArgument kNumberArguments[] = {
-    {'t', &AcceptSettings::acceptWait, 86400},  {'x', &AcceptSettings::transactionWait, 86400},
-    {'i', &AcceptSettings::helloWait, 86400},   {'r', &AcceptSettings::frameWait, 86400},
-    {'w', &AcceptSettings::sendWait, 86400},    {'l', &AcceptSettings::idleWait, 86400},
+    {'t', &AcceptSettings::acceptWait, 86400},     {'x', &AcceptSettings::transactionWait, 86400},
+    {'i', &AcceptSettings::helloWait, 86400},      {'r', &AcceptSettings::frameWait, 86400},
+    {'w', &AcceptSettings::sendWait, 86400},       {'l', &AcceptSettings::idleWait, 86400},
     {'c', &AcceptSettings::maxConnections, 65536},
 };
 
@@ -79,16 +79,19 @@ bool parseAcceptArguments(char **argv, AcceptSettings &s, std::string &error) {
         }
         const std::string value = item.substr(2);
         unsigned long number = 0;
-        const auto numeric = std::find_if(std::begin(kNumberArguments), std::end(kNumberArguments),
-                                          [&](const NumberArgument &a) { return a.letter == item[1]; });
+        const auto numeric =
+            std::find_if(std::begin(kNumberArguments), std::end(kNumberArguments),
+                         [&](const NumberArgument &a) { return a.letter == item[1]; });
         if (numeric != std::end(kNumberArguments) || item[1] == 'm') {
             const unsigned long largest = item[1] == 'm' ? UINT32_MAX : numeric->largest;
             if (!parseNumber(value, number) || (item[1] != 'm' && number > largest)) {
                 error = "accept argument " + item.substr(0, 2) + " needs a number";
                 return false;
             }
-            if (item[1] == 'm') s.maxPayload = static_cast<std::uint32_t>(std::min(number, largest));
-            else s.*(numeric->field) = static_cast<int>(number);
+            if (item[1] == 'm')
+                s.maxPayload = static_cast<std::uint32_t>(std::min(number, largest));
+            else
+                s.*(numeric->field) = static_cast<int>(number);
             continue;
         }
         switch (item[1]) {
@@ -96,9 +99,7 @@ bool parseAcceptArguments(char **argv, AcceptSettings &s, std::string &error) {
         case 'p': s.port = value; break;
         case 'f': s.portFile = value; break;
         case 'n': s.program = value.substr(0, wire::kMaxName); break;
-        default:
-            error = "unknown accept argument " + item.substr(0, 2);
-            return false;
+        default: error = "unknown accept argument " + item.substr(0, 2); return false;
         }
     }
     return true;
@@ -114,7 +115,8 @@ bool publishPort(const std::string &path, unsigned port, std::string &error) {
         return false;
     }
     std::fprintf(file, "%u\n", port);
-    const bool written = std::fclose(file) == 0 && std::rename(temporary.c_str(), path.c_str()) == 0;
+    const bool written =
+        std::fclose(file) == 0 && std::rename(temporary.c_str(), path.c_str()) == 0;
     if (!written) error = "cannot write the port file: " + std::string(std::strerror(errno));
     return written;
 }
@@ -136,7 +138,9 @@ std::string addressText(const sockaddr_storage &address) {
 
 // Counts a connection under its listener's limit for as long as it lives.
 struct Admission {
-    explicit Admission(std::shared_ptr<std::atomic<int>> open) : open(std::move(open)) { ++*this->open; }
+    explicit Admission(std::shared_ptr<std::atomic<int>> open) : open(std::move(open)) {
+        ++*this->open;
+    }
     ~Admission() { --*open; }
     Admission(const Admission &) = delete;
     Admission &operator=(const Admission &) = delete;
@@ -185,7 +189,8 @@ private:
         for (;;) {
             sockaddr_storage peer{};
             socklen_t length = sizeof peer;
-            const int fd = ::accept4(fd_, reinterpret_cast<sockaddr *>(&peer), &length, SOCK_CLOEXEC);
+            const int fd =
+                ::accept4(fd_, reinterpret_cast<sockaddr *>(&peer), &length, SOCK_CLOEXEC);
             if (fd < 0) {
                 if (errno == EINTR || errno == ECONNABORTED) continue;
                 if (errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -213,7 +218,8 @@ private:
             a.codePage = "1100";
             a.host = hostName();
             a.partnerAddress = from.substr(0, from.rfind(':'));
-            pending_.push_back({std::move(connection), Clock::now() + std::chrono::seconds(settings.helloWait)});
+            pending_.push_back(
+                {std::move(connection), Clock::now() + std::chrono::seconds(settings.helloWait)});
         }
     }
 
@@ -253,8 +259,10 @@ private:
             }
             int timeout = -1;
             if (nearest != Clock::time_point::max()) {
-                const auto left = std::chrono::ceil<std::chrono::milliseconds>(nearest - Clock::now());
-                timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+                const auto left =
+                    std::chrono::ceil<std::chrono::milliseconds>(nearest - Clock::now());
+                timeout =
+                    static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
             }
             if (::poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -304,7 +312,8 @@ Listener *listenerFor(const AcceptSettings &s, std::string &error) {
     }
     Endpoint endpoint;
     if (!resolveLoopback(s.host, s.port, endpoint, error)) return nullptr;
-    const int fd = ::socket(endpoint.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int fd =
+        ::socket(endpoint.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int one = 1;
     if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
         ::bind(fd, reinterpret_cast<const sockaddr *>(&endpoint.address), endpoint.length) != 0 ||
@@ -317,7 +326,8 @@ Listener *listenerFor(const AcceptSettings &s, std::string &error) {
     socklen_t length = sizeof bound;
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&bound), &length);
     const std::string text = addressText(bound);
-    if (!s.portFile.empty() && !publishPort(s.portFile, std::stoul(text.substr(text.rfind(':') + 1)), error)) {
+    if (!s.portFile.empty() &&
+        !publishPort(s.portFile, std::stoul(text.substr(text.rfind(':') + 1)), error)) {
         ::close(fd);
         return nullptr;
     }
@@ -332,7 +342,8 @@ extern "C" RfcHandle RfcAccept(char **argv) {
     AcceptSettings settings;
     std::string error;
     Listener *listening = nullptr;
-    if (!parseAcceptArguments(argv, settings, error) || !(listening = listenerFor(settings, error))) {
+    if (!parseAcceptArguments(argv, settings, error) ||
+        !(listening = listenerFor(settings, error))) {
         fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", error);
         return 0;
     }

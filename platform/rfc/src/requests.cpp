@@ -128,7 +128,8 @@ int RfcRaiseTables(RfcHandle h, const char *exception, RfcTableEntry *tables) {
     if (!c) return kFailure;
     const std::size_t length = exception ? ::strnlen(exception, wire::kMaxKey + 1) : 0;
     if (length == 0 || length > wire::kMaxKey) {
-        return fail(kFailure, kGroupUsage, "RFC_INVALID_NAME", "an exception name has 1 to 32 characters");
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_NAME",
+                    "an exception name has 1 to 32 characters");
     }
     const std::string key(exception, length);
     const std::string message =
@@ -148,8 +149,6 @@ int RfcRaiseTables(RfcHandle h, const char *exception, RfcTableEntry *tables) {
     return kOk;
 }
 
-int RfcRaise(RfcHandle h, const char *exception) {
-    return RfcRaiseTables(h, exception, nullptr);
-}
+int RfcRaise(RfcHandle h, const char *exception) { return RfcRaiseTables(h, exception, nullptr); }
 
 }  // extern "C"

@@ -50,7 +50,8 @@ bool readTables(const std::vector<wire::Table> &received, RfcTableEntry *tables,
             if (!t->itab) {
                 // An entry without a table gets one; its owner deletes it with ItDelete.
                 const std::string itabName(name);
-                t->itab = ItCreate(itabName.c_str(), t->rowLength ? t->rowLength : r.rowLength, 0, 0);
+                t->itab =
+                    ItCreate(itabName.c_str(), t->rowLength ? t->rowLength : r.rowLength, 0, 0);
                 if (!t->itab) {
                     error = "no memory for table " + itabName;
                     return false;

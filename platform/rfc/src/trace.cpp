@@ -27,8 +27,10 @@ Sink &sink() {
 }
 
 void writeLocked(Sink &s, const std::string &line) {
-    if (s.write) s.write(s.context, line.c_str());
-    else std::fprintf(stderr, "%s\n", line.c_str());
+    if (s.write)
+        s.write(s.context, line.c_str());
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace
@@ -54,9 +56,9 @@ void logRefusal(const std::string &line) {
     ++s.linesInWindow;
     const unsigned long leftOut = s.refusalsLeftOut;
     s.refusalsLeftOut = 0;
-    writeLocked(s, leftOut == 0 ? line
-                                : line + " (" + std::to_string(leftOut) +
-                                      " such lines left out before)");
+    writeLocked(s, leftOut == 0
+                       ? line
+                       : line + " (" + std::to_string(leftOut) + " such lines left out before)");
 }
 
 }  // namespace rfc32

@@ -36,10 +36,9 @@ public:
     }
     std::uint32_t u32() {
         if (!need(4, "frame ends inside a number")) return 0;
-        const std::uint32_t value = static_cast<std::uint32_t>(data_[0]) |
-                                    static_cast<std::uint32_t>(data_[1]) << 8 |
-                                    static_cast<std::uint32_t>(data_[2]) << 16 |
-                                    static_cast<std::uint32_t>(data_[3]) << 24;
+        const std::uint32_t value =
+            static_cast<std::uint32_t>(data_[0]) | static_cast<std::uint32_t>(data_[1]) << 8 |
+            static_cast<std::uint32_t>(data_[2]) << 16 | static_cast<std::uint32_t>(data_[3]) << 24;
         skip(4);
         return value;
     }
@@ -187,8 +186,7 @@ bool decodeCall(const std::uint8_t *payload, std::size_t size, Call &call, std::
     return complete(in);
 }
 
-bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply,
-                 std::string &error) {
+bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, std::string &error) {
     Reader in(payload, size, error);
     readParameters(in, reply.parameters);
     readTables(in, reply.tables);

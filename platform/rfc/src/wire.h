@@ -108,8 +108,8 @@ struct Reply {
     std::string_view message;
 };
 
-bool decodeHello(const std::uint8_t *payload, std::size_t size, std::vector<std::string_view> &texts,
-                 std::string &error);
+bool decodeHello(const std::uint8_t *payload, std::size_t size,
+                 std::vector<std::string_view> &texts, std::string &error);
 bool decodeCall(const std::uint8_t *payload, std::size_t size, Call &call, std::string &error);
 bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, std::string &error);
 // Confirm carries a transaction ID, Abort a reason: one text each.

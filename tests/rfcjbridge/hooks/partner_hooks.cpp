@@ -12,8 +12,9 @@ extern "C" {
 
 // Starts the server on a thread of its own; it binds a free loopback port, writes it to
 // `portFile`, and accepts connections until none has come for `acceptWait` seconds.
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_PartnerServer_startServer(
-    JNIEnv *env, jclass, jstring portFile, jint acceptWait) {
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_PartnerServer_startServer(JNIEnv *env, jclass,
+                                                                              jstring portFile,
+                                                                              jint acceptWait) {
     const char *path = env->GetStringUTFChars(portFile, nullptr);
     if (!path) return;
     std::string portArgument = std::string("-f") + path;

@@ -17,29 +17,30 @@ using namespace rfcbridge;
 
 extern "C" {
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_setLastError(
-    JNIEnv *env, jclass, jint group, jstring key, jstring message) {
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_setLastError(JNIEnv *env, jclass,
+                                                                               jint group,
+                                                                               jstring key,
+                                                                               jstring message) {
     rfc32SetLastError(group, Utf(env, key).get(), Utf(env, message).get());
 }
 
 // A connection record as Connection.initialize makes it, with the given RFC handle.
 JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_connectionRecord(JNIEnv *,
-                                                                                   jclass,
-                                                                                   jint handle) {
+                                                                                    jclass,
+                                                                                    jint handle) {
     auto *record = static_cast<ConnectionRecord *>(std::calloc(1, sizeof(ConnectionRecord)));
     if (!record) return 0;
     record->handle = static_cast<RfcHandle>(handle);
     return toHandle(record);
 }
 
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_connectionHandle(JNIEnv *,
-                                                                                  jclass,
-                                                                                  jlong record) {
+JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_connectionHandle(JNIEnv *, jclass,
+                                                                                   jlong record) {
     return static_cast<jint>(fromHandle<ConnectionRecord>(record)->handle);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_freeConnectionRecord(
-    JNIEnv *, jclass, jlong record) {
+JNIEXPORT void JNICALL
+Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_freeConnectionRecord(JNIEnv *, jclass, jlong record) {
     std::free(fromHandle<ConnectionRecord>(record));
 }
 
@@ -69,8 +70,7 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_raiseOutOfMemo
 }
 
 // The text of a code of the bridge's fixed vocabulary.
-JNIEXPORT jstring JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_errorText(JNIEnv *env,
-                                                                               jclass,
+JNIEXPORT jstring JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_errorText(JNIEnv *env, jclass,
                                                                                jint code) {
     return env->NewStringUTF(errorText(static_cast<ErrorText>(code)));
 }

@@ -15,7 +15,7 @@ TableRecord &table(jlong record) { return *fromHandle<TableRecord>(record); }
 
 // nameLength, type handle, row length, internal table, mode, new-table flag.
 jlongArray descriptorWords(JNIEnv *env, const RfcTableEntry &entry) {
-    const jlong words[] = {entry.nameLength, entry.type, entry.rowLength,
+    const jlong words[] = {entry.nameLength,     entry.type, entry.rowLength,
                            toHandle(entry.itab), entry.mode, entry.newTable};
     jlongArray array = env->NewLongArray(6);
     if (array) env->SetLongArrayRegion(array, 0, 6, words);
@@ -31,51 +31,55 @@ const RfcTableEntry &entry(jlong list, jint index) {
 extern "C" {
 
 JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_callCount(JNIEnv *env, jclass,
-                                                                         jstring function) {
+                                                                          jstring function) {
     return static_cast<jlong>(rfc32CallCount(Utf(env, function).get()));
 }
 
 JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_fieldArray(JNIEnv *, jclass,
-                                                                          jlong record) {
+                                                                           jlong record) {
     return toHandle(table(record).fields);
 }
 
 JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_fieldType(JNIEnv *, jclass,
-                                                                        jlong record, jint field) {
+                                                                         jlong record, jint field) {
     return static_cast<jint>(table(record).fields[field].type);
 }
 
 JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_offsetWord(JNIEnv *, jclass,
-                                                                          jlong record,
-                                                                          jint field) {
+                                                                           jlong record,
+                                                                           jint field) {
     return table(record).offsets[field];
 }
 
 JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_typeHandle(JNIEnv *, jclass,
-                                                                         jlong record) {
+                                                                          jlong record) {
     return static_cast<jint>(table(record).descriptor.type);
 }
 
 // The type of a field as the RFC layer installed it; -1 for an unknown handle.
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_installedFieldType(
-    JNIEnv *, jclass, jint typeHandle, jint field) {
-    const Rfc32Structure *structure = rfc32InstalledStructure(static_cast<RfcTypeHandle>(typeHandle));
+JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_installedFieldType(JNIEnv *, jclass,
+                                                                                  jint typeHandle,
+                                                                                  jint field) {
+    const Rfc32Structure *structure =
+        rfc32InstalledStructure(static_cast<RfcTypeHandle>(typeHandle));
     return structure ? static_cast<jint>(structure->fields[field].type) : -1;
 }
 
-JNIEXPORT jlongArray JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_recordDescriptor(
-    JNIEnv *env, jclass, jlong record) {
+JNIEXPORT jlongArray JNICALL
+Java_com_tarvik_sap_bapi_jni_TableHooks_recordDescriptor(JNIEnv *env, jclass, jlong record) {
     return descriptorWords(env, table(record).descriptor);
 }
 
-JNIEXPORT jlongArray JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_entryDescriptor(
-    JNIEnv *env, jclass, jlong list, jint index) {
+JNIEXPORT jlongArray JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_entryDescriptor(JNIEnv *env,
+                                                                                     jclass,
+                                                                                     jlong list,
+                                                                                     jint index) {
     return descriptorWords(env, entry(list, index));
 }
 
 JNIEXPORT jstring JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_entryName(JNIEnv *env, jclass,
-                                                                           jlong list,
-                                                                           jint index) {
+                                                                            jlong list,
+                                                                            jint index) {
     const char *name = entry(list, index).name;
     return name ? env->NewStringUTF(name) : nullptr;
 }

@@ -26,13 +26,13 @@ RfcTableEntry *tables(jlong list) {
 extern "C" {
 
 JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_rfcserver_ClientHooks_open(JNIEnv *env, jclass,
-                                                                            jstring connect) {
+                                                                           jstring connect) {
     const Utf text(env, connect);
     return static_cast<jint>(RfcOpenEx(text.get(), nullptr));
 }
 
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_ClientHooks_close(JNIEnv *, jclass,
-                                                                             jint handle) {
+                                                                            jint handle) {
     RfcClose(static_cast<RfcHandle>(handle));
 }
 

@@ -97,11 +97,11 @@ struct BRXXMLIC {
     BRXCSRC (*createXMLDocument)(BRXXMLIC *obj, const char *str1, const char *str2);
     /* A new document with root element str1, namespace URI str2 and prefix str3; NULL on failure.
      */
-    BRXCSRC (*createXMLDocumentWithIDs)
+    BRXCSRC(*createXMLDocumentWithIDs)
     (BRXXMLIC *obj, const char *str1, const char *str2, const char *str3);
     /* A new document from root name, namespace URI, prefix, version, encoding and standalone;
        each may be NULL (Java receives null: no root, defaults for the rest). NULL on failure. */
-    BRXCSRC (*createXMLDocumentAllFields)
+    BRXCSRC(*createXMLDocumentAllFields)
     (BRXXMLIC *obj, const char *str1, const char *str2, const char *str3, const char *str4,
      const char *str5, const char *str6);
     /* The value of attribute name of the cursor element, or NULL. */

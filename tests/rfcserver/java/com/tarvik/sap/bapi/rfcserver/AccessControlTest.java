@@ -16,6 +16,8 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.Base64;
+import java.util.HexFormat;
 import java.util.List;
 import java.util.concurrent.atomic.AtomicInteger;
 import java.util.logging.Level;
@@ -159,5 +161,24 @@ class AccessControlTest {
         IllegalArgumentException e = assertThrows(IllegalArgumentException.class,
                 () -> AccessControl.builder().user("ALICE", ALICE_SECRET));
         assertFalse(e.getMessage().contains(ALICE_SECRET), e::getMessage);
+    }
+
+    // Published PBKDF2-HMAC-SHA256 vectors: stored forms made elsewhere must keep logging on.
+    @Test
+    void storedSecretsFollowTheStandardDerivation() {
+        Object[][] vectors = {
+            {"passwd", "salt", 1, "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"},
+            {"Password", "NaCl", 80000,
+                "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"},
+        };
+        Base64.Encoder base64 = Base64.getEncoder();
+        for (Object[] v : vectors) {
+            String stored = "pbkdf2-sha256:" + v[2] + ":"
+                    + base64.encodeToString(((String) v[1]).getBytes(StandardCharsets.US_ASCII)) + ":"
+                    + base64.encodeToString(HexFormat.of().parseHex((String) v[3]));
+            AccessControl control = AccessControl.builder().user("U", stored).build();
+            assertTrue(control.logOn("U", ((String) v[0]).toCharArray()), stored);
+            assertFalse(control.logOn("U", "other".toCharArray()), stored);
+        }
     }
 }

@@ -21,8 +21,8 @@ import java.util.HashSet;
 import java.util.Map;
 import java.util.Properties;
 import java.util.Set;
-import javax.crypto.SecretKeyFactory;
-import javax.crypto.spec.PBEKeySpec;
+import javax.crypto.Mac;
+import javax.crypto.SecretKey;
 
 /**
  * Who may call a server: users log on with their secret (the client's {@code PASSWD}), checked
@@ -50,7 +50,7 @@ public final class AccessControl {
 
     private static final System.Logger LOG = System.getLogger(AccessControl.class.getName());
     private static final String SCHEME = "pbkdf2-sha256";
-    private static final String ALGORITHM = "PBKDF2WithHmacSHA256";
+    private static final String HMAC = "HmacSHA256";
     private static final int SALT_BYTES = 16;
     private static final int HASH_BITS = 256;
     // Fields of the attributes record: offset and length.
@@ -243,15 +243,51 @@ public final class AccessControl {
             }
         }
 
+        // PBKDF2 with HMAC-SHA256 (the secret in UTF-8) for one block: the hash is as long as
+        // one HMAC-SHA256 result.
         byte[] derive(char[] secret) {
-            PBEKeySpec spec = new PBEKeySpec(secret, salt, iterations, HASH_BITS);
+            ByteBuffer encoded = StandardCharsets.UTF_8.encode(CharBuffer.wrap(secret));
+            byte[] key = new byte[encoded.remaining()];
+            encoded.get(key);
             try {
-                return SecretKeyFactory.getInstance(ALGORITHM).generateSecret(spec).getEncoded();
+                Mac hmac = Mac.getInstance(HMAC);
+                hmac.init(new RawKey(key));
+                hmac.update(salt);
+                hmac.update(new byte[] {0, 0, 0, 1});
+                byte[] link = hmac.doFinal();
+                byte[] block = link.clone();
+                for (int i = 1; i < iterations; i++) {
+                    hmac.update(link);
+                    hmac.doFinal(link, 0);
+                    for (int b = 0; b < block.length; b++) {
+                        block[b] ^= link[b];
+                    }
+                }
+                return block;
             } catch (GeneralSecurityException e) {
-                throw new IllegalStateException(ALGORITHM + " is not available", e);
+                throw new IllegalStateException(HMAC + " is not available", e);
             } finally {
-                spec.clearPassword();
+                Arrays.fill(key, (byte) 0);
+                Arrays.fill(encoded.array(), (byte) 0);
             }
+        }
+    }
+
+    // The secret's bytes as an HMAC key; handed out as a copy, since the HMAC wipes what it gets.
+    private record RawKey(byte[] bytes) implements SecretKey {
+        @Override
+        public String getAlgorithm() {
+            return HMAC;
+        }
+
+        @Override
+        public String getFormat() {
+            return "RAW";
+        }
+
+        @Override
+        public byte[] getEncoded() {
+            return bytes.clone();
         }
     }
 

@@ -53,11 +53,6 @@ public final class AccessControl {
     private static final String HMAC = "HmacSHA256";
     private static final int SALT_BYTES = 16;
     private static final int HASH_BITS = 256;
-    // Fields of the attributes record: offset and length.
-    private static final int PARTNER_ADDRESS_OFFSET = 192;
-    private static final int PARTNER_ADDRESS_LENGTH = 48;
-    private static final int USER_OFFSET = 244;
-    private static final int USER_LENGTH = 32;
     private static final SecureRandom RANDOM = new SecureRandom();
 
     private final Map<String, StoredSecret> users;
@@ -147,17 +142,16 @@ public final class AccessControl {
          * Whether the call of {@code module} may run; when not, it has been answered with an
          * ABAP exception and logged.
          */
-        boolean admits(RfcServerThread thread, String module) throws JRfcJniException {
+        boolean admits(RfcServerThread thread, ConnectionAttributes connection, String module)
+                throws JRfcJniException {
             if (user == null) {
-                byte[] attributes = thread.attributes();
-                user = field(attributes, USER_OFFSET, USER_LENGTH);
+                user = connection.user();
                 loggedOn = checkSecret(thread.takeLogonSecret());
                 if (loggedOn) {
                     LOG.log(Level.DEBUG, () -> "user " + user + " logged on");
                 } else {
-                    LOG.log(Level.WARNING, () -> "refused the logon of user " + user
-                            + " from " + field(attributes, PARTNER_ADDRESS_OFFSET, PARTNER_ADDRESS_LENGTH)
-                            + ": unknown user or wrong password");
+                    LOG.log(Level.WARNING, () -> "refused the logon of user " + user + " from "
+                            + connection.partnerAddress() + ": unknown user or wrong password");
                 }
             }
             if (!loggedOn) {
@@ -295,13 +289,5 @@ public final class AccessControl {
         byte[] bytes = new byte[count];
         RANDOM.nextBytes(bytes);
         return bytes;
-    }
-
-    private static String field(byte[] record, int offset, int length) {
-        int end = offset;
-        while (end < offset + length && end < record.length && record[end] != 0) {
-            end++;
-        }
-        return new String(record, offset, end - offset, StandardCharsets.UTF_8).trim();
     }
 }

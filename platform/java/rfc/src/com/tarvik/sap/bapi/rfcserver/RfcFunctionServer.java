@@ -13,7 +13,6 @@ import java.nio.file.Path;
 import java.time.Duration;
 import java.util.ArrayDeque;
 import java.util.ArrayList;
-import java.util.Arrays;
 import java.util.Deque;
 import java.util.LinkedHashMap;
 import java.util.List;
@@ -62,8 +61,6 @@ public final class RfcFunctionServer implements AutoCloseable {
     private static final int WAIT_SECONDS = 1;
     private static final int STARTUP_MILLIS = 30_000;
     // Where the partner's code page lies in the connection's attributes record.
-    private static final int PARTNER_CODE_PAGE = 288;
-    private static final int CODE_PAGE_FIELD = 8;
 
     private final Map<String, FunctionModule> modules;
     private final TransactionStore store;
@@ -215,7 +212,8 @@ public final class RfcFunctionServer implements AutoCloseable {
     }
 
     private void serve(Worker worker, String function) throws JRfcJniException {
-        if (worker.caller != null && !worker.caller.admits(worker, function)) {
+        ConnectionAttributes connection = worker.connection();
+        if (worker.caller != null && !worker.caller.admits(worker, connection, function)) {
             return;
         }
         FunctionModule module = modules.get(function);
@@ -224,7 +222,7 @@ public final class RfcFunctionServer implements AutoCloseable {
             return;
         }
         List<Table> tables = new ArrayList<>();
-        String codePage = worker.partnerCodePage();
+        String codePage = connection.codePage();
         try (RfcParameter importing = new RfcParameter(module.importing().size());
                 RfcParameter exporting = new RfcParameter(module.exportCapacity());
                 RfcTableParameter tableList = new RfcTableParameter(module.tables().size())) {
@@ -270,6 +268,8 @@ public final class RfcFunctionServer implements AutoCloseable {
     private final class Worker extends RfcServerThread {
         // The check of the connection served now, when the server checks its callers.
         private AccessControl.Session caller;
+        // The attributes of the connection served now, read at its first request.
+        private ConnectionAttributes connection;
 
         Worker(String name) {
             super(name, WAIT_SECONDS);
@@ -280,6 +280,7 @@ public final class RfcFunctionServer implements AutoCloseable {
             while (!stopping) {
                 try {
                     caller = access != null ? access.newSession() : null;
+                    connection = null;
                     if (serveConnection() == NO_SLOT) {
                         return;
                     }
@@ -300,16 +301,11 @@ public final class RfcFunctionServer implements AutoCloseable {
             serve(this, RfcText.text(function));
         }
 
-        /** The caller's code page, or the default for one the bridge does not write in. */
-        String partnerCodePage() throws JRfcJniException {
-            byte[] told = Arrays.copyOfRange(attributes(), PARTNER_CODE_PAGE,
-                    PARTNER_CODE_PAGE + CODE_PAGE_FIELD);
-            int length = 0;
-            while (length < told.length && told[length] != 0) {
-                length++;
+        ConnectionAttributes connection() throws JRfcJniException {
+            if (connection == null) {
+                connection = ConnectionAttributes.of(attributes());
             }
-            String codePage = new String(told, 0, length, RfcText.CHARSET);
-            return RfcText.isSupported(codePage) ? codePage : RfcText.DEFAULT_CODE_PAGE;
+            return connection;
         }
 
         @Override

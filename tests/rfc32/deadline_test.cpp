@@ -108,8 +108,11 @@ protected:
         RfcInstallFunction("BIG_REPLY", bigReply, "");
     }
     void SetUp() override {
-        std::lock_guard lock(linesMutex);
-        lines.clear();
+        {
+            std::lock_guard lock(linesMutex);
+            lines.clear();
+        }
+        // Not under linesMutex: the sink takes it while the layer holds its trace lock.
         RfcSetTraceSink(collect, &lines);
     }
     void TearDown() override { RfcSetTraceSink(nullptr, nullptr); }

@@ -124,8 +124,11 @@ RFC32_API void RfcInit(void);
 RFC32_API void RfcAllowStartProgram(const char *programs);
 /* Where the layer's trace lines (RfcSetTrace) and its log lines (peers a server refused or
    dropped) go: sink(context, line) for each line, without its newline, on the thread that
-   writes it, one line at a time. The sink must not call RfcSetTraceSink itself. NULL restores
-   the default, standard error. Lines never carry passwords or logon data. */
+   writes it, one line at a time. Once RfcSetTraceSink returns, the sink it replaced is no
+   longer called, so its context may be freed; hence the sink runs under the layer's trace lock:
+   it must not call RfcSetTraceSink itself, and RfcSetTraceSink must not be called while holding
+   a lock the sink takes. NULL restores the default, standard error. Lines never carry passwords
+   or logon data. */
 typedef void (*RfcTraceSink)(void *context, const char *line);
 RFC32_API void RfcSetTraceSink(RfcTraceSink sink, void *context);
 /* Copies the calling thread's last error into *info (group 0 and empty texts when there is

@@ -27,7 +27,6 @@ using namespace rfcbridge;
 
 namespace {
 
-constexpr char kGlobalServerName[] = "%%USER_GLOBAL_SERVER";
 constexpr jsize kAttributesSize = 554;
 
 constexpr char kStartMake[] = "RfcServer.start()-createGlobalRfcServer()";
@@ -159,7 +158,7 @@ bool addRfcFunction(GlobalRfcServer &server, const char *name, const char *docum
 // Installs the global server function, then every registered module, newest block first; the
 // first failing code, or 0.
 int installFunctions(const GlobalRfcServer &server, RfcServerFunction global) {
-    RfcInstallFunction(kGlobalServerName, global, "");
+    RfcInstallFunction(RFC_GLOBAL_SERVER_NAME, global, "");
     for (const RfcFunctionBlock *block = server.functions; block; block = block->next) {
         for (std::uint32_t i = 0; i < block->used; ++i) {
             const int code = RfcInstallFunction(block->entries[i].name, nullptr,

@@ -216,6 +216,9 @@ RFC32_API int ItPutLine(RfcItabHandle t, unsigned line, const void *source);
    their hellos (at most 4 KiB each), with the settings of the latest RfcAccept; RfcAccept
    hands out introduced connections only. Returns the handle, or 0. */
 RFC32_API RfcHandle RfcAccept(char **argv);
+/* The name under which a function serves every installed name that has no function of its
+   own. */
+#define RFC_GLOBAL_SERVER_NAME "%%USER_GLOBAL_SERVER"
 RFC32_API int RfcInstallFunction(const char *name, RfcServerFunction function,
                                  const char *documentation);
 RFC32_API int RfcInstallTransactionControl(RfcTransactionCallback check,

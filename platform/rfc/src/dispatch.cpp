@@ -14,7 +14,6 @@ using namespace rfc32;
 
 namespace {
 
-constexpr char kGlobalServer[] = "%%USER_GLOBAL_SERVER";
 constexpr std::size_t kMaxFunctionName = 30;
 
 struct ServerState {
@@ -41,7 +40,7 @@ RfcServerFunction functionFor(std::string_view name) {
     if (found == server.functions.end()) return nullptr;
     if (found->second) return found->second;
     // Installed without a function of its own: the global server function serves it.
-    const auto global = server.functions.find(std::string_view(kGlobalServer));
+    const auto global = server.functions.find(std::string_view(RFC_GLOBAL_SERVER_NAME));
     return global == server.functions.end() ? nullptr : global->second;
 }
 

@@ -10,18 +10,13 @@
 #include <pthread.h>
 #include <type_traits>
 
+#include "java_handle.h"
 #include "rfc32.h"
 
 namespace rfcbridge {
 
-// A record address carried in a Java long: the full 64-bit address, converted back unchanged.
-inline jlong toHandle(const void *record) {
-    return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(record));
-}
-template <typename Record>
-Record *fromHandle(jlong handle) {
-    return reinterpret_cast<Record *>(static_cast<std::uintptr_t>(handle));
-}
+using jnicore::fromHandle;
+using jnicore::toHandle;
 
 // An installed structure type, kept by name so that later tables of the same structure reuse
 // its type handle and field arrays. The node owns the arrays and the field names in them.

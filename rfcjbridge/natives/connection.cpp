@@ -17,12 +17,8 @@ namespace {
 
 constexpr int kNoHandle = 1;
 
-// The connection record of a Java long. Records are not otherwise validated, but a 0 would be
-// dereferenced at once: it is refused with "IllegalArgument2" joined to the operation text.
 ConnectionRecord *connectionRecord(JNIEnv *env, jlong connection, const char *operation) {
-    auto *record = fromHandle<ConnectionRecord>(connection);
-    if (!record) raiseIllegalArgument(env, "{long connection = 0}", operation);
-    return record;
+    return checkedRecord<ConnectionRecord>(env, connection, "{long connection = 0}", operation);
 }
 
 RfcParameterEntry *parameterEntries(jlong list) {
@@ -39,7 +35,7 @@ RfcTableEntry *tableEntries(jlong list) {
 // only; without a handle the library is not called and the code is 1.
 template <typename Call>
 int underMonitor(JNIEnv *env, jobject receiver, ConnectionRecord *record, Call &&call) {
-    MonitorGuard guard(env, receiver);
+    const auto guard = Monitor::held(env, receiver);
     return record->handle == 0 ? kNoHandle : call(record->handle);
 }
 
@@ -144,7 +140,7 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_open(JNIEnv *env,
     const char *text = elements.absent() ? nullptr : terminated(elements, copy);
     RfcHandle handle;
     {
-        MonitorGuard guard(env, receiver);
+        const auto guard = Monitor::held(env, receiver);
         RfcErrorInfo info{};
         handle = RfcOpenEx(text, &info);
         if (handle != 0) {

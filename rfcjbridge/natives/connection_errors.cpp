@@ -15,15 +15,13 @@ extern "C" {
 // and the result is an empty array.
 JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Connection_getLastRfcException(
     JNIEnv *env, jobject receiver, jlong handle) {
-    const auto *connection = fromHandle<ConnectionRecord>(handle);
-    if (!connection) {
-        raiseIllegalArgument(env, "{long connection = 0}", "getLastRfcException(long)");
-        return nullptr;
-    }
+    const auto *connection = checkedRecord<ConnectionRecord>(env, handle, "{long connection = 0}",
+                                                             "getLastRfcException(long)");
+    if (!connection) return nullptr;
     RfcErrorInfo info{};
     int returnCode = 0;
     {
-        MonitorGuard guard(env, globalMonitor());
+        const auto guard = Monitor::held(env, globalMonitor());
         if (connection->handle != 0) returnCode = RfcLastErrorEx(&info);
     }
     if (returnCode != 0) {

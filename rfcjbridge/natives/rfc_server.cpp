@@ -27,7 +27,6 @@ using namespace rfcbridge;
 
 namespace {
 
-constexpr char kGlobalServerName[] = "%%USER_GLOBAL_SERVER";
 constexpr jsize kAttributesSize = 554;
 
 constexpr char kStartMake[] = "RfcServer.start()-createGlobalRfcServer()";
@@ -156,7 +155,7 @@ bool addRfcFunction(GlobalRfcServer &server, const char *name, const char *docum
 // Installs the global server function, then every registered module, newest block first; the
 // first failing code, or 0.
 int installFunctions(const GlobalRfcServer &server, RfcServerFunction global) {
-    RfcInstallFunction(kGlobalServerName, global, "");
+    RfcInstallFunction(RFC_GLOBAL_SERVER_NAME, global, "");
     for (const RfcFunctionBlock *block = server.functions; block; block = block->next) {
         for (std::uint32_t i = 0; i < block->used; ++i) {
             const int code = RfcInstallFunction(block->entries[i].name, nullptr,
@@ -173,15 +172,8 @@ int installFunctions(const GlobalRfcServer &server, RfcServerFunction global) {
 enum class SlotCheck { Valid, NoServer, NotASlot };
 SlotCheck findSlot(jlong value, RfcServerConnection *&slot) {
     if (!theServer) return SlotCheck::NoServer;
-    const auto address = static_cast<std::uintptr_t>(value);
-    const auto first = reinterpret_cast<std::uintptr_t>(theServer->slots);
-    const std::uintptr_t size = sizeof(RfcServerConnection);
-    if (!first || address < first || address - first >= theServer->slotCount * size ||
-        (address - first) % size != 0) {
-        return SlotCheck::NotASlot;
-    }
-    slot = reinterpret_cast<RfcServerConnection *>(address);
-    return slot->mark == kServerSlotMark ? SlotCheck::Valid : SlotCheck::NotASlot;
+    slot = jnicore::elementAddressed(theServer->slots, theServer->slotCount, value);
+    return slot && slot->mark == kServerSlotMark ? SlotCheck::Valid : SlotCheck::NotASlot;
 }
 
 void raiseSlotCheck(JNIEnv *env, SlotCheck check, const char *operation) {

@@ -17,21 +17,13 @@ namespace {
 constexpr char kInitializeOperation[] = "initialize_n(int)";
 constexpr char kSetTableOperation[] = "setTable(long, int, byte[], long)";
 
-// The entry `index` of the list, or null after raising "IllegalArgument2": a Java mistake must
-// not reach outside the entry array.
 RfcTableEntry *tableEntry(JNIEnv *env, jlong handle, jint index, const char *operation) {
-    auto *list = fromHandle<TableParameterList>(handle);
-    if (!list) {
-        raiseIllegalArgument(env, "{long list = 0}", operation);
-        return nullptr;
-    }
-    return validIndex(env, index, list->count, operation) ? &list->entries[index] : nullptr;
+    auto *list = checkedRecord<TableParameterList>(env, handle, "{long list = 0}", operation);
+    return list ? checkedEntry(env, list->entries, list->count, index, operation) : nullptr;
 }
 
 TableRecord *tableRecord(JNIEnv *env, jlong handle, const char *operation) {
-    auto *table = fromHandle<TableRecord>(handle);
-    if (!table) raiseIllegalArgument(env, "{long table = 0}", operation);
-    return table;
+    return checkedRecord<TableRecord>(env, handle, "{long table = 0}", operation);
 }
 
 }  // namespace

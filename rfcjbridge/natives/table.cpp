@@ -45,9 +45,7 @@ constexpr char kItCpyLine[] = "ItCpyLine()";
 constexpr char kItPutLine[] = "ItPutLine()";
 
 TableRecord *tableOf(JNIEnv *env, jlong handle, const char *operation) {
-    auto *table = fromHandle<TableRecord>(handle);
-    if (!table) raiseIllegalArgument(env, "{long table = 0}", operation);
-    return table;
+    return checkedRecord<TableRecord>(env, handle, "{long table = 0}", operation);
 }
 
 // The table's internal table, or null after raising "JniTableNullPointerException" with the
@@ -62,7 +60,7 @@ RfcItabHandle itabOf(JNIEnv *env, const TableRecord &table, const char *itDetail
 // An internal-table call made under the receiver's monitor, held for that call only.
 template <typename Call>
 auto underMonitor(JNIEnv *env, jobject receiver, Call call) {
-    const MonitorGuard guard(env, receiver);
+    const auto guard = Monitor::held(env, receiver);
     return call();
 }
 
@@ -213,12 +211,13 @@ RowField rowField(JNIEnv *env, jlong handle, jint index, const char *operation) 
     RowField field{{nullptr, 0, 0, nullptr}, 0};
     TableRecord *table = tableOf(env, handle, operation);
     if (!table) return field;
-    if (!table->fields || index < 0 || static_cast<unsigned>(index) >= table->fieldCount) {
+    const RfcFieldDescriptor *found = jnicore::elementAt(table->fields, table->fieldCount, index);
+    if (!found) {
         raiseIllegalArgumentf(env, operation, "{int field = %d, fields = %u}",
                               static_cast<int>(index), table->fields ? table->fieldCount : 0u);
         return field;
     }
-    const RfcFieldDescriptor &descriptor = table->fields[index];
+    const RfcFieldDescriptor &descriptor = *found;
     const unsigned offset = table->offsets[index] & ~kObjectFieldMark;
     if (offset > table->descriptor.rowLength ||
         descriptor.length > table->descriptor.rowLength - offset) {
@@ -300,11 +299,9 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_Table_initialize(JNIEnv *en
                                                                      jlong settingsHandle,
                                                                      jint flags, jbyteArray name,
                                                                      jint fieldCount) {
-    auto *settings = fromHandle<SettingsRecord>(settingsHandle);
-    if (!settings) {
-        raiseIllegalArgument(env, "{long settings = 0}", kInitializeOperation);
-        return 0;
-    }
+    auto *settings = checkedRecord<SettingsRecord>(env, settingsHandle, "{long settings = 0}",
+                                                   kInitializeOperation);
+    if (!settings) return 0;
     if (!validCount(env, fieldCount, kInitializeOperation)) return 0;
     const TextArgument nameText(
         env, name, {ErrorText::StringNameNull, kInitializeOperation, ErrorText::GetStringUTFChars});
@@ -389,7 +386,9 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setFieldInfo(
     TableRecord *table = tableOf(env, handle, kSetFieldInfoOperation);
     if (!table) return;
     // Fields of a cached structure are shared by every table of it and are not redeclared.
-    if (!table->ownsFields || index < 0 || static_cast<unsigned>(index) >= table->fieldCount) {
+    RfcFieldDescriptor *declared =
+        table->ownsFields ? jnicore::elementAt(table->fields, table->fieldCount, index) : nullptr;
+    if (!declared) {
         raiseIllegalArgumentf(env, kSetFieldInfoOperation, "{int field = %d, declarable fields = %u}",
                               static_cast<int>(index), table->ownsFields ? table->fieldCount : 0u);
         return;
@@ -411,7 +410,7 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setFieldInfo(
         raiseOutOfMemory(env, kSetFieldInfoOperation);
         return;
     }
-    RfcFieldDescriptor &field = table->fields[index];
+    RfcFieldDescriptor &field = *declared;
     std::free(field.name);
     field = {nameCopy, static_cast<unsigned>(type), static_cast<unsigned>(length),
              static_cast<unsigned>(decimals), 0};

@@ -188,6 +188,9 @@ RFC32_API int ItPutLine(RfcItabHandle t, unsigned line, const void *source);
    Accepts with the same host, port and file share one listening socket, kept for the life of
    the process, so several threads can serve one port. Returns the handle, or 0. */
 RFC32_API RfcHandle RfcAccept(char **argv);
+/* A function installed under this name serves every call of a module installed without a
+   function of its own. */
+#define RFC_GLOBAL_SERVER_NAME "%%USER_GLOBAL_SERVER"
 RFC32_API int RfcInstallFunction(const char *name, RfcServerFunction function,
                                  const char *documentation);
 RFC32_API int RfcInstallTransactionControl(RfcTransactionCallback check,

@@ -25,7 +25,7 @@ using namespace rfc32;
 
 namespace {
 
-constexpr char kGlobalServer[] = "%%USER_GLOBAL_SERVER";
+constexpr char kGlobalServer[] = RFC_GLOBAL_SERVER_NAME;
 constexpr int kHelloWait = 30;  // seconds an accepted connection has to introduce itself
 constexpr std::size_t kMaxFunctionName = 30;
 

@@ -40,10 +40,15 @@ TEST(ClassCache, LooksUpOnceAndServesEveryThread) {
     for (std::thread &thread : threads) thread.join();
     for (const jclass each : seen) EXPECT_EQ(each, first);
 
-    const jobject boxed = env->CallStaticObjectMethod(first, integerValueOf.get(env), 4711);
-    ASSERT_NE(boxed, nullptr);
-    EXPECT_EQ(env->CallIntMethod(boxed, integerIntValue.get(env)), 4711);
-    EXPECT_EQ(integerIntValue.get(env), integerIntValue.get(env));
+    const jmethodID valueOf = integerValueOf.get(env);
+    const jmethodID intValue = integerIntValue.get(env);
+    ASSERT_TRUE(valueOf && intValue);
+    EXPECT_EQ(integerIntValue.get(env), intValue);
+    const jobject boxed = env->CallStaticObjectMethod(first, valueOf, 4711);
+    ASSERT_FALSE(env->ExceptionCheck());
+    const jint unboxed = env->CallIntMethod(boxed, intValue);
+    ASSERT_FALSE(env->ExceptionCheck());
+    EXPECT_EQ(unboxed, 4711);
 }
 
 TEST(ClassCache, MissingClassLeavesTheJvmsExceptionAndIsAskedAgain) {
@@ -92,7 +97,9 @@ TEST(Guards, ByteArrayElementsInlineAndTaken) {
         EXPECT_EQ(elements.absent(), length == 0);
         EXPECT_FALSE(elements.unavailable());
         ASSERT_EQ(elements.length(), length);
-        if (length > 0) EXPECT_EQ(std::memcmp(elements.data(), bytes.data(), bytes.size()), 0);
+        if (length > 0) {
+            EXPECT_EQ(std::memcmp(elements.data(), bytes.data(), bytes.size()), 0);
+        }
     }
     const ByteArrayElements none(env, nullptr);
     EXPECT_TRUE(none.isNull());
@@ -131,8 +138,8 @@ TEST(Handles, RoundTripAndChecks) {
     } indexes[] = {{0, true}, {2, true}, {3, false}, {-1, false}, {INT32_MIN, false}};
     for (const auto &c : indexes) {
         SCOPED_TRACE(c.index);
-        Slot *found = jnicore::elementAt(slots.data(), slots.size(), c.index);
-        EXPECT_EQ(found, c.inside ? &slots[static_cast<size_t>(c.index)] : nullptr);
+        const Slot *found = jnicore::elementAt(slots.data(), slots.size(), c.index);
+        EXPECT_EQ(found ? found - slots.data() : -1, c.inside ? c.index : -1);
     }
     EXPECT_EQ(jnicore::elementAt<Slot>(nullptr, 3u, 0), nullptr);
 

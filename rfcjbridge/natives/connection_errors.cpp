@@ -5,18 +5,19 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
+#include "natives.h"
 #include "records.h"
 
 using namespace rfcbridge;
 
-extern "C" {
+namespace rfcbridge {
 
 // A connection without a handle has no error of its own to report: the library is not asked
 // and the result is an empty array.
-JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Connection_getLastRfcException(
-    JNIEnv *env, jobject receiver, jlong handle) {
+jbyteArray Connection_getLastRfcException(JNIEnv *env, jobject receiver, const char *operation,
+                                          jlong handle) {
     const auto *connection = checkedRecord<ConnectionRecord>(env, handle, "{long connection = 0}",
-                                                             "getLastRfcException(long)");
+                                                             operation);
     if (!connection) return nullptr;
     RfcErrorInfo info{};
     int returnCode = 0;
@@ -32,4 +33,4 @@ JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Connection_getLastRfcE
                         static_cast<jsize>(strnlen(info.message, sizeof info.message)));
 }
 
-}  // extern "C"
+}  // namespace rfcbridge

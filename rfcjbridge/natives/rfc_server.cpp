@@ -21,6 +21,7 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
+#include "natives.h"
 #include "records.h"
 
 using namespace rfcbridge;
@@ -32,22 +33,12 @@ constexpr jsize kAttributesSize = 554;
 constexpr char kStartMake[] = "RfcServer.start()-createGlobalRfcServer()";
 constexpr char kStartSlots[] = "RfcServer.start()-calloc(sizeof(RfcServerConnection))";
 constexpr char kFlagMake[] = "RfcServer.installTransactionControl()-createGlobalRfcServer()";
-constexpr char kArgumentOperation[] = "RfcServer.setAcceptArgument(byte[])";
 constexpr char kArgumentAdd[] = "RfcServer.setAcceptArgument()-addArgument()";
 constexpr char kArgumentMake[] = "RfcServer.setAcceptArgument()-createGlobalRfcServer()";
-constexpr char kModuleOperation[] = "RfcServer.setRfcModule(byte[], byte[])";
 constexpr char kModuleAdd[] = "RfcServer.setRfcServerModule()-addRfcFunction()";
 constexpr char kModuleMake[] = "RfcServer.setRfcServerModule()-createGlobalRfcServer()";
-constexpr char kInitOperation[] = "RfcServerThread.init_n()";
 constexpr char kInitVector[] = "RfcServerThread.init_n()-calloc()";
-constexpr char kDispatchOperation[] = "RfcServerThread.dispatch_n()";
-constexpr char kCloseOperation[] = "RfcServerThread.close_n()";
-constexpr char kGetDataOperation[] = "RfcServerThread.getData_n()";
-constexpr char kSendDataOperation[] = "RfcServerThread.sendData_n()";
-constexpr char kAttributesOperation[] = "RfcServerThread.getRfcAttributes_n()";
-constexpr char kRaiseOperation[] = "RfcServerThread.raise_n()";
 constexpr char kRaiseArgument[] = "RfcServerThread.raise_n(long, byte[])";
-constexpr char kRaiseTablesOperation[] = "RfcServerThread.raiseTables_n()";
 constexpr char kRaiseTablesArgument[] = "RfcServerThread.raiseTables_n(long, byte[], long)";
 
 std::mutex serverLock;
@@ -355,10 +346,9 @@ struct Reservation {
 
 }  // namespace
 
-extern "C" {
+namespace rfcbridge {
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_start_1n(JNIEnv *env, jclass,
-                                                                             jint count) {
+void RfcServer_start_1n(JNIEnv *env, jclass, const char *, jint count) {
     const std::uint32_t slots = count > 0 ? static_cast<std::uint32_t>(count) : 1;
     const std::lock_guard<std::mutex> replacing(replacementLock);
     Lock lock(serverLock);
@@ -380,33 +370,31 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_start_1n(JNI
     for (std::uint32_t i = 0; i < slots; ++i) server->slots[i].mark = kServerSlotMark;
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_cleanup_1n(JNIEnv *, jclass) {
+void RfcServer_cleanup_1n(JNIEnv *, jclass, const char *) {
     const std::lock_guard<std::mutex> replacing(replacementLock);
     Lock lock(serverLock);
     releaseServer(lock);
 }
 
-JNIEXPORT void JNICALL
-Java_com_tarvik_sap_bapi_rfcserver_RfcServer_installTransactionControl_1n(JNIEnv *env, jclass) {
+void RfcServer_installTransactionControl_1n(JNIEnv *env, jclass, const char *) {
     Lock lock(serverLock);
     if (GlobalRfcServer *server = serverOrRaise(env, lock, kFlagMake)) server->transactionControl = 1;
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_setShutdownFlag_1n(JNIEnv *env,
-                                                                                       jclass) {
+void RfcServer_setShutdownFlag_1n(JNIEnv *env, jclass, const char *) {
     Lock lock(serverLock);
     if (GlobalRfcServer *server = serverOrRaise(env, lock, kFlagMake)) {
         std::atomic_ref<std::uint32_t>(server->shutdown).store(1);
     }
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_setAcceptArgument_1n(
-    JNIEnv *env, jclass, jbyteArray argument) {
+void RfcServer_setAcceptArgument_1n(JNIEnv *env, jclass, const char *operation,
+                                    jbyteArray argument) {
     {
         Lock lock(serverLock);
         if (!serverOrRaise(env, lock, kArgumentMake)) return;
     }
-    const TextArgument text(env, argument, {ErrorText::ByteArgumentNull, kArgumentOperation,
+    const TextArgument text(env, argument, {ErrorText::ByteArgumentNull, operation,
                                             ErrorText::GetByteArrayElements});
     if (!text) return;
     Lock lock(serverLock);
@@ -417,17 +405,17 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_setAcceptArg
     }
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_setRfcServerModule_1n(
-    JNIEnv *env, jclass, jbyteArray name, jbyteArray documentation) {
+void RfcServer_setRfcServerModule_1n(JNIEnv *env, jclass, const char *operation, jbyteArray name,
+                                     jbyteArray documentation) {
     {
         Lock lock(serverLock);
         if (!serverOrRaise(env, lock, kModuleMake)) return;
     }
     const TextArgument nameText(
-        env, name, {ErrorText::ByteNameNull, kModuleOperation, ErrorText::GetByteArrayElements});
+        env, name, {ErrorText::ByteNameNull, operation, ErrorText::GetByteArrayElements});
     if (!nameText) return;
     const TextArgument documentationText(env, documentation,
-                                         {ErrorText::ByteArgumentNull, kModuleOperation,
+                                         {ErrorText::ByteArgumentNull, operation,
                                           ErrorText::GetByteArrayElements});
     if (!documentationText) return;
     Lock lock(serverLock);
@@ -438,14 +426,13 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_setRfcServer
     }
 }
 
-JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_init_1n(JNIEnv *env,
-                                                                                   jobject) {
+jlong RfcServerThread_init_1n(JNIEnv *env, jobject, const char *operation) {
     Lock lock(serverLock);
     GlobalRfcServer *server = theServer;
     if (!server) {
         lock.unlock();
         raiseBridgeException(env, ErrorText::JniUnexpectedException,
-                             ErrorText::RfcServerNotInitialized, kInitOperation);
+                             ErrorText::RfcServerNotInitialized, operation);
         return 0;
     }
     Reservation reservation{server->slotCount, slotArrayGeneration};
@@ -502,10 +489,10 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_init_
     return toHandle(&slot);
 }
 
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_dispatch_1n(
-    JNIEnv *env, jobject receiver, jlong slotValue, jint wait) {
+jint RfcServerThread_dispatch_1n(JNIEnv *env, jobject receiver, const char *operation,
+                                 jlong slotValue, jint wait) {
     Lock lock;
-    RfcServerConnection *slot = lockedSlot(env, lock, slotValue, kDispatchOperation);
+    RfcServerConnection *slot = lockedSlot(env, lock, slotValue, operation);
     if (!slot) return -1;
     // Counted in `dispatching`, this call keeps the record and the slot array alive until it
     // ends, so both are read without the lock meanwhile.
@@ -553,11 +540,9 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_dispat
     return result;
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_close_1n(JNIEnv *env,
-                                                                                   jobject,
-                                                                                   jlong slotValue) {
+void RfcServerThread_close_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue) {
     Lock lock;
-    RfcServerConnection *slot = lockedSlot(env, lock, slotValue, kCloseOperation);
+    RfcServerConnection *slot = lockedSlot(env, lock, slotValue, operation);
     if (!slot) return;
     const RfcHandle handle = slot->handle;
     slot->handle = 0;
@@ -565,20 +550,20 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_close_
     if (handle != 0) RfcClose(handle);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_getData_1n(
-    JNIEnv *env, jobject, jlong slotValue, jlong importing, jlong tables) {
-    exchangeData(env, slotValue, importing, tables, kGetDataOperation, "RfcGetData", RfcGetData);
+void RfcServerThread_getData_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue,
+                                jlong importing, jlong tables) {
+    exchangeData(env, slotValue, importing, tables, operation, "RfcGetData", RfcGetData);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_sendData_1n(
-    JNIEnv *env, jobject, jlong slotValue, jlong exporting, jlong tables) {
-    exchangeData(env, slotValue, exporting, tables, kSendDataOperation, "RfcSendData",
+void RfcServerThread_sendData_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue,
+                                 jlong exporting, jlong tables) {
+    exchangeData(env, slotValue, exporting, tables, operation, "RfcSendData",
                  RfcSendData);
 }
 
-JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_getRfcAttributes_1n(
-    JNIEnv *env, jobject, jlong slotValue) {
-    const SlotHandle slot = slotHandle(env, slotValue, kAttributesOperation);
+jbyteArray RfcServerThread_getRfcAttributes_1n(JNIEnv *env, jobject, const char *operation,
+                                               jlong slotValue) {
+    const SlotHandle slot = slotHandle(env, slotValue, operation);
     if (!slot) return nullptr;
     unsigned char attributes[kAttributesSize] = {};
     const int code = RfcGetAttributes(slot.handle, attributes);
@@ -589,9 +574,9 @@ JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_
     return newByteArray(env, attributes, kAttributesSize);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_raise_1n(
-    JNIEnv *env, jobject, jlong slotValue, jbyteArray exception) {
-    const SlotHandle slot = slotHandle(env, slotValue, kRaiseOperation);
+void RfcServerThread_raise_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue,
+                              jbyteArray exception) {
+    const SlotHandle slot = slotHandle(env, slotValue, operation);
     if (!slot) return;
     const TextArgument name(env, exception, {ErrorText::ByteArgumentNull, kRaiseArgument,
                                              ErrorText::GetByteArrayElements});
@@ -600,9 +585,9 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_raise_
     if (code != 0) raiseServerRfcError(env, "RfcRaise", code);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_raiseTables_1n(
-    JNIEnv *env, jobject, jlong slotValue, jbyteArray exception, jlong tables) {
-    const SlotHandle slot = slotHandle(env, slotValue, kRaiseTablesOperation);
+void RfcServerThread_raiseTables_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue,
+                                    jbyteArray exception, jlong tables) {
+    const SlotHandle slot = slotHandle(env, slotValue, operation);
     if (!slot) return;
     auto *tableList = listFromLong<TableParameterList>(env, tables);
     if (!tableList) return;
@@ -613,4 +598,4 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_raiseT
     if (code != 0) raiseServerRfcError(env, "RfcRaiseTables", code);
 }
 
-}  // extern "C"
+}  // namespace rfcbridge

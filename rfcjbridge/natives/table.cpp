@@ -13,6 +13,7 @@
 #include "field_codec.h"
 #include "field_values.h"
 #include "jni_support.h"
+#include "natives.h"
 #include "parameter_values.h"
 #include "records.h"
 
@@ -20,29 +21,14 @@ using namespace rfcbridge;
 
 namespace {
 
-constexpr char kInitializeOperation[] = "initialize(long, int, byte[], int)";
 constexpr char kCheckRfcHandleOperation[] = "checkRfcHandle(long, int)";
-constexpr char kSetFieldInfoOperation[] = "setFieldInfo(long, int, byte[], int, int, int, int)";
-constexpr char kInstallOperation[] = "insertTable";
-constexpr char kAppendRowOperation[] = "appendRow(long, byte[])";
-constexpr char kInsertRowOperation[] = "insertRow(long, int, byte[])";
-constexpr char kGetBytesOperation[] = "getBytes(long, int)";
-constexpr char kGetBcdNumOperation[] = "getBcdNum(long, int)";
-constexpr char kSetBcdNumOperation[] = "setBcdNum(long, int, String)";
 
 // The offsets word's top bit marks an object field installed as bytes, during installation.
 constexpr unsigned kObjectFieldMark = 1u << 31;
 
 // The It detail of each internal-table call, as its failures report it.
-constexpr char kItCreate[] = "ItCreate()";
-constexpr char kItFree[] = "ItFree()";
-constexpr char kItFill[] = "ItFill()";
 constexpr char kItAppLine[] = "ItAppLine()";
 constexpr char kItInsLine[] = "ItInsLine()";
-constexpr char kItDelLine[] = "ItDelLine()";
-constexpr char kItGetLine[] = "ItGetLine()";
-constexpr char kItCpyLine[] = "ItCpyLine()";
-constexpr char kItPutLine[] = "ItPutLine()";
 
 TableRecord *tableOf(JNIEnv *env, jlong handle, const char *operation) {
     return checkedRecord<TableRecord>(env, handle, "{long table = 0}", operation);
@@ -293,33 +279,31 @@ void *insertLine(JNIEnv *env, jobject receiver, TableRecord &table, jint row) {
 
 }  // namespace
 
-extern "C" {
+namespace rfcbridge {
 
-JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_Table_initialize(JNIEnv *env, jobject,
-                                                                     jlong settingsHandle,
-                                                                     jint flags, jbyteArray name,
-                                                                     jint fieldCount) {
+jlong Table_initialize(JNIEnv *env, jobject, const char *operation, jlong settingsHandle,
+                       jint flags, jbyteArray name, jint fieldCount) {
     auto *settings = checkedRecord<SettingsRecord>(env, settingsHandle, "{long settings = 0}",
-                                                   kInitializeOperation);
+                                                   operation);
     if (!settings) return 0;
-    if (!validCount(env, fieldCount, kInitializeOperation)) return 0;
+    if (!validCount(env, fieldCount, operation)) return 0;
     const TextArgument nameText(
-        env, name, {ErrorText::StringNameNull, kInitializeOperation, ErrorText::GetStringUTFChars});
+        env, name, {ErrorText::StringNameNull, operation, ErrorText::GetStringUTFChars});
     if (!nameText) return 0;
     HeapPtr<char> nameCopy(strdup(nameText.c_str()));
     HeapPtr<TableRecord> table(static_cast<TableRecord *>(std::calloc(1, sizeof(TableRecord))));
     if (!nameCopy || !table) {
-        raiseOutOfMemory(env, kInitializeOperation);
+        raiseOutOfMemory(env, operation);
         return 0;
     }
     const int nameLength = rfc::normaliseField(
         nameCopy.get(), static_cast<int>(std::strlen(nameCopy.get())), '\0');
     if (nameLength == 0) {
-        raiseIllegalArgument(env, ErrorText::StringNameNull, kInitializeOperation);
+        raiseIllegalArgument(env, ErrorText::StringNameNull, operation);
         return 0;
     }
     if (nameLength > static_cast<int>(kStructureNameBytes)) {
-        raiseIllegalArgumentf(env, kInitializeOperation, "{byte[] name of %d bytes, at most %u}",
+        raiseIllegalArgumentf(env, operation, "{byte[] name of %d bytes, at most %u}",
                               nameLength, kStructureNameBytes);
         return 0;
     }
@@ -331,7 +315,7 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_Table_initialize(JNIEnv *en
         }
     }
     if (!settings->structureCache) {
-        raiseOutOfMemory(env, kInitializeOperation);
+        raiseOutOfMemory(env, operation);
         return 0;
     }
     table->fieldCount = static_cast<unsigned>(fieldCount);
@@ -343,8 +327,7 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_Table_initialize(JNIEnv *en
     return toHandle(table.release());
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_delete(JNIEnv *env, jobject receiver,
-                                                                jlong handle) {
+void Table_delete(JNIEnv *env, jobject receiver, const char *, jlong handle) {
     HeapPtr<TableRecord> table(fromHandle<TableRecord>(handle));
     if (!table) return;
     if ((table->flags & kCreatedTable) && table->descriptor.itab) {
@@ -355,13 +338,12 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_delete(JNIEnv *env, jo
     std::free(table->workRow);
 }
 
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_checkRfcHandle(JNIEnv *env, jobject,
-                                                                        jlong handle,
-                                                                        jint rowLength) {
-    TableRecord *table = tableOf(env, handle, kCheckRfcHandleOperation);
+jint Table_checkRfcHandle(JNIEnv *env, jobject, const char *operation, jlong handle,
+                          jint rowLength) {
+    TableRecord *table = tableOf(env, handle, operation);
     if (!table) return 0;
     if (rowLength < 1) {
-        raiseIllegalArgumentf(env, kCheckRfcHandleOperation, "{int row length = %d}",
+        raiseIllegalArgumentf(env, operation, "{int row length = %d}",
                               static_cast<int>(rowLength));
         return 0;
     }
@@ -372,7 +354,7 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_checkRfcHandle(JNIEnv 
     table->currentRow = table->workRow;
     table->cachedRow = -1;
     if (!table->workRow) {
-        raiseOutOfMemory(env, kCheckRfcHandleOperation);
+        raiseOutOfMemory(env, operation);
         return 0;
     }
     table->descriptor.rowLength = static_cast<unsigned>(rowLength);
@@ -380,34 +362,33 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_checkRfcHandle(JNIEnv 
     return static_cast<jint>(typeHandle);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setFieldInfo(
-    JNIEnv *env, jobject, jlong handle, jint index, jbyteArray name, jint type, jint length,
-    jint decimals, jint offset) {
-    TableRecord *table = tableOf(env, handle, kSetFieldInfoOperation);
+void Table_setFieldInfo(JNIEnv *env, jobject, const char *operation, jlong handle, jint index,
+                        jbyteArray name, jint type, jint length, jint decimals, jint offset) {
+    TableRecord *table = tableOf(env, handle, operation);
     if (!table) return;
     // Fields of a cached structure are shared by every table of it and are not redeclared.
     RfcFieldDescriptor *declared =
         table->ownsFields ? jnicore::elementAt(table->fields, table->fieldCount, index) : nullptr;
     if (!declared) {
-        raiseIllegalArgumentf(env, kSetFieldInfoOperation, "{int field = %d, declarable fields = %u}",
+        raiseIllegalArgumentf(env, operation, "{int field = %d, declarable fields = %u}",
                               static_cast<int>(index), table->ownsFields ? table->fieldCount : 0u);
         return;
     }
     if (type == RFCTYPE_ABAP4OBJECT) table->hasObjectField = 1;
     const long rowLength = table->descriptor.rowLength;
     if (length < 0 || offset < 0 || decimals < 0 || offset + static_cast<long>(length) > rowLength) {
-        raiseIllegalArgumentf(env, kSetFieldInfoOperation,
+        raiseIllegalArgumentf(env, operation,
                               "{int offset = %d, length = %d: outside the row of %ld bytes}",
                               static_cast<int>(offset), static_cast<int>(length), rowLength);
         return;
     }
     const TextArgument nameText(env, name,
-                                {ErrorText::StringNameNull, kSetFieldInfoOperation,
+                                {ErrorText::StringNameNull, operation,
                                  ErrorText::GetStringUTFChars});
     if (!nameText) return;
     char *nameCopy = strdup(nameText.c_str());
     if (!nameCopy) {
-        raiseOutOfMemory(env, kSetFieldInfoOperation);
+        raiseOutOfMemory(env, operation);
         return;
     }
     RfcFieldDescriptor &field = *declared;
@@ -417,14 +398,12 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setFieldInfo(
     table->offsets[index] = static_cast<unsigned>(offset);
 }
 
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_rfcInstallStructure(JNIEnv *env,
-                                                                             jobject receiver,
-                                                                             jlong handle,
-                                                                             jint rowLength) {
-    TableRecord *table = tableOf(env, handle, kInstallOperation);
+jint Table_rfcInstallStructure(JNIEnv *env, jobject receiver, const char *operation, jlong handle,
+                               jint rowLength) {
+    TableRecord *table = tableOf(env, handle, operation);
     if (!table) return 0;
     if (!table->fields || rowLength != static_cast<jint>(table->descriptor.rowLength)) {
-        raiseIllegalArgumentf(env, kInstallOperation,
+        raiseIllegalArgumentf(env, operation,
                               "{int row length = %d, checkRfcHandle gave %u}",
                               static_cast<int>(rowLength),
                               table->fields ? table->descriptor.rowLength : 0u);
@@ -437,17 +416,15 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_rfcInstallStructure(JN
     }
     table->descriptor.type = installation.typeHandle;
     if (!installation.cached) {
-        raiseOutOfMemory(env, kInstallOperation);
+        raiseOutOfMemory(env, operation);
         return 0;
     }
     return static_cast<jint>(installation.typeHandle);
 }
 
 // A second createTable replaces the table the record made before, which is deleted.
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_createTable(JNIEnv *env,
-                                                                     jobject receiver,
-                                                                     jlong handle) {
-    TableRecord *table = tableOf(env, handle, kItCreate);
+void Table_createTable(JNIEnv *env, jobject receiver, const char *operation, jlong handle) {
+    TableRecord *table = tableOf(env, handle, operation);
     if (!table) return;
     RfcItabHandle itab = underMonitor(env, receiver, [&] {
         if ((table->flags & kCreatedTable) && table->descriptor.itab) {
@@ -459,32 +436,29 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_createTable(JNIEnv *en
     table->descriptor.itab = itab;
     if (!itab) {
         table->flags &= ~kCreatedTable;
-        raiseBridgeException(env, ErrorText::JniTableNullPointerException, kItCreate);
+        raiseBridgeException(env, ErrorText::JniTableNullPointerException, operation);
         return;
     }
     table->flags |= kCreatedTable;
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_freeTable(JNIEnv *env, jobject receiver,
-                                                                   jlong handle) {
-    TableRecord *table = tableOf(env, handle, kItFree);
+void Table_freeTable(JNIEnv *env, jobject receiver, const char *operation, jlong handle) {
+    TableRecord *table = tableOf(env, handle, operation);
     if (!table) return;
-    RfcItabHandle itab = itabOf(env, *table, kItFree);
+    RfcItabHandle itab = itabOf(env, *table, operation);
     if (!itab) return;
     const int code = underMonitor(env, receiver, [&] { return ItFree(itab); });
     forgetTableRow(*table);
-    if (code != 0) raiseBridgeException(env, ErrorText::JniTableOtherException, kItFree);
+    if (code != 0) raiseBridgeException(env, ErrorText::JniTableOtherException, operation);
 }
 
 // Without an internal table the count is 0; only a record whose own table is gone complains.
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_getRowCount(JNIEnv *env,
-                                                                     jobject receiver,
-                                                                     jlong handle) {
-    TableRecord *table = tableOf(env, handle, kItFill);
+jint Table_getRowCount(JNIEnv *env, jobject receiver, const char *operation, jlong handle) {
+    TableRecord *table = tableOf(env, handle, operation);
     if (!table) return 0;
     if (!table->descriptor.itab) {
         if (table->flags & kCreatedTable) {
-            raiseBridgeException(env, ErrorText::JniTableNullPointerException, kItFill);
+            raiseBridgeException(env, ErrorText::JniTableNullPointerException, operation);
         }
         return 0;
     }
@@ -492,173 +466,149 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_getRowCount(JNIEnv *en
     return static_cast<jint>(std::min<unsigned>(count, INT_MAX));
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_appendEmptyRow(JNIEnv *env,
-                                                                        jobject receiver,
-                                                                        jlong handle) {
-    appendLine(env, receiver, handle, kItAppLine);
+void Table_appendEmptyRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle) {
+    appendLine(env, receiver, handle, operation);
 }
 
 // The line is appended before the data is taken: a null array leaves the new line, zero-filled.
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_appendRow(JNIEnv *env, jobject receiver,
-                                                                   jlong handle,
-                                                                   jbyteArray data) {
-    void *line = appendLine(env, receiver, handle, kAppendRowOperation);
+void Table_appendRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle,
+                     jbyteArray data) {
+    void *line = appendLine(env, receiver, handle, operation);
     if (line) {
         copyRowData(env, data, line, fromHandle<TableRecord>(handle)->descriptor.rowLength,
-                    kAppendRowOperation);
+                    operation);
     }
 }
 
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_insertEmptyRow(JNIEnv *env,
-                                                                        jobject receiver,
-                                                                        jlong handle, jint row) {
-    TableRecord *table = tableOf(env, handle, kItInsLine);
+jint Table_insertEmptyRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle,
+                          jint row) {
+    TableRecord *table = tableOf(env, handle, operation);
     return table && insertLine(env, receiver, *table, row) ? 0 : -1;
 }
 
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Table_insertRow(JNIEnv *env, jobject receiver,
-                                                                   jlong handle, jint row,
-                                                                   jbyteArray data) {
-    TableRecord *table = tableOf(env, handle, kInsertRowOperation);
+jint Table_insertRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle, jint row,
+                     jbyteArray data) {
+    TableRecord *table = tableOf(env, handle, operation);
     if (!table) return -1;
     void *line = insertLine(env, receiver, *table, row);
-    return line && copyRowData(env, data, line, table->descriptor.rowLength, kInsertRowOperation)
+    return line && copyRowData(env, data, line, table->descriptor.rowLength, operation)
                ? 0
                : -1;
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_deleteRow(JNIEnv *env, jobject receiver,
-                                                                   jlong handle, jint row) {
-    TableRecord *table = tableOf(env, handle, kItDelLine);
+void Table_deleteRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle, jint row) {
+    TableRecord *table = tableOf(env, handle, operation);
     if (!table) return;
-    RfcItabHandle itab = itabOf(env, *table, kItDelLine);
+    RfcItabHandle itab = itabOf(env, *table, operation);
     if (!itab) return;
     const int code = underMonitor(env, receiver, [&] { return ItDelLine(itab, lineOf(row)); });
     forgetTableRow(*table);
-    if (code != 0) raiseBridgeException(env, ErrorText::JniTableOtherException, kItDelLine);
+    if (code != 0) raiseBridgeException(env, ErrorText::JniTableOtherException, operation);
 }
 
-JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Table_getRow(JNIEnv *env,
-                                                                      jobject receiver,
-                                                                      jlong handle, jint row) {
-    TableRecord *table = tableOf(env, handle, kItGetLine);
+jbyteArray Table_getRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle,
+                        jint row) {
+    TableRecord *table = tableOf(env, handle, operation);
     if (!table) return nullptr;
     if ((table->flags & kInternalTableMode) && (row != table->cachedRow || row < 0)) {
-        RfcItabHandle itab = itabOf(env, *table, kItGetLine);
+        RfcItabHandle itab = itabOf(env, *table, operation);
         if (!itab) return nullptr;
         void *line = underMonitor(env, receiver, [&] { return ItGetLine(itab, lineOf(row)); });
         table->currentRow = static_cast<unsigned char *>(line);
         table->cachedRow = line ? row : -1;
     }
     if (!table->currentRow) {
-        raiseBridgeException(env, ErrorText::JniTableNullPointerException, kItGetLine);
+        raiseBridgeException(env, ErrorText::JniTableNullPointerException, operation);
         return nullptr;
     }
     return newByteArray(env, table->currentRow, static_cast<jsize>(table->descriptor.rowLength));
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_lockRow(JNIEnv *env, jobject receiver,
-                                                                 jlong handle, jint row) {
-    TableRecord *table = tableOf(env, handle, kItCpyLine);
+void Table_lockRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle, jint row) {
+    TableRecord *table = tableOf(env, handle, operation);
     if (!table || !(table->flags & kInternalTableMode) || (row == table->cachedRow && row >= 0)) {
         return;
     }
-    RfcItabHandle itab = itabOf(env, *table, kItCpyLine);
+    RfcItabHandle itab = itabOf(env, *table, operation);
     if (!itab) return;
     const int code =
         underMonitor(env, receiver, [&] { return ItCpyLine(itab, lineOf(row), table->workRow); });
     if (code != 0) {
-        raiseBridgeException(env, ErrorText::JniTableNullPointerException, kItCpyLine);
+        raiseBridgeException(env, ErrorText::JniTableNullPointerException, operation);
         return;
     }
     table->currentRow = table->workRow;
     table->cachedRow = row;
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_releaseRow(JNIEnv *, jobject, jlong,
-                                                                    jint) {}
+void Table_releaseRow(JNIEnv *, jobject, const char *, jlong, jint) {}
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_updateRow(JNIEnv *env, jobject receiver,
-                                                                   jlong handle, jint row) {
-    TableRecord *table = tableOf(env, handle, kItPutLine);
+void Table_updateRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle, jint row) {
+    TableRecord *table = tableOf(env, handle, operation);
     if (!table) return;
-    RfcItabHandle itab = itabOf(env, *table, kItPutLine);
+    RfcItabHandle itab = itabOf(env, *table, operation);
     if (!itab) return;
     const unsigned char *source = table->currentRow;
     const int code = source ? underMonitor(env, receiver,
                                            [&] { return ItPutLine(itab, lineOf(row), source); })
                             : 1;
-    if (code != 0) raiseBridgeException(env, ErrorText::JniTableNullPointerException, kItPutLine);
+    if (code != 0) raiseBridgeException(env, ErrorText::JniTableNullPointerException, operation);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_clearCache(JNIEnv *, jobject,
-                                                                    jlong handle) {
+void Table_clearCache(JNIEnv *, jobject, const char *, jlong handle) {
     if (auto *table = fromHandle<TableRecord>(handle)) table->cachedRow = -1;
 }
 
-JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Table_getBytes(JNIEnv *env, jobject,
-                                                                        jlong table, jint index) {
-    const RowField field = rowField(env, table, index, kGetBytesOperation);
-    return field ? characterBytes(env, field.view, kGetBytesOperation) : nullptr;
+jbyteArray Table_getBytes(JNIEnv *env, jobject, const char *operation, jlong table, jint index) {
+    const RowField field = rowField(env, table, index, operation);
+    return field ? characterBytes(env, field.view, operation) : nullptr;
 }
 
-JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Table_getHex(JNIEnv *env, jobject,
-                                                                      jlong table, jint index) {
-    const RowField field = rowField(env, table, index, "getHex(long, int)");
+jbyteArray Table_getHex(JNIEnv *env, jobject, const char *operation, jlong table, jint index) {
+    const RowField field = rowField(env, table, index, operation);
     return field ? newByteArray(env, field.view.bytes, field.view.length) : nullptr;
 }
 
-JNIEXPORT jstring JNICALL Java_com_tarvik_sap_bapi_jni_Table_getBcdNum(JNIEnv *env, jobject,
-                                                                      jlong table, jint index) {
-    const RowField field = rowField(env, table, index, kGetBcdNumOperation);
-    return field ? packedText(env, field.view, field.decimals, kGetBcdNumOperation) : nullptr;
+jstring Table_getBcdNum(JNIEnv *env, jobject, const char *operation, jlong table, jint index) {
+    const RowField field = rowField(env, table, index, operation);
+    return field ? packedText(env, field.view, field.decimals, operation) : nullptr;
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setBytes(JNIEnv *env, jobject,
-                                                                  jlong table, jint index,
-                                                                  jbyteArray value) {
+void Table_setBytes(JNIEnv *env, jobject, const char *operation, jlong table, jint index,
+                    jbyteArray value) {
     setFieldBytes(env, table, index, value, ErrorText::StringFieldNull,
-                  "setBytes(long, int, byte[])");
+                  operation);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setHex(JNIEnv *env, jobject,
-                                                                jlong table, jint index,
-                                                                jbyteArray value) {
-    setFieldBytes(env, table, index, value, ErrorText::ByteFieldNull, "setHex(long, int, byte[])");
+void Table_setHex(JNIEnv *env, jobject, const char *operation, jlong table, jint index,
+                  jbyteArray value) {
+    setFieldBytes(env, table, index, value, ErrorText::ByteFieldNull, operation);
 }
 
 // A text that does not fit the field leaves the field as it was.
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_setBcdNum(JNIEnv *env, jobject,
-                                                                   jlong table, jint index,
-                                                                   jstring value) {
-    const RowField field = rowField(env, table, index, kSetBcdNumOperation);
+void Table_setBcdNum(JNIEnv *env, jobject, const char *operation, jlong table, jint index,
+                     jstring value) {
+    const RowField field = rowField(env, table, index, operation);
     if (!field) return;
     withPackedSource(env, value, field.view.length, field.decimals, field.view.name,
-                     kSetBcdNumOperation, [&](const unsigned char *packed, int length) {
+                     operation, [&](const unsigned char *packed, int length) {
                          store(field, packed, length);
                      });
 }
 
 // The fixed-width numbers: one setter and one getter apiece, in host byte order.
-#define RFCBRIDGE_TABLE_NUMBERS(X)   \
-    X(Int, jint, "int")              \
-    X(Int1, jbyte, "byte")           \
-    X(Int2, jshort, "short")         \
-    X(Double, jdouble, "double")
-
-#define RFCBRIDGE_TABLE_NUMBER_NATIVES(Name, JavaType, javaTypeName)                              \
-    JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Table_set##Name(                          \
-        JNIEnv *env, jobject, jlong table, jint index, JavaType value) {                          \
-        setFieldNumber(env, table, index, value, "set" #Name "(long, int, " javaTypeName ")");   \
-    }                                                                                             \
-    JNIEXPORT JavaType JNICALL Java_com_tarvik_sap_bapi_jni_Table_get##Name(                      \
-        JNIEnv *env, jobject, jlong table, jint index) {                                          \
-        return getFieldNumber<JavaType>(env, table, index, "get" #Name "(long, int)");           \
+#define RFCBRIDGE_TABLE_NUMBERS(Context, Name, JavaType, rfcType, javaType)                       \
+    void Table_set##Name(JNIEnv *env, jobject, const char *operation, jlong table, jint index,    \
+                         JavaType value) {                                                       \
+        setFieldNumber(env, table, index, value, operation);                                     \
+    }                                                                                            \
+    JavaType Table_get##Name(JNIEnv *env, jobject, const char *operation, jlong table,           \
+                             jint index) {                                                       \
+        return getFieldNumber<JavaType>(env, table, index, operation);                           \
     }
 
-RFCBRIDGE_TABLE_NUMBERS(RFCBRIDGE_TABLE_NUMBER_NATIVES)
+RFCBRIDGE_NUMBERS(RFCBRIDGE_TABLE_NUMBERS, )
 
-#undef RFCBRIDGE_TABLE_NUMBER_NATIVES
 #undef RFCBRIDGE_TABLE_NUMBERS
 
-}  // extern "C"
+}  // namespace rfcbridge

@@ -1,19 +1,8 @@
-// RfcServer and RfcServerThread: the process's one RFC server, its connection slots, dispatch
-// of requests to Java and transaction control.
-//
-// Sharing between server threads. One lock (serverLock) guards the server record: its lists, its
-// slot array and every slot word that another thread may read. Under it
-//  - init_n reserves a free slot before it accepts (without the lock, since accepting waits for
-//    a client) and installs the function modules once, so two threads never take one slot;
-//  - dispatch_n counts itself in `dispatching` while it runs, and start_n and cleanup_n close
-//    the accepted connections (which ends every wait on them) and then wait until no dispatch_n
-//    runs before they release the slot array, so nothing is freed under a running dispatch;
-//  - a slot long from Java is accepted only when it is the address of a slot of the live array.
-// The lock is never held while Java code runs or while a Java exception is raised.
+// RfcServer and RfcServerThread: the natives that configure the process's one RFC server, accept
+// its connections and dispatch their requests (see rfc_server_state.h for how threads share it).
 #include <jni.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +12,7 @@
 #include "jni_support.h"
 #include "natives.h"
 #include "records.h"
+#include "rfc_server_state.h"
 
 using namespace rfcbridge;
 
@@ -40,177 +30,6 @@ constexpr char kModuleMake[] = "RfcServer.setRfcServerModule()-createGlobalRfcSe
 constexpr char kInitVector[] = "RfcServerThread.init_n()-calloc()";
 constexpr char kRaiseArgument[] = "RfcServerThread.raise_n(long, byte[])";
 constexpr char kRaiseTablesArgument[] = "RfcServerThread.raiseTables_n(long, byte[], long)";
-
-std::mutex serverLock;
-// Held for a whole start_n or cleanup_n, which release the lock above while they wait for the
-// dispatching threads: one replacement of the slot array at a time.
-std::mutex replacementLock;
-std::condition_variable dispatchEnded;  // signalled when a dispatch_n leaves the slot array
-GlobalRfcServer *theServer = nullptr;
-// Changes whenever a slot array is released, so that an init_n that accepted without the lock
-// knows whether its reserved slot still exists.
-std::uint64_t slotArrayGeneration = 0;
-
-// The slot this thread is dispatching in, for the callbacks the RFC library makes inside it.
-thread_local RfcServerConnection *dispatchingSlot = nullptr;
-
-using Lock = std::unique_lock<std::mutex>;
-
-GlobalRfcServer *createGlobalRfcServer() {
-    if (!theServer) {
-        theServer = static_cast<GlobalRfcServer *>(std::calloc(1, sizeof(GlobalRfcServer)));
-    }
-    return theServer;
-}
-
-// The record, made when missing; null after raising out-of-memory with `operation`. The lock is
-// released before anything is raised.
-GlobalRfcServer *serverOrRaise(JNIEnv *env, Lock &lock, const char *operation) {
-    GlobalRfcServer *server = createGlobalRfcServer();
-    if (!server) {
-        lock.unlock();
-        raiseOutOfMemory(env, operation);
-    }
-    return server;
-}
-
-void closeSlots(GlobalRfcServer &server) {
-    for (std::uint32_t i = 0; i < server.slotCount; ++i) {
-        if (server.slots[i].handle != 0) {
-            RfcClose(server.slots[i].handle);
-            server.slots[i].handle = 0;
-        }
-    }
-}
-
-// Closes every accepted connection, waits until no dispatch_n uses the slot array, then
-// releases it. Closing ends the waits of the dispatching threads, so they leave soon; a
-// connection accepted while waiting is closed too.
-void dropSlotArray(GlobalRfcServer &server, Lock &lock) {
-    closeSlots(server);
-    dispatchEnded.wait(lock, [&] { return server.dispatching == 0; });
-    closeSlots(server);
-    if (server.slots) std::memset(server.slots, 0, server.slotCount * sizeof *server.slots);
-    std::free(server.slots);
-    std::free(server.slotReserved);
-    server.slots = nullptr;
-    server.slotReserved = nullptr;
-    server.slotCount = 0;
-    ++slotArrayGeneration;
-}
-
-void releaseServer(Lock &lock) {
-    GlobalRfcServer *server = theServer;
-    if (!server) return;
-    dropSlotArray(*server, lock);
-    for (RfcFunctionBlock *block = server->functions; block;) {
-        RfcFunctionBlock *next = block->next;
-        for (std::uint32_t i = 0; i < block->used; ++i) std::free(block->entries[i].documentation);
-        std::free(block);
-        block = next;
-    }
-    for (AcceptArgument *argument = server->arguments; argument;) {
-        AcceptArgument *next = argument->next;
-        std::free(argument->text);
-        std::free(argument);
-        argument = next;
-    }
-    std::free(server);
-    theServer = nullptr;
-}
-
-bool addArgument(GlobalRfcServer &server, const char *text) {
-    HeapPtr<AcceptArgument> node(static_cast<AcceptArgument *>(std::calloc(1, sizeof(AcceptArgument))));
-    if (!node || !(node->text = strdup(text))) return false;
-    node->next = server.arguments;
-    server.arguments = node.release();
-    ++server.argumentCount;
-    return true;
-}
-
-bool addRfcFunction(GlobalRfcServer &server, const char *name, const char *documentation) {
-    HeapPtr<char> copy(strdup(documentation));
-    if (!copy) return false;
-    if (!server.functions || server.functions->used == kModulesPerBlock) {
-        auto *block = static_cast<RfcFunctionBlock *>(std::calloc(1, sizeof(RfcFunctionBlock)));
-        if (!block) return false;
-        block->next = server.functions;
-        server.functions = block;
-    }
-    RfcFunctionEntry &entry = server.functions->entries[server.functions->used++];
-    std::strncpy(entry.name, name, sizeof entry.name - 1);
-    entry.documentation = copy.release();
-    return true;
-}
-
-// Installs the global server function, then every registered module, newest block first; the
-// first failing code, or 0.
-int installFunctions(const GlobalRfcServer &server, RfcServerFunction global) {
-    RfcInstallFunction(RFC_GLOBAL_SERVER_NAME, global, "");
-    for (const RfcFunctionBlock *block = server.functions; block; block = block->next) {
-        for (std::uint32_t i = 0; i < block->used; ++i) {
-            const int code = RfcInstallFunction(block->entries[i].name, nullptr,
-                                                block->entries[i].documentation);
-            if (code != 0) return code;
-        }
-    }
-    return 0;
-}
-
-// getConnectionFromLong: the slot whose address Java holds, only if it is a slot of the live
-// array; no memory is read at an address that is not one. Called with the lock held; raising is
-// left to the caller, after it has released the lock.
-enum class SlotCheck { Valid, NoServer, NotASlot };
-SlotCheck findSlot(jlong value, RfcServerConnection *&slot) {
-    if (!theServer) return SlotCheck::NoServer;
-    slot = jnicore::elementAddressed(theServer->slots, theServer->slotCount, value);
-    return slot && slot->mark == kServerSlotMark ? SlotCheck::Valid : SlotCheck::NotASlot;
-}
-
-void raiseSlotCheck(JNIEnv *env, SlotCheck check, const char *operation) {
-    if (check == SlotCheck::NoServer) {
-        raiseBridgeException(env, ErrorText::JniUnexpectedException,
-                             ErrorText::RfcServerNotInitialized, operation);
-    } else {
-        raiseBridgeException(env, ErrorText::JniUnexpectedException,
-                             ErrorText::RfcServerInvalidConnection, "getConnectionFromLong()");
-    }
-}
-
-// The slot Java names, with `lock` (taken here) still held; null after releasing the lock and
-// raising when the value is no slot of the live array.
-RfcServerConnection *lockedSlot(JNIEnv *env, Lock &lock, jlong value, const char *operation) {
-    lock = Lock(serverLock);
-    RfcServerConnection *slot = nullptr;
-    const SlotCheck check = findSlot(value, slot);
-    if (check == SlotCheck::Valid) return slot;
-    lock.unlock();
-    raiseSlotCheck(env, check, operation);
-    return nullptr;
-}
-
-// The handle of a valid slot (common checks 1 and 2), or nothing after raising.
-struct SlotHandle {
-    bool valid;
-    RfcHandle handle;
-    explicit operator bool() const { return valid; }
-};
-SlotHandle slotHandle(JNIEnv *env, jlong value, const char *operation) {
-    Lock lock;
-    const RfcServerConnection *slot = lockedSlot(env, lock, value, operation);
-    return slot ? SlotHandle{true, slot->handle} : SlotHandle{false, 0};
-}
-
-// getPointerFromLong: a list address from Java; 0 raises "RFC_SERVER_INVALID_POINTER".
-template <typename List>
-List *listFromLong(JNIEnv *env, jlong value) {
-    auto *list = fromHandle<List>(value);
-    if (!list) {
-        raiseBridgeException(env, ErrorText::JniUnexpectedException,
-                             ErrorText::RfcServerInvalidPointer, "getPointerFromLong()");
-    }
-    return list;
-}
 
 void raiseServerRfcError(JNIEnv *env, const char *function, int code,
                          const RfcErrorInfo *given = nullptr) {
@@ -235,85 +54,6 @@ void exchangeData(JNIEnv *env, jlong slotValue, jlong parameterList, jlong table
     if (!tables) return;
     const int code = exchange(slot.handle, parameters->entries, tables->entries);
     if (code != 0) raiseServerRfcError(env, function, code);
-}
-
-// The slot of the calling thread while it dispatches: the callbacks run on that thread inside
-// RfcDispatch. None outside dispatch_n, or when the slot was accepted by another thread.
-RfcServerConnection *callingThreadSlot() {
-    RfcServerConnection *slot = dispatchingSlot;
-    return slot && pthread_equal(slot->thread, pthread_self()) ? slot : nullptr;
-}
-
-// The receiver's method `name` called with `text` as a byte array. Every local reference is
-// released before it returns, since one dispatch_n serves any number of requests. False, after
-// raising `failure` with `routine`, when the class, method or array is not obtained.
-template <typename Call>
-bool callReceiver(const RfcServerConnection &slot, const char *name, const char *signature,
-                  const char *text, ErrorText failure, const char *routine, Call call) {
-    JNIEnv *env = slot.env;
-    const LocalRef<jclass> type(env, env->GetObjectClass(slot.object));
-    const jmethodID method = type ? env->GetMethodID(type.get(), name, signature) : nullptr;
-    const LocalRef<jbyteArray> bytes(
-        env, method ? env->NewByteArray(static_cast<jsize>(std::strlen(text))) : nullptr);
-    if (!bytes) {
-        raiseBridgeException(env, ErrorText::JniUnexpectedException, failure, routine);
-        return false;
-    }
-    env->SetByteArrayRegion(bytes.get(), 0, env->GetArrayLength(bytes.get()),
-                            reinterpret_cast<const jbyte *>(text));
-    call(env, method, bytes.get());
-    return true;
-}
-
-// The global server function: every request reaches Java's execute through it.
-int globalServerFunction(RfcHandle handle) {
-    RfcServerConnection *slot = callingThreadSlot();
-    if (!slot) return 1;
-    // Once Java has thrown, no further Java call is made in this dispatch.
-    if (slot->env->ExceptionCheck()) return 1;
-    char name[32] = "";
-    const int code = RfcGetName(handle, name);
-    if (code != 0) return code;
-    if (slot->handle != handle) {
-        const std::lock_guard<std::mutex> lock(serverLock);
-        slot->handle = handle;
-    }
-    const bool called = callReceiver(
-        *slot, "execute", "([B)V", name, ErrorText::RfcServerJniCallFunction,
-        "callJniFunctionForServerModule()",
-        [&](JNIEnv *env, jmethodID method, jbyteArray bytes) {
-            env->CallVoidMethod(slot->object, method, bytes);
-        });
-    // A module that threw has not answered: the caller is told it failed, and the exception
-    // stays pending for the Java caller of dispatch_n.
-    return called && !slot->env->ExceptionCheck() ? 0 : 1;
-}
-
-int transactionCallback(const char *method, const char *tid) {
-    RfcServerConnection *slot = callingThreadSlot();
-    if (!slot || slot->env->ExceptionCheck()) return -1;
-    jint result = -1;
-    callReceiver(*slot, method, "([B)I", tid, ErrorText::RfcServerJniTrControl,
-                 "callJniFunctionForTransactionControl()",
-                 [&](JNIEnv *env, jmethodID id, jbyteArray bytes) {
-                     result = env->CallIntMethod(slot->object, id, bytes);
-                 });
-    // A method that threw gave no answer: the transaction is not run or not committed.
-    return slot->env->ExceptionCheck() ? -1 : result;
-}
-
-int checkTransaction(const char *tid) { return transactionCallback("checkTransactionId", tid); }
-int commitTransaction(const char *tid) { return transactionCallback("commit", tid); }
-int rollbackTransaction(const char *tid) { return transactionCallback("rollback", tid); }
-
-void confirmTransaction(const char *tid) {
-    RfcServerConnection *slot = callingThreadSlot();
-    if (!slot || slot->env->ExceptionCheck()) return;
-    callReceiver(*slot, "confirmTransactionId", "([B)V", tid, ErrorText::RfcServerJniTrControl,
-                 "callJniFunctionForTransactionControl()",
-                 [&](JNIEnv *env, jmethodID id, jbyteArray bytes) {
-                     env->CallVoidMethod(slot->object, id, bytes);
-                 });
 }
 
 // The argument vector of RfcAccept: "rfcserver", the accept arguments latest first, null. The

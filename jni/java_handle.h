@@ -1,6 +1,6 @@
-// Native records that Java holds by their address in a long, and the one way a value from
-// Java is checked before any memory is touched through it: a handle must name a record (not 0),
-// an index must lie inside its array, and an address that is to be an element of a live array
+// Native objects that Java holds by their address in a long, and the one way a value from
+// Java is checked before any memory is touched through it: a handle must name a native object (not
+// 0), an index must lie inside its array, and an address that is to be an element of a live array
 // must be exactly one of its elements.
 #pragma once
 
@@ -11,14 +11,15 @@
 
 namespace jnicore {
 
-// A record address carried in a Java long: the full 64-bit address, converted back unchanged.
-inline jlong toHandle(const void *record) {
-    return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(record));
+// A native object's address carried in a Java long: the full 64-bit address, converted back
+// unchanged.
+inline jlong toHandle(const void *native) {
+    return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(native));
 }
-template <typename Record>
-Record *fromHandle(jlong handle) {
-    // Java holds records as addresses: turning one back is what a handle is for.
-    return reinterpret_cast<Record *>(  // NOLINT(performance-no-int-to-ptr)
+template <typename Native>
+Native *fromHandle(jlong handle) {
+    // Java holds native objects as addresses: turning one back is what a handle is for.
+    return reinterpret_cast<Native *>(  // NOLINT(performance-no-int-to-ptr)
         static_cast<std::uintptr_t>(handle));
 }
 

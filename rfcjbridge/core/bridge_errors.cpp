@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "jni_support.h"
-#include "records.h"
+#include "native_objects.h"
 
 namespace rfcbridge {
 namespace {
@@ -109,7 +109,7 @@ void raiseOutOfMemory(JNIEnv *env, const char *operation) {
                          operation);
 }
 
-void raiseRfcError(JNIEnv *env, jobject monitor, ConnectionRecord *connection, const char *function,
+void raiseRfcError(JNIEnv *env, jobject monitor, NativeConnection *connection, const char *function,
                    int returnCode, const RfcErrorInfo *given) {
     env->ExceptionClear();
     RfcErrorInfo info{};

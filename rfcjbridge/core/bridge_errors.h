@@ -10,7 +10,7 @@
 
 namespace rfcbridge {
 
-struct ConnectionRecord;
+struct NativeConnection;
 
 // The fixed vocabulary of kinds and details. The numbers never reach Java; the texts do.
 #define RFCBRIDGE_ERROR_TEXTS(X)                                          \
@@ -86,7 +86,7 @@ void raiseOutOfMemory(JNIEnv *env, const char *operation);
 // connection and table operations, the global monitor for getLastRfcException and the server.
 // Return codes 3 and 6 mean the library dropped the connection, so `connection` (when given)
 // loses its handle.
-void raiseRfcError(JNIEnv *env, jobject monitor, ConnectionRecord *connection, const char *function,
+void raiseRfcError(JNIEnv *env, jobject monitor, NativeConnection *connection, const char *function,
                    int returnCode, const RfcErrorInfo *given = nullptr);
 
 }  // namespace rfcbridge

@@ -19,8 +19,8 @@ using jnicore::fromHandle;
 struct FreeDeleter {
     void operator()(void *block) const { std::free(block); }
 };
-// A block of the C heap: records, names and value buffers live there because Java and the RFC
-// library see them only as addresses, and each has exactly one owner.
+// A block of the C heap: native objects, names and value buffers live there because Java and the
+// RFC library see them only as addresses, and each has exactly one owner.
 template <typename T>
 using HeapPtr = std::unique_ptr<T, FreeDeleter>;
 
@@ -29,14 +29,14 @@ using jnicore::LocalRef;
 using jnicore::Monitor;
 using jnicore::StringUtfChars;
 
-// The record a handle from Java names. Records are not otherwise validated, but 0 would be
-// dereferenced at once: it is refused with "IllegalArgument2" naming the argument (such as
+// The native object a handle from Java names. Native objects are not otherwise validated, but 0
+// would be dereferenced at once: it is refused with "IllegalArgument2" naming the argument (such as
 // "{long table = 0}") joined to the operation text.
-template <typename Record>
-Record *checkedRecord(JNIEnv *env, jlong handle, const char *argument, const char *operation) {
-    auto *record = fromHandle<Record>(handle);
-    if (!record) raiseIllegalArgument(env, argument, operation);
-    return record;
+template <typename Native>
+Native *checkedNative(JNIEnv *env, jlong handle, const char *argument, const char *operation) {
+    auto *native = fromHandle<Native>(handle);
+    if (!native) raiseIllegalArgument(env, argument, operation);
+    return native;
 }
 
 // Element `index` of a list's `count` entries, or null after raising "IllegalArgument2" naming

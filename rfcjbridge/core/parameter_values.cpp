@@ -7,7 +7,7 @@
 
 #include "field_codec.h"
 #include "jni_support.h"
-#include "records.h"
+#include "native_objects.h"
 
 namespace rfcbridge {
 namespace {
@@ -25,7 +25,7 @@ bool holdsName(const RfcParameterEntry &entry, const char *name, int nameLength)
 }  // namespace
 
 ParameterSlot parameterSlot(JNIEnv *env, jlong list, jint index, const char *operation) {
-    auto *parameters = checkedRecord<ParameterList>(env, list, "{long list = 0}", operation);
+    auto *parameters = checkedNative<ParameterList>(env, list, "{long list = 0}", operation);
     RfcParameterEntry *entry =
         parameters ? checkedEntry(env, parameters->entries, parameters->count, index, operation)
                    : nullptr;

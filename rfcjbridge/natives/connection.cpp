@@ -1,6 +1,6 @@
 // Connection: one RFC client connection. Every library call for a connection runs under the
-// receiver's monitor; a record without a handle gets return code 1 without a library call, and
-// a non-zero code becomes the RFC error exception (codes 3 and 6 clear the handle).
+// receiver's monitor; a native object without a handle gets return code 1 without a library call,
+// and a non-zero code becomes the RFC error exception (codes 3 and 6 clear the handle).
 #include <jni.h>
 
 #include <cstdlib>
@@ -9,8 +9,8 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
+#include "native_objects.h"
 #include "natives.h"
-#include "records.h"
 
 using namespace rfcbridge;
 
@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kNoHandle = 1;
 
-ConnectionRecord *connectionRecord(JNIEnv *env, jlong connection, const char *operation) {
-    return checkedRecord<ConnectionRecord>(env, connection, "{long connection = 0}", operation);
+NativeConnection *nativeConnection(JNIEnv *env, jlong connection, const char *operation) {
+    return checkedNative<NativeConnection>(env, connection, "{long connection = 0}", operation);
 }
 
 RfcParameterEntry *parameterEntries(jlong list) {
@@ -32,21 +32,21 @@ RfcTableEntry *tableEntries(jlong list) {
     return tables ? tables->entries : nullptr;
 }
 
-// Runs one library call on the record's handle with the receiver's monitor held for that call
-// only; without a handle the library is not called and the code is 1.
+// Runs one library call on the native object's handle with the receiver's monitor held for that
+// call only; without a handle the library is not called and the code is 1.
 template <typename Call>
-int underMonitor(JNIEnv *env, jobject receiver, ConnectionRecord *record, Call &&call) {
+int underMonitor(JNIEnv *env, jobject receiver, NativeConnection *native, Call &&call) {
     const auto guard = Monitor::held(env, receiver);
-    return record->handle == 0 ? kNoHandle : call(record->handle);
+    return native->handle == 0 ? kNoHandle : call(native->handle);
 }
 
 // underMonitor, then the RFC error exception for a non-zero code, raised after the monitor is
 // left.
 template <typename Call>
-int checkedCall(JNIEnv *env, jobject receiver, ConnectionRecord *record, const char *function,
+int checkedCall(JNIEnv *env, jobject receiver, NativeConnection *native, const char *function,
                 Call &&call) {
-    const int code = underMonitor(env, receiver, record, call);
-    if (code != 0) raiseRfcError(env, receiver, record, function, code);
+    const int code = underMonitor(env, receiver, native, call);
+    if (code != 0) raiseRfcError(env, receiver, native, function, code);
     return code;
 }
 
@@ -55,23 +55,23 @@ int checkedCall(JNIEnv *env, jobject receiver, ConnectionRecord *record, const c
 template <typename Call>
 int textCall(JNIEnv *env, jobject receiver, jlong connection, jbyteArray text,
              const char *operation, const char *function, Call &&call) {
-    ConnectionRecord *record = connectionRecord(env, connection, operation);
-    if (!record) return -1;
+    NativeConnection *native = nativeConnection(env, connection, operation);
+    if (!native) return -1;
     const TextArgument argument(
         env, text, {ErrorText::StringNameNull, operation, ErrorText::GetStringUTFChars});
     if (!argument) return -1;
-    return checkedCall(env, receiver, record, function,
-                       [&](RfcHandle h) { return call(h, argument.c_str(), record); });
+    return checkedCall(env, receiver, native, function,
+                       [&](RfcHandle h) { return call(h, argument.c_str(), native); });
 }
 
 // receive, listen and confirmTransID: no text, the checked library call.
 template <typename Call>
 int plainCall(JNIEnv *env, jobject receiver, jlong connection, const char *operation,
               const char *function, Call &&call) {
-    ConnectionRecord *record = connectionRecord(env, connection, operation);
-    if (!record) return -1;
-    return checkedCall(env, receiver, record, function,
-                       [&](RfcHandle h) { return call(h, record); });
+    NativeConnection *native = nativeConnection(env, connection, operation);
+    if (!native) return -1;
+    return checkedCall(env, receiver, native, function,
+                       [&](RfcHandle h) { return call(h, native); });
 }
 
 // The transaction bracket: the library fills the local error record, which the exception
@@ -79,21 +79,21 @@ int plainCall(JNIEnv *env, jobject receiver, jlong connection, const char *opera
 using TxFunction = int (*)(RfcHandle, int, int, void *, RfcErrorInfo *);
 void transactionStep(JNIEnv *env, jobject receiver, jlong connection, const char *operation,
                      const char *function, TxFunction step) {
-    ConnectionRecord *record = connectionRecord(env, connection, operation);
-    if (!record) return;
+    NativeConnection *native = nativeConnection(env, connection, operation);
+    if (!native) return;
     RfcErrorInfo info{};
-    const int code = underMonitor(env, receiver, record, [&](RfcHandle h) {
-        return step(h, 0, 0, record->transactionArea, &info);
+    const int code = underMonitor(env, receiver, native, [&](RfcHandle h) {
+        return step(h, 0, 0, native->transactionArea, &info);
     });
-    if (code != 0) raiseRfcError(env, receiver, record, function, code, &info);
+    if (code != 0) raiseRfcError(env, receiver, native, function, code, &info);
 }
 
-// Frees the record after an optional last library call (close, abort) under the monitor.
+// Frees the native object after an optional last library call (close, abort) under the monitor.
 template <typename Call>
 void release(JNIEnv *env, jobject receiver, jlong connection, Call &&call) {
-    HeapPtr<ConnectionRecord> record(fromHandle<ConnectionRecord>(connection));
-    if (!record) return;
-    underMonitor(env, receiver, record.get(), [&](RfcHandle h) {
+    HeapPtr<NativeConnection> native(fromHandle<NativeConnection>(connection));
+    if (!native) return;
+    underMonitor(env, receiver, native.get(), [&](RfcHandle h) {
         call(h);
         return 0;
     });
@@ -113,18 +113,18 @@ const char *terminated(const ByteArrayElements &elements, std::string &copy) {
 namespace rfcbridge {
 
 jlong Connection_initialize(JNIEnv *env, jobject, const char *operation) {
-    auto *record = static_cast<ConnectionRecord *>(std::calloc(1, sizeof(ConnectionRecord)));
-    if (!record) raiseOutOfMemory(env, operation);
-    return toHandle(record);
+    auto *native = static_cast<NativeConnection *>(std::calloc(1, sizeof(NativeConnection)));
+    if (!native) raiseOutOfMemory(env, operation);
+    return toHandle(native);
 }
 
 // An empty connect string reaches the library as NULL; only a null array is an argument error,
-// with its own plain detail. A record that still holds an open connection has it closed first:
-// overwriting its handle would leave the connection open with nobody able to close it.
+// with its own plain detail. A native object that still holds an open connection has it closed
+// first: overwriting its handle would leave the connection open with nobody able to close it.
 jint Connection_open(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
                      jbyteArray connect) {
-    ConnectionRecord *record = connectionRecord(env, connection, operation);
-    if (!record) return -1;
+    NativeConnection *native = nativeConnection(env, connection, operation);
+    if (!native) return -1;
     if (!connect) {
         raiseBridgeException(env, ErrorText::IllegalArgument2, "{connect_param=NULL}");
         return -1;
@@ -143,11 +143,11 @@ jint Connection_open(JNIEnv *env, jobject receiver, const char *operation, jlong
         RfcErrorInfo info{};
         handle = RfcOpenEx(text, &info);
         if (handle != 0) {
-            if (record->handle != 0) RfcClose(record->handle);
-            record->handle = handle;
+            if (native->handle != 0) RfcClose(native->handle);
+            native->handle = handle;
         }
     }
-    if (handle == 0) raiseRfcError(env, receiver, record, "RfcOpenEx", 1);
+    if (handle == 0) raiseRfcError(env, receiver, native, "RfcOpenEx", 1);
     return static_cast<jint>(handle);
 }
 
@@ -156,7 +156,7 @@ void Connection_close(JNIEnv *env, jobject receiver, const char *, jlong connect
 }
 
 void Connection_drop(JNIEnv *, jobject, const char *, jlong connection) {
-    std::free(fromHandle<ConnectionRecord>(connection));
+    std::free(fromHandle<NativeConnection>(connection));
 }
 
 // A text the JVM cannot give is passed as NULL rather than reported: the connection is being
@@ -172,7 +172,7 @@ void Connection_abort(JNIEnv *env, jobject receiver, const char *, jlong connect
 void Connection_call(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
                      jbyteArray function, jlong exporting, jlong tables) {
     textCall(env, receiver, connection, function, operation, "RfcCall",
-             [&](RfcHandle h, const char *name, ConnectionRecord *) {
+             [&](RfcHandle h, const char *name, NativeConnection *) {
                  return RfcCall(h, name, parameterEntries(exporting), tableEntries(tables));
              });
 }
@@ -180,7 +180,7 @@ void Connection_call(JNIEnv *env, jobject receiver, const char *operation, jlong
 jint Connection_callReceive(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
                             jbyteArray function, jlong exporting, jlong importing, jlong tables) {
     return textCall(env, receiver, connection, function, operation, "RfcCallReceive",
-                    [&](RfcHandle h, const char *name, ConnectionRecord *) {
+                    [&](RfcHandle h, const char *name, NativeConnection *) {
                         char *exception = nullptr;
                         return RfcCallReceive(h, name, parameterEntries(exporting),
                                               parameterEntries(importing), tableEntries(tables),
@@ -191,7 +191,7 @@ jint Connection_callReceive(JNIEnv *env, jobject receiver, const char *operation
 jint Connection_receive(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
                         jlong importing, jlong tables) {
     return plainCall(
-        env, receiver, connection, operation, "RfcReceive", [&](RfcHandle h, ConnectionRecord *) {
+        env, receiver, connection, operation, "RfcReceive", [&](RfcHandle h, NativeConnection *) {
             char *exception = nullptr;
             return RfcReceive(h, parameterEntries(importing), tableEntries(tables), &exception);
         });
@@ -200,41 +200,41 @@ jint Connection_receive(JNIEnv *env, jobject receiver, const char *operation, jl
 void Connection_indirectCall(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
                              jbyteArray function, jlong exporting, jlong tables) {
     textCall(env, receiver, connection, function, operation, "RfcIndirectCallEx",
-             [&](RfcHandle h, const char *name, ConnectionRecord *record) {
+             [&](RfcHandle h, const char *name, NativeConnection *native) {
                  return RfcIndirectCallEx(h, name, parameterEntries(exporting),
-                                          tableEntries(tables), record->transactionId);
+                                          tableEntries(tables), native->transactionId);
              });
 }
 
 jbyteArray Connection_createTransID(JNIEnv *env, jobject receiver, const char *operation,
                                     jlong connection) {
-    ConnectionRecord *record = connectionRecord(env, connection, operation);
-    if (!record) return nullptr;
-    std::memset(record->transactionId, 0, sizeof record->transactionId);
-    const int code = checkedCall(env, receiver, record, "RfcCreateTransID", [&](RfcHandle h) {
-        return RfcCreateTransID(h, record->transactionId);
+    NativeConnection *native = nativeConnection(env, connection, operation);
+    if (!native) return nullptr;
+    std::memset(native->transactionId, 0, sizeof native->transactionId);
+    const int code = checkedCall(env, receiver, native, "RfcCreateTransID", [&](RfcHandle h) {
+        return RfcCreateTransID(h, native->transactionId);
     });
     if (code != 0) return nullptr;
     return newByteArray(
-        env, record->transactionId,
-        static_cast<jsize>(strnlen(record->transactionId, sizeof record->transactionId)));
+        env, native->transactionId,
+        static_cast<jsize>(strnlen(native->transactionId, sizeof native->transactionId)));
 }
 
 void Connection_confirmTransID(JNIEnv *env, jobject receiver, const char *operation,
                                jlong connection) {
     plainCall(env, receiver, connection, operation, "RfcConfirmTransID",
-              [](RfcHandle h, ConnectionRecord *record) {
-                  return RfcConfirmTransID(h, record->transactionId);
+              [](RfcHandle h, NativeConnection *native) {
+                  return RfcConfirmTransID(h, native->transactionId);
               });
 }
 
 // 0 (a reply is there), 1 (no handle) and 7 (not yet) are answers, not failures.
 jint Connection_listen(JNIEnv *env, jobject receiver, const char *operation, jlong connection) {
-    ConnectionRecord *record = connectionRecord(env, connection, operation);
-    if (!record) return -1;
-    const int code = underMonitor(env, receiver, record, [](RfcHandle h) { return RfcListen(h); });
+    NativeConnection *native = nativeConnection(env, connection, operation);
+    if (!native) return -1;
+    const int code = underMonitor(env, receiver, native, [](RfcHandle h) { return RfcListen(h); });
     if (code != 0 && code != 1 && code != 7) {
-        raiseRfcError(env, receiver, record, "RfcListen", code);
+        raiseRfcError(env, receiver, native, "RfcListen", code);
     }
     return code;
 }
@@ -243,14 +243,14 @@ void Connection_setCodePage(JNIEnv *env, jobject receiver, const char *operation
                             jbyteArray codePage) {
     textCall(
         env, receiver, connection, codePage, operation, "RfcSetCodePage",
-        [](RfcHandle h, const char *text, ConnectionRecord *) { return RfcSetCodePage(h, text); });
+        [](RfcHandle h, const char *text, NativeConnection *) { return RfcSetCodePage(h, text); });
 }
 
 void Connection_setRFCTraceLevel(JNIEnv *env, jobject receiver, const char *, jlong connection,
                                  jint level) {
-    auto *record = fromHandle<ConnectionRecord>(connection);
-    if (!record) return;
-    underMonitor(env, receiver, record, [&](RfcHandle h) {
+    auto *native = fromHandle<NativeConnection>(connection);
+    if (!native) return;
+    underMonitor(env, receiver, native, [&](RfcHandle h) {
         RfcSetTrace(h, level);
         return 0;
     });

@@ -5,8 +5,8 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
+#include "native_objects.h"
 #include "natives.h"
-#include "records.h"
 
 using namespace rfcbridge;
 
@@ -17,7 +17,7 @@ namespace rfcbridge {
 jbyteArray Connection_getLastRfcException(JNIEnv *env, jobject receiver, const char *operation,
                                           jlong handle) {
     const auto *connection =
-        checkedRecord<ConnectionRecord>(env, handle, "{long connection = 0}", operation);
+        checkedNative<NativeConnection>(env, handle, "{long connection = 0}", operation);
     if (!connection) return nullptr;
     RfcErrorInfo info{};
     int returnCode = 0;

@@ -9,9 +9,9 @@
 #include "field_codec.h"
 #include "field_values.h"
 #include "jni_support.h"
+#include "native_objects.h"
 #include "natives.h"
 #include "parameter_values.h"
-#include "records.h"
 
 using namespace rfcbridge;
 

@@ -10,8 +10,8 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
+#include "native_objects.h"
 #include "natives.h"
-#include "records.h"
 #include "rfc_server_state.h"
 
 using namespace rfcbridge;
@@ -102,8 +102,7 @@ void RfcServer_start_1n(JNIEnv *env, jclass, const char *, jint count) {
     } else if (!(server = serverOrRaise(env, lock, kStartMake))) {
         return;
     }
-    server->slots =
-        static_cast<RfcServerConnection *>(std::calloc(slots, sizeof(RfcServerConnection)));
+    server->slots = static_cast<ServerSlot *>(std::calloc(slots, sizeof(ServerSlot)));
     server->slotReserved = static_cast<unsigned char *>(std::calloc(slots, 1));
     if (!server->slots || !server->slotReserved) {
         releaseServer(lock);
@@ -229,7 +228,7 @@ jlong RfcServerThread_init_1n(JNIEnv *env, jobject, const char *operation) {
         }
         server->functionsInstalled = 1;
     }
-    RfcServerConnection &slot = server->slots[reservation.index];
+    ServerSlot &slot = server->slots[reservation.index];
     slot.thread = pthread_self();
     slot.handle = handle;
     return toHandle(&slot);
@@ -238,9 +237,9 @@ jlong RfcServerThread_init_1n(JNIEnv *env, jobject, const char *operation) {
 jint RfcServerThread_dispatch_1n(JNIEnv *env, jobject receiver, const char *operation,
                                  jlong slotValue, jint wait) {
     Lock lock;
-    RfcServerConnection *slot = lockedSlot(env, lock, slotValue, operation);
+    ServerSlot *slot = lockedSlot(env, lock, slotValue, operation);
     if (!slot) return -1;
-    // Counted in `dispatching`, this call keeps the record and the slot array alive until it
+    // Counted in `dispatching`, this call keeps the server object and the slot array alive until it
     // ends, so both are read without the lock meanwhile.
     GlobalRfcServer &server = *theServer;
     ++server.dispatching;
@@ -250,7 +249,7 @@ jint RfcServerThread_dispatch_1n(JNIEnv *env, jobject receiver, const char *oper
     lock.unlock();
 
     const std::atomic_ref<std::uint32_t> shutdown(server.shutdown);
-    RfcServerConnection *const outerSlot = dispatchingSlot;
+    ServerSlot *const outerSlot = dispatchingSlot;
     dispatchingSlot = slot;
     bool served = false;
     int result;
@@ -288,7 +287,7 @@ jint RfcServerThread_dispatch_1n(JNIEnv *env, jobject receiver, const char *oper
 
 void RfcServerThread_close_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue) {
     Lock lock;
-    RfcServerConnection *slot = lockedSlot(env, lock, slotValue, operation);
+    ServerSlot *slot = lockedSlot(env, lock, slotValue, operation);
     if (!slot) return;
     const RfcHandle handle = slot->handle;
     slot->handle = 0;

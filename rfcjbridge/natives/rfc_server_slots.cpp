@@ -1,4 +1,4 @@
-// The RFC server's record and connection slots: made, released, found from Java's longs.
+// The RFC server object and connection slots: made, released, found from Java's longs.
 #include <jni.h>
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
-#include "records.h"
+#include "native_objects.h"
 #include "rfc_server_state.h"
 
 using namespace rfcbridge;
@@ -18,7 +18,7 @@ namespace {
 // array; no memory is read at an address that is not one. Called with the lock held; raising is
 // left to the caller, after it has released the lock.
 enum class SlotCheck { Valid, NoServer, NotASlot };
-SlotCheck findSlot(jlong value, RfcServerConnection *&slot) {
+SlotCheck findSlot(jlong value, ServerSlot *&slot) {
     if (!theServer) return SlotCheck::NoServer;
     slot = jnicore::elementAddressed(theServer->slots, theServer->slotCount, value);
     return slot && slot->mark == kServerSlotMark ? SlotCheck::Valid : SlotCheck::NotASlot;
@@ -55,8 +55,8 @@ GlobalRfcServer *createGlobalRfcServer() {
     return theServer;
 }
 
-// The record, made when missing; null after raising out-of-memory with `operation`. The lock is
-// released before anything is raised.
+// The server object, made when missing; null after raising out-of-memory with `operation`. The lock
+// is released before anything is raised.
 GlobalRfcServer *serverOrRaise(JNIEnv *env, Lock &lock, const char *operation) {
     GlobalRfcServer *server = createGlobalRfcServer();
     if (!server) {
@@ -152,9 +152,9 @@ int installFunctions(const GlobalRfcServer &server, RfcServerFunction global) {
 
 // The slot Java names, with `lock` (taken here) still held; null after releasing the lock and
 // raising when the value is no slot of the live array.
-RfcServerConnection *lockedSlot(JNIEnv *env, Lock &lock, jlong value, const char *operation) {
+ServerSlot *lockedSlot(JNIEnv *env, Lock &lock, jlong value, const char *operation) {
     lock = Lock(serverLock);
-    RfcServerConnection *slot = nullptr;
+    ServerSlot *slot = nullptr;
     const SlotCheck check = findSlot(value, slot);
     if (check == SlotCheck::Valid) return slot;
     lock.unlock();
@@ -164,7 +164,7 @@ RfcServerConnection *lockedSlot(JNIEnv *env, Lock &lock, jlong value, const char
 
 SlotHandle slotHandle(JNIEnv *env, jlong value, const char *operation) {
     Lock lock;
-    const RfcServerConnection *slot = lockedSlot(env, lock, value, operation);
+    const ServerSlot *slot = lockedSlot(env, lock, value, operation);
     return slot ? SlotHandle{true, slot->handle} : SlotHandle{false, 0};
 }
 

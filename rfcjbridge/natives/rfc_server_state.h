@@ -1,6 +1,6 @@
 // The RFC server's state, shared by its slots, its upcalls into Java and its natives.
 //
-// Sharing between server threads. One lock (serverLock) guards the server record: its lists, its
+// Sharing between server threads. One lock (serverLock) guards the server object: its lists, its
 // slot array and every slot word that another thread may read. Under it
 //  - init_n reserves a free slot before it accepts (without the lock, since accepting waits for
 //    a client) and installs the function modules once, so two threads never take one slot;
@@ -18,7 +18,7 @@
 #include <mutex>
 
 #include "bridge_errors.h"
-#include "records.h"
+#include "native_objects.h"
 
 namespace rfcbridge {
 
@@ -28,11 +28,11 @@ extern std::condition_variable dispatchEnded;
 extern GlobalRfcServer *theServer;
 extern std::uint64_t slotArrayGeneration;
 // The slot this thread is dispatching in, for the callbacks the RFC library makes inside it.
-extern thread_local RfcServerConnection *dispatchingSlot;
+extern thread_local ServerSlot *dispatchingSlot;
 
 using Lock = std::unique_lock<std::mutex>;
 
-// Slots and the server record (rfc_server_slots.cpp); called with the lock held where they
+// Slots and the server object (rfc_server_slots.cpp); called with the lock held where they
 // take one.
 GlobalRfcServer *createGlobalRfcServer();
 GlobalRfcServer *serverOrRaise(JNIEnv *env, Lock &lock, const char *operation);
@@ -41,7 +41,7 @@ void releaseServer(Lock &lock);
 bool addArgument(GlobalRfcServer &server, const char *text);
 bool addRfcFunction(GlobalRfcServer &server, const char *name, const char *documentation);
 int installFunctions(const GlobalRfcServer &server, RfcServerFunction global);
-RfcServerConnection *lockedSlot(JNIEnv *env, Lock &lock, jlong value, const char *operation);
+ServerSlot *lockedSlot(JNIEnv *env, Lock &lock, jlong value, const char *operation);
 
 // The handle of a valid slot (common checks 1 and 2), or nothing after raising.
 struct SlotHandle {

@@ -7,7 +7,7 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
-#include "records.h"
+#include "native_objects.h"
 #include "rfc_server_state.h"
 
 using namespace rfcbridge;
@@ -16,8 +16,8 @@ namespace {
 
 // The slot of the calling thread while it dispatches: the callbacks run on that thread inside
 // RfcDispatch. None outside dispatch_n, or when the slot was accepted by another thread.
-RfcServerConnection *callingThreadSlot() {
-    RfcServerConnection *slot = dispatchingSlot;
+ServerSlot *callingThreadSlot() {
+    ServerSlot *slot = dispatchingSlot;
     return slot && pthread_equal(slot->thread, pthread_self()) ? slot : nullptr;
 }
 
@@ -25,8 +25,8 @@ RfcServerConnection *callingThreadSlot() {
 // released before it returns, since one dispatch_n serves any number of requests. False, after
 // raising `failure` with `routine`, when the class, method or array is not obtained.
 template <typename Call>
-bool callReceiver(const RfcServerConnection &slot, const char *name, const char *signature,
-                  const char *text, ErrorText failure, const char *routine, Call call) {
+bool callReceiver(const ServerSlot &slot, const char *name, const char *signature, const char *text,
+                  ErrorText failure, const char *routine, Call call) {
     JNIEnv *env = slot.env;
     const LocalRef<jclass> type(env, env->GetObjectClass(slot.object));
     const jmethodID method = type ? env->GetMethodID(type.get(), name, signature) : nullptr;
@@ -46,11 +46,11 @@ bool callReceiver(const RfcServerConnection &slot, const char *name, const char 
 
 namespace rfcbridge {
 
-thread_local RfcServerConnection *dispatchingSlot = nullptr;
+thread_local ServerSlot *dispatchingSlot = nullptr;
 
 // The global server function: every request reaches Java's execute through it.
 int globalServerFunction(RfcHandle handle) {
-    RfcServerConnection *slot = callingThreadSlot();
+    ServerSlot *slot = callingThreadSlot();
     if (!slot) return 1;
     // Once Java has thrown, no further Java call is made in this dispatch.
     if (slot->env->ExceptionCheck()) return 1;
@@ -72,7 +72,7 @@ int globalServerFunction(RfcHandle handle) {
 }
 
 int transactionCallback(const char *method, const char *tid) {
-    RfcServerConnection *slot = callingThreadSlot();
+    ServerSlot *slot = callingThreadSlot();
     if (!slot || slot->env->ExceptionCheck()) return -1;
     jint result = -1;
     callReceiver(*slot, method, "([B)I", tid, ErrorText::RfcServerJniTrControl,
@@ -89,7 +89,7 @@ int commitTransaction(const char *tid) { return transactionCallback("commit", ti
 int rollbackTransaction(const char *tid) { return transactionCallback("rollback", tid); }
 
 void confirmTransaction(const char *tid) {
-    RfcServerConnection *slot = callingThreadSlot();
+    ServerSlot *slot = callingThreadSlot();
     if (!slot || slot->env->ExceptionCheck()) return;
     callReceiver(*slot, "confirmTransactionId", "([B)V", tid, ErrorText::RfcServerJniTrControl,
                  "callJniFunctionForTransactionControl()",

@@ -1,5 +1,5 @@
 // RfcTableParameter: the list of table parameters a call passes to the RFC library, each entry
-// a copy of a table record's descriptor block under a name of its own.
+// a copy of a native table's descriptor block under a name of its own.
 #include <jni.h>
 
 #include <cstdlib>
@@ -7,21 +7,21 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
+#include "native_objects.h"
 #include "natives.h"
 #include "parameter_values.h"
-#include "records.h"
 
 using namespace rfcbridge;
 
 namespace {
 
 RfcTableEntry *tableEntry(JNIEnv *env, jlong handle, jint index, const char *operation) {
-    auto *list = checkedRecord<TableParameterList>(env, handle, "{long list = 0}", operation);
+    auto *list = checkedNative<TableParameterList>(env, handle, "{long list = 0}", operation);
     return list ? checkedEntry(env, list->entries, list->count, index, operation) : nullptr;
 }
 
-TableRecord *tableRecord(JNIEnv *env, jlong handle, const char *operation) {
-    return checkedRecord<TableRecord>(env, handle, "{long table = 0}", operation);
+NativeTable *nativeTable(JNIEnv *env, jlong handle, const char *operation) {
+    return checkedNative<NativeTable>(env, handle, "{long table = 0}", operation);
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ void RfcTableParameter_delete(JNIEnv *, jclass, const char *, jlong handle) {
 void RfcTableParameter_setTable(JNIEnv *env, jclass, const char *operation, jlong list, jint index,
                                 jbyteArray name, jlong tableHandle) {
     RfcTableEntry *entry = tableEntry(env, list, index, operation);
-    const TableRecord *table = entry ? tableRecord(env, tableHandle, operation) : nullptr;
+    const NativeTable *table = entry ? nativeTable(env, tableHandle, operation) : nullptr;
     if (!table) return;
     std::free(entry->name);
     *entry = table->descriptor;
@@ -77,7 +77,7 @@ void RfcTableParameter_setTable(JNIEnv *env, jclass, const char *operation, jlon
 void RfcTableParameter_setTableHandle(JNIEnv *env, jclass, const char *operation, jlong list,
                                       jint index, jlong tableHandle) {
     const RfcTableEntry *entry = tableEntry(env, list, index, operation);
-    TableRecord *table = entry ? tableRecord(env, tableHandle, operation) : nullptr;
+    NativeTable *table = entry ? nativeTable(env, tableHandle, operation) : nullptr;
     if (!table) return;
     table->descriptor.itab = entry->itab;
     if (table->currentRow != table->workRow) table->currentRow = nullptr;

@@ -5,9 +5,9 @@
 #include "field_codec.h"
 #include "field_values.h"
 #include "jni_support.h"
+#include "native_objects.h"
 #include "natives.h"
 #include "parameter_values.h"
-#include "records.h"
 #include "table_access.h"
 
 using namespace rfcbridge;
@@ -23,7 +23,7 @@ struct RowField {
 
 RowField rowField(JNIEnv *env, jlong handle, jint index, const char *operation) {
     RowField field{{nullptr, 0, 0, nullptr}, 0};
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     if (!table) return field;
     const RfcFieldDescriptor *found = jnicore::elementAt(table->fields, table->fieldCount, index);
     if (!found) {

@@ -8,8 +8,8 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
+#include "native_objects.h"
 #include "natives.h"
-#include "records.h"
 #include "table_access.h"
 
 using namespace rfcbridge;
@@ -22,7 +22,7 @@ constexpr char kItInsLine[] = "ItInsLine()";
 
 // The table's internal table, or null after raising "JniTableNullPointerException" with the
 // call's It detail.
-RfcItabHandle itabOf(JNIEnv *env, const TableRecord &table, const char *itDetail) {
+RfcItabHandle itabOf(JNIEnv *env, const NativeTable &table, const char *itDetail) {
     if (!table.descriptor.itab) {
         raiseBridgeException(env, ErrorText::JniTableNullPointerException, itDetail);
     }
@@ -34,7 +34,7 @@ unsigned lineOf(jint row) { return static_cast<unsigned>(row) + 1u; }
 
 // The table changed: a current row inside it may have moved or gone, so it is dropped; a
 // current work row stays.
-void forgetTableRow(TableRecord &table) {
+void forgetTableRow(NativeTable &table) {
     if (table.currentRow != table.workRow) table.currentRow = nullptr;
     table.cachedRow = -1;
 }
@@ -57,7 +57,7 @@ bool copyRowData(JNIEnv *env, jbyteArray data, void *line, unsigned rowLength,
 
 // appendEmptyRow and appendRow: a new last line, its data given or left zero.
 void *appendLine(JNIEnv *env, jobject receiver, jlong handle, const char *operation) {
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     if (!table) return nullptr;
     RfcItabHandle itab = itabOf(env, *table, kItAppLine);
     if (!itab) return nullptr;
@@ -69,7 +69,7 @@ void *appendLine(JNIEnv *env, jobject receiver, jlong handle, const char *operat
 
 // insertEmptyRow and insertRow: the new line (or, in structure mode, the work row) becomes the
 // current row.
-void *insertLine(JNIEnv *env, jobject receiver, TableRecord &table, jint row) {
+void *insertLine(JNIEnv *env, jobject receiver, NativeTable &table, jint row) {
     void *line = table.workRow;
     if (table.flags & kInternalTableMode) {
         RfcItabHandle itab = itabOf(env, table, kItInsLine);
@@ -87,9 +87,9 @@ void *insertLine(JNIEnv *env, jobject receiver, TableRecord &table, jint row) {
 
 namespace rfcbridge {
 
-// A second createTable replaces the table the record made before, which is deleted.
+// A second createTable replaces the table the native object made before, which is deleted.
 void Table_createTable(JNIEnv *env, jobject receiver, const char *operation, jlong handle) {
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     if (!table) return;
     RfcItabHandle itab = underMonitor(env, receiver, [&] {
         if ((table->flags & kCreatedTable) && table->descriptor.itab) {
@@ -108,7 +108,7 @@ void Table_createTable(JNIEnv *env, jobject receiver, const char *operation, jlo
 }
 
 void Table_freeTable(JNIEnv *env, jobject receiver, const char *operation, jlong handle) {
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     if (!table) return;
     RfcItabHandle itab = itabOf(env, *table, operation);
     if (!itab) return;
@@ -117,9 +117,9 @@ void Table_freeTable(JNIEnv *env, jobject receiver, const char *operation, jlong
     if (code != 0) raiseBridgeException(env, ErrorText::JniTableOtherException, operation);
 }
 
-// Without an internal table the count is 0; only a record whose own table is gone complains.
+// Without an internal table the count is 0; only a native object whose own table is gone complains.
 jint Table_getRowCount(JNIEnv *env, jobject receiver, const char *operation, jlong handle) {
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     if (!table) return 0;
     if (!table->descriptor.itab) {
         if (table->flags & kCreatedTable) {
@@ -141,27 +141,27 @@ void Table_appendRow(JNIEnv *env, jobject receiver, const char *operation, jlong
                      jbyteArray data) {
     void *line = appendLine(env, receiver, handle, operation);
     if (line) {
-        copyRowData(env, data, line, fromHandle<TableRecord>(handle)->descriptor.rowLength,
+        copyRowData(env, data, line, fromHandle<NativeTable>(handle)->descriptor.rowLength,
                     operation);
     }
 }
 
 jint Table_insertEmptyRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle,
                           jint row) {
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     return table && insertLine(env, receiver, *table, row) ? 0 : -1;
 }
 
 jint Table_insertRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle, jint row,
                      jbyteArray data) {
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     if (!table) return -1;
     void *line = insertLine(env, receiver, *table, row);
     return line && copyRowData(env, data, line, table->descriptor.rowLength, operation) ? 0 : -1;
 }
 
 void Table_deleteRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle, jint row) {
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     if (!table) return;
     RfcItabHandle itab = itabOf(env, *table, operation);
     if (!itab) return;
@@ -172,7 +172,7 @@ void Table_deleteRow(JNIEnv *env, jobject receiver, const char *operation, jlong
 
 jbyteArray Table_getRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle,
                         jint row) {
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     if (!table) return nullptr;
     if ((table->flags & kInternalTableMode) && (row != table->cachedRow || row < 0)) {
         RfcItabHandle itab = itabOf(env, *table, operation);
@@ -189,7 +189,7 @@ jbyteArray Table_getRow(JNIEnv *env, jobject receiver, const char *operation, jl
 }
 
 void Table_lockRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle, jint row) {
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     if (!table || !(table->flags & kInternalTableMode) || (row == table->cachedRow && row >= 0)) {
         return;
     }
@@ -208,7 +208,7 @@ void Table_lockRow(JNIEnv *env, jobject receiver, const char *operation, jlong h
 void Table_releaseRow(JNIEnv *, jobject, const char *, jlong, jint) {}
 
 void Table_updateRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle, jint row) {
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     if (!table) return;
     RfcItabHandle itab = itabOf(env, *table, operation);
     if (!itab) return;
@@ -220,7 +220,7 @@ void Table_updateRow(JNIEnv *env, jobject receiver, const char *operation, jlong
 }
 
 void Table_clearCache(JNIEnv *, jobject, const char *, jlong handle) {
-    if (auto *table = fromHandle<TableRecord>(handle)) table->cachedRow = -1;
+    if (auto *table = fromHandle<NativeTable>(handle)) table->cachedRow = -1;
 }
 
 }  // namespace rfcbridge

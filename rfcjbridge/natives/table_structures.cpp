@@ -1,4 +1,4 @@
-// Table records and their row layouts: the fields a table declares and the structure cache,
+// Native tables and their row layouts: the fields a table declares and the structure cache,
 // through which every table of one structure shares one installation and one set of field
 // arrays.
 #include <jni.h>
@@ -11,9 +11,9 @@
 #include "bridge_errors.h"
 #include "field_codec.h"
 #include "jni_support.h"
+#include "native_objects.h"
 #include "natives.h"
 #include "parameter_values.h"
-#include "records.h"
 #include "table_access.h"
 
 using namespace rfcbridge;
@@ -32,7 +32,7 @@ struct CacheSearch {
     StructureCacheNode *empty = nullptr;
     StructureCacheNode *last = nullptr;
 };
-CacheSearch searchCache(const TableRecord &table) {
+CacheSearch searchCache(const NativeTable &table) {
     CacheSearch search;
     for (StructureCacheNode *node = table.settings->structureCache; node; node = node->next) {
         if (node->nameLength == 0) {
@@ -50,7 +50,7 @@ CacheSearch searchCache(const TableRecord &table) {
 
 // Gives the table field arrays of its own (zero-filled) or the cached ones of its structure;
 // the result is the cached type handle, or 0.
-bool takeFieldArrays(JNIEnv *env, TableRecord &table, RfcTypeHandle &typeHandle,
+bool takeFieldArrays(JNIEnv *env, NativeTable &table, RfcTypeHandle &typeHandle,
                      const char *operation) {
     if (table.ownsFields) releaseFieldArrays(table.fields, table.offsets, table.fieldCount);
     table.fields = nullptr;
@@ -81,7 +81,7 @@ bool takeFieldArrays(JNIEnv *env, TableRecord &table, RfcTypeHandle &typeHandle,
 }
 
 // Object fields are installed as bytes, marked in their offsets word meanwhile.
-void markObjectFields(TableRecord &table, bool installing) {
+void markObjectFields(NativeTable &table, bool installing) {
     if (!table.hasObjectField) return;
     for (unsigned i = 0; i < table.fieldCount; ++i) {
         RfcFieldDescriptor &field = table.fields[i];
@@ -104,7 +104,7 @@ struct Installation {
 
 // Searches the cache and, when the structure is not there, installs and caches it, all under
 // the cache lock. A failed installation caches nothing, so a later table installs it again.
-Installation installStructure(TableRecord &table) {
+Installation installStructure(NativeTable &table) {
     const std::lock_guard<std::mutex> lock(structureCacheLock());
     const CacheSearch search = searchCache(table);
     if (search.match) return {0, search.match->typeHandle, true};
@@ -139,14 +139,14 @@ namespace rfcbridge {
 jlong Table_initialize(JNIEnv *env, jobject, const char *operation, jlong settingsHandle,
                        jint flags, jbyteArray name, jint fieldCount) {
     auto *settings =
-        checkedRecord<SettingsRecord>(env, settingsHandle, "{long settings = 0}", operation);
+        checkedNative<NativeSettings>(env, settingsHandle, "{long settings = 0}", operation);
     if (!settings) return 0;
     if (!validCount(env, fieldCount, operation)) return 0;
     const TextArgument nameText(
         env, name, {ErrorText::StringNameNull, operation, ErrorText::GetStringUTFChars});
     if (!nameText) return 0;
     HeapPtr<char> nameCopy(strdup(nameText.c_str()));
-    HeapPtr<TableRecord> table(static_cast<TableRecord *>(std::calloc(1, sizeof(TableRecord))));
+    HeapPtr<NativeTable> table(static_cast<NativeTable *>(std::calloc(1, sizeof(NativeTable))));
     if (!nameCopy || !table) {
         raiseOutOfMemory(env, operation);
         return 0;
@@ -183,7 +183,7 @@ jlong Table_initialize(JNIEnv *env, jobject, const char *operation, jlong settin
 }
 
 void Table_delete(JNIEnv *env, jobject receiver, const char *, jlong handle) {
-    HeapPtr<TableRecord> table(fromHandle<TableRecord>(handle));
+    HeapPtr<NativeTable> table(fromHandle<NativeTable>(handle));
     if (!table) return;
     if ((table->flags & kCreatedTable) && table->descriptor.itab) {
         underMonitor(env, receiver, [&] { ItDelete(table->descriptor.itab); });
@@ -195,7 +195,7 @@ void Table_delete(JNIEnv *env, jobject receiver, const char *, jlong handle) {
 
 jint Table_checkRfcHandle(JNIEnv *env, jobject, const char *operation, jlong handle,
                           jint rowLength) {
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     if (!table) return 0;
     if (rowLength < 1) {
         raiseIllegalArgumentf(env, operation, "{int row length = %d}", static_cast<int>(rowLength));
@@ -218,7 +218,7 @@ jint Table_checkRfcHandle(JNIEnv *env, jobject, const char *operation, jlong han
 
 void Table_setFieldInfo(JNIEnv *env, jobject, const char *operation, jlong handle, jint index,
                         jbyteArray name, jint type, jint length, jint decimals, jint offset) {
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     if (!table) return;
     // Fields of a cached structure are shared by every table of it and are not redeclared.
     RfcFieldDescriptor *declared =
@@ -254,7 +254,7 @@ void Table_setFieldInfo(JNIEnv *env, jobject, const char *operation, jlong handl
 
 jint Table_rfcInstallStructure(JNIEnv *env, jobject receiver, const char *operation, jlong handle,
                                jint rowLength) {
-    TableRecord *table = tableOf(env, handle, operation);
+    NativeTable *table = tableOf(env, handle, operation);
     if (!table) return 0;
     if (!table->fields || rowLength != static_cast<jint>(table->descriptor.rowLength)) {
         raiseIllegalArgumentf(env, operation, "{int row length = %d, checkRfcHandle gave %u}",

@@ -1,7 +1,7 @@
 // Test hooks for the RFC error exception. No native method of the bridge yet calls an RFC
 // library function that can fail, so these stand in for one: they give the calling thread a
 // last error through the RFC layer's own setter, then call the bridge's raising routine (linked
-// from the bridge's core library) with a connection record and return code of the test's choice.
+// from the bridge's core library) with a native connection and return code of the test's choice.
 #include <jni.h>
 
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "bridge_errors.h"
 #include "hook_support.h"
 #include "jni_support.h"
-#include "records.h"
+#include "native_objects.h"
 #include "rfc32_internal.h"
 
 using namespace rfcbridge;
@@ -24,30 +24,30 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_setLastError(J
     rfc32SetLastError(group, Utf(env, key).get(), Utf(env, message).get());
 }
 
-// A connection record as Connection.initialize makes it, with the given RFC handle.
+// A native connection as Connection.initialize makes it, with the given RFC handle.
 JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_connectionRecord(JNIEnv *,
                                                                                     jclass,
                                                                                     jint handle) {
-    auto *record = static_cast<ConnectionRecord *>(std::calloc(1, sizeof(ConnectionRecord)));
-    if (!record) return 0;
-    record->handle = static_cast<RfcHandle>(handle);
-    return toHandle(record);
+    auto *native = static_cast<NativeConnection *>(std::calloc(1, sizeof(NativeConnection)));
+    if (!native) return 0;
+    native->handle = static_cast<RfcHandle>(handle);
+    return toHandle(native);
 }
 
 JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_connectionHandle(JNIEnv *, jclass,
-                                                                                   jlong record) {
-    return static_cast<jint>(fromHandle<ConnectionRecord>(record)->handle);
+                                                                                   jlong native) {
+    return static_cast<jint>(fromHandle<NativeConnection>(native)->handle);
 }
 
 JNIEXPORT void JNICALL
-Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_freeConnectionRecord(JNIEnv *, jclass, jlong record) {
-    std::free(fromHandle<ConnectionRecord>(record));
+Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_freeConnectionRecord(JNIEnv *, jclass, jlong native) {
+    std::free(fromHandle<NativeConnection>(native));
 }
 
 // As a failing connection call raises: texts read from the last error under `monitor`.
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_raiseRfcError(
     JNIEnv *env, jclass, jobject monitor, jlong connection, jstring function, jint returnCode) {
-    raiseRfcError(env, monitor, fromHandle<ConnectionRecord>(connection), Utf(env, function).get(),
+    raiseRfcError(env, monitor, fromHandle<NativeConnection>(connection), Utf(env, function).get(),
                   returnCode);
 }
 
@@ -59,7 +59,7 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcErrorHooks_raiseRfcErrorW
     info.group = group;
     std::snprintf(info.key, sizeof info.key, "%s", Utf(env, key).get());
     std::snprintf(info.message, sizeof info.message, "%s", Utf(env, message).get());
-    raiseRfcError(env, monitor, fromHandle<ConnectionRecord>(connection), Utf(env, function).get(),
+    raiseRfcError(env, monitor, fromHandle<NativeConnection>(connection), Utf(env, function).get(),
                   returnCode, &info);
 }
 

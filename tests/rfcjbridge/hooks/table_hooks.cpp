@@ -1,17 +1,17 @@
 // Test hooks for tables: what the JUnit suite must see beneath the Java API to check the row
 // cache and the structure cache (the RFC layer's call counts and installed layouts, a table
-// record's field arrays, a table-parameter entry's descriptor words).
+// native object's field arrays, a table-parameter entry's descriptor words).
 #include <jni.h>
 
 #include "hook_support.h"
-#include "records.h"
+#include "native_objects.h"
 #include "rfc32_tables.h"
 
 using namespace rfcbridge;
 
 namespace {
 
-TableRecord &table(jlong record) { return *fromHandle<TableRecord>(record); }
+NativeTable &table(jlong native) { return *fromHandle<NativeTable>(native); }
 
 // nameLength, type handle, row length, internal table, mode, new-table flag.
 jlongArray descriptorWords(JNIEnv *env, const RfcTableEntry &entry) {
@@ -36,24 +36,24 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_callCount(JNIEnv
 }
 
 JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_fieldArray(JNIEnv *, jclass,
-                                                                           jlong record) {
-    return toHandle(table(record).fields);
+                                                                           jlong native) {
+    return toHandle(table(native).fields);
 }
 
 JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_fieldType(JNIEnv *, jclass,
-                                                                         jlong record, jint field) {
-    return static_cast<jint>(table(record).fields[field].type);
+                                                                         jlong native, jint field) {
+    return static_cast<jint>(table(native).fields[field].type);
 }
 
 JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_offsetWord(JNIEnv *, jclass,
-                                                                           jlong record,
+                                                                           jlong native,
                                                                            jint field) {
-    return table(record).offsets[field];
+    return table(native).offsets[field];
 }
 
 JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_typeHandle(JNIEnv *, jclass,
-                                                                          jlong record) {
-    return static_cast<jint>(table(record).descriptor.type);
+                                                                          jlong native) {
+    return static_cast<jint>(table(native).descriptor.type);
 }
 
 // The type of a field as the RFC layer installed it; -1 for an unknown handle.
@@ -66,8 +66,8 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_installedFieldTyp
 }
 
 JNIEXPORT jlongArray JNICALL
-Java_com_tarvik_sap_bapi_jni_TableHooks_recordDescriptor(JNIEnv *env, jclass, jlong record) {
-    return descriptorWords(env, table(record).descriptor);
+Java_com_tarvik_sap_bapi_jni_TableHooks_recordDescriptor(JNIEnv *env, jclass, jlong native) {
+    return descriptorWords(env, table(native).descriptor);
 }
 
 JNIEXPORT jlongArray JNICALL Java_com_tarvik_sap_bapi_jni_TableHooks_entryDescriptor(JNIEnv *env,

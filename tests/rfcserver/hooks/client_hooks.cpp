@@ -1,10 +1,10 @@
 // Test-only natives: an RFC client made directly of the RFC layer's client calls, for the server
 // tests to call the bridge's server through the real partner. Parameter and table lists are the
-// bridge's own records, so the tests build them with RfcParameter and RfcTableParameter.
+// bridge's own native objects, so the tests build them with RfcParameter and RfcTableParameter.
 #include <jni.h>
 
 #include "../../rfcjbridge/hooks/hook_support.h"
-#include "records.h"
+#include "native_objects.h"
 #include "rfc32.h"
 
 using namespace rfcbridge;

@@ -1,4 +1,4 @@
-#include "records.h"
+#include "native_objects.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,5 +1,5 @@
-// The bridge's native records. Java holds each record's address in a long; exactly one native
-// method creates a record and exactly one kind of native method frees it.
+// The bridge's native objects. Java holds each native object's address in a long; exactly one
+// native method creates a native object and exactly one kind of native method frees it.
 #pragma once
 
 #include <jni.h>
@@ -35,13 +35,13 @@ struct StructureCacheNode {
 inline constexpr unsigned kStructureNameBytes = sizeof(StructureCacheNode::name);
 
 // Made once per process by JniSettings.initialize.
-struct SettingsRecord {
+struct NativeSettings {
     jobject globalMonitor;               // global reference to the initialising receiver
     StructureCacheNode *structureCache;  // null until the first table is made
 };
 
 // Made by Connection.initialize; handle 0 means no open connection.
-struct ConnectionRecord {
+struct NativeConnection {
     RfcHandle handle;
     char transactionId[25];
     unsigned char transactionArea[132];
@@ -58,9 +58,9 @@ struct ParameterList {
     std::uint32_t *valueSizes;
 };
 
-// Flags of a table record.
+// Flags of a native table.
 inline constexpr unsigned kInternalTableMode = 1;  // rows are lines of an internal table
-inline constexpr unsigned kCreatedTable = 2;       // made by createTable, deleted with the record
+inline constexpr unsigned kCreatedTable = 2;  // made by createTable, deleted with the native object
 
 // Made by Table.initialize. The descriptor block stands where the RFC library's table entry
 // expects it, so RfcTableParameter.setTable copies it whole.
@@ -70,7 +70,7 @@ inline constexpr unsigned kCreatedTable = 2;       // made by createTable, delet
 // A current row inside the internal table is dropped (made null) by every operation that
 // changes the table, and field operations on a null current row are refused until the next
 // getRow, lockRow or insert makes one current.
-struct TableRecord {
+struct NativeTable {
     unsigned fieldCount;
     RfcFieldDescriptor *fields;
     unsigned *offsets;
@@ -80,12 +80,12 @@ struct TableRecord {
     jint cachedRow;
     unsigned flags;
     unsigned hasObjectField;
-    SettingsRecord *settings;
+    NativeSettings *settings;
     // 1 while the field arrays are the table's own; 0 once the structure cache holds them.
     unsigned ownsFields;
 };
-static_assert(std::is_standard_layout_v<TableRecord>);
-static_assert(offsetof(TableRecord, descriptor) == 3 * sizeof(void *),
+static_assert(std::is_standard_layout_v<NativeTable>);
+static_assert(offsetof(NativeTable, descriptor) == 3 * sizeof(void *),
               "the descriptor block follows the count and the two field arrays");
 
 // Made by RfcTableParameter.initialize_n. The entry array is what the RFC library reads, up to
@@ -98,7 +98,7 @@ struct TableParameterList {
 // The RFC server's connection slot. Java holds a slot's address; the mark tells a slot of the
 // live slot array (the bridge still checks that the address lies in that array before reading it).
 inline constexpr std::uint32_t kServerSlotMark = 0xf0f1f2f3;
-struct RfcServerConnection {
+struct ServerSlot {
     std::uint32_t mark;
     pthread_t thread;  // the thread that accepted the connection in init_n
     RfcHandle handle;  // 0: the slot is free
@@ -129,24 +129,24 @@ struct GlobalRfcServer {
     RfcFunctionBlock *functions;
     AcceptArgument *arguments;
     std::uint32_t argumentCount;
-    RfcServerConnection *slots;
+    ServerSlot *slots;
     std::uint32_t slotCount;
     std::uint32_t functionsInstalled;
     std::uint32_t transactionControl;
     std::uint32_t shutdown;  // read by dispatching threads without the server lock
-    // What makes the record safe to share between threads (see rfc_server.cpp):
+    // What makes the native object safe to share between threads (see rfc_server.cpp):
     unsigned char *slotReserved;  // per slot: an init_n is accepting for it
     std::uint32_t dispatching;    // dispatch_n calls running on the slot array
 };
 
-// The global monitor: the latest live settings record's reference, or null.
+// The global monitor: the latest live native settings's reference, or null.
 jobject globalMonitor();
 void setGlobalMonitor(jobject monitor);
 // Clears the global monitor when it is `monitor`, so that it never names a deleted reference.
 void forgetGlobalMonitor(jobject monitor);
 
 // Serialises every search and extension of the structure caches, so that two threads installing
-// the same structure through one settings record install it once.
+// the same structure through one native settings install it once.
 std::mutex &structureCacheLock();
 
 // Releases every node of a structure cache with the arrays and names it owns.

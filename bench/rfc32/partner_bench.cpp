@@ -8,8 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -73,7 +75,8 @@ struct TableCall {
     RfcItabHandle rows = ItCreate("ROWS", kRowLength, 0, 0);
     RfcTableEntry entries[2] = {{const_cast<char *>("ROWS"), 4, 0, kRowLength, rows, 0, 0}, {}};
     TableCall() {
-        for (unsigned i = 0; i < kRows; ++i) std::memset(ItAppLine(rows), 'a' + i % 26, kRowLength);
+        for (unsigned i = 0; i < kRows; ++i)
+            std::memset(ItAppLine(rows), static_cast<int>('a' + i % 26), kRowLength);
     }
     ~TableCall() { ItDelete(rows); }
 };
@@ -138,12 +141,15 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(listener, 1);
         socklen_t length = sizeof address;
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
         client_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::connect(client_, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        // Without a connected pair the accept below would wait for ever.
+        if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(listener, 1) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0 ||
+            ::connect(client_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            throw std::system_error(errno, std::generic_category(), "loopback connection");
+        }
         const int server = ::accept(listener, nullptr, nullptr);
         ::close(listener);
         const int one = 1;

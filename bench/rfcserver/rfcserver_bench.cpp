@@ -27,6 +27,7 @@ extern char **environ;
 
 namespace {
 
+constexpr char kLibraryPathOption[] = "-Djava.library.path=" RFCSERVER_BENCH_LIBRARY_PATH;
 constexpr unsigned kRowLength = 38;  // CHAR 10, INT 4, BCD 8, FLOAT 8, DATE 8
 constexpr unsigned kRows = 10'000;
 std::atomic<bool> stopping{false};
@@ -76,6 +77,7 @@ int runCServer(int threads, const std::string &portFile) {
     RfcInstallFunction("Z_SMALL", serveSmall, "");
     RfcInstallFunction("Z_TABLE", serveTable, "");
     std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(threads));
     for (int i = 0; i < threads; ++i) workers.emplace_back(serveConnections, portFile);
     for (auto &w : workers) w.join();
     return 0;
@@ -91,6 +93,7 @@ struct Server {
 Server launch(std::vector<std::string> args, const std::string &portFile) {
     std::remove(portFile.c_str());
     std::vector<char *> argv;
+    argv.reserve(args.size() + 1);
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     Server server;
@@ -128,6 +131,7 @@ double measure(int port, int clients, bool table, double seconds) {
     std::atomic<long> calls{0};
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(clients));
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&] {
             const std::string connect = "HOST=127.0.0.1 PORT=" + std::to_string(port);
@@ -203,9 +207,8 @@ int main(int argc, char **argv) {
         const Server c =
             launch({"/proc/self/exe", "--c-server", std::to_string(threads), portFile}, portFile);
         const Server java =
-            launch({RFCSERVER_BENCH_JAVA, "-Djava.library.path=" RFCSERVER_BENCH_LIBRARY_PATH,
-                    "-cp", RFCSERVER_BENCH_CLASSPATH, "com.tarvik.sap.bapi.rfcserver.BenchServer",
-                    std::to_string(threads), portFile},
+            launch({RFCSERVER_BENCH_JAVA, kLibraryPathOption, "-cp", RFCSERVER_BENCH_CLASSPATH,
+                    "com.tarvik.sap.bapi.rfcserver.BenchServer", std::to_string(threads), portFile},
                    portFile);
         for (bool table : {false, true}) {
             std::vector<double> cRates, javaRates;

@@ -60,6 +60,25 @@ void exchangeData(JNIEnv *env, jlong slotValue, jlong parameterList, jlong table
     if (code != 0) raiseServerRfcError(env, function, code);
 }
 
+// The server, made when missing, before an argument's texts are taken; false after raising
+// out-of-memory with makeOperation.
+bool serverMade(JNIEnv *env, const char *makeOperation) {
+    Lock lock(serverLock);
+    return serverOrRaise(env, lock, makeOperation) != nullptr;
+}
+
+// add(server) under the lock, on the server made again if cleanup_n released it meanwhile;
+// out-of-memory with addOperation when add fails.
+template <class Add>
+void addToServer(JNIEnv *env, const char *makeOperation, const char *addOperation, Add add) {
+    Lock lock(serverLock);
+    if (!serverOrRaise(env, lock, makeOperation)) return;
+    if (!add(*theServer)) {
+        lock.unlock();
+        raiseOutOfMemory(env, addOperation);
+    }
+}
+
 // The argument vector of RfcAccept: "rfcserver", the accept arguments latest first, null. The
 // texts are copies, so that a cleanup_n while the thread accepts frees nothing it reads.
 struct AcceptVector {
@@ -135,27 +154,17 @@ void RfcServer_setShutdownFlag_1n(JNIEnv *env, jclass, const char *) {
 
 void RfcServer_setAcceptArgument_1n(JNIEnv *env, jclass, const char *operation,
                                     jbyteArray argument) {
-    {
-        Lock lock(serverLock);
-        if (!serverOrRaise(env, lock, kArgumentMake)) return;
-    }
+    if (!serverMade(env, kArgumentMake)) return;
     const TextArgument text(
         env, argument, {ErrorText::ByteArgumentNull, operation, ErrorText::GetByteArrayElements});
     if (!text) return;
-    Lock lock(serverLock);
-    if (!serverOrRaise(env, lock, kArgumentMake)) return;
-    if (!addArgument(*theServer, text.c_str())) {
-        lock.unlock();
-        raiseOutOfMemory(env, kArgumentAdd);
-    }
+    addToServer(env, kArgumentMake, kArgumentAdd,
+                [&](GlobalRfcServer &server) { return addArgument(server, text.c_str()); });
 }
 
 void RfcServer_setRfcServerModule_1n(JNIEnv *env, jclass, const char *operation, jbyteArray name,
                                      jbyteArray documentation) {
-    {
-        Lock lock(serverLock);
-        if (!serverOrRaise(env, lock, kModuleMake)) return;
-    }
+    if (!serverMade(env, kModuleMake)) return;
     const TextArgument nameText(
         env, name, {ErrorText::ByteNameNull, operation, ErrorText::GetByteArrayElements});
     if (!nameText) return;
@@ -163,12 +172,9 @@ void RfcServer_setRfcServerModule_1n(JNIEnv *env, jclass, const char *operation,
         env, documentation,
         {ErrorText::ByteArgumentNull, operation, ErrorText::GetByteArrayElements});
     if (!documentationText) return;
-    Lock lock(serverLock);
-    if (!serverOrRaise(env, lock, kModuleMake)) return;
-    if (!addRfcFunction(*theServer, nameText.c_str(), documentationText.c_str())) {
-        lock.unlock();
-        raiseOutOfMemory(env, kModuleAdd);
-    }
+    addToServer(env, kModuleMake, kModuleAdd, [&](GlobalRfcServer &server) {
+        return addRfcFunction(server, nameText.c_str(), documentationText.c_str());
+    });
 }
 
 jlong RfcServerThread_init_1n(JNIEnv *env, jobject, const char *operation) {

@@ -29,7 +29,8 @@ public:
         : bytes_(static_cast<size_t>(size) + 1 + kGuard, '#'), size_(size) {}
     char *data() { return bytes_.data(); }
     int size() const { return size_; }
-    std::string text() const { return bytes_.data(); }
+    // The C text the call left: up to its terminator.
+    std::string text() const { return bytes_.substr(0, bytes_.find('\0')); }
     bool untouched() const { return bytes_ == std::string(bytes_.size(), '#'); }
     bool guardIntact() const {
         return bytes_.substr(bytes_.size() - kGuard) == std::string(kGuard, '#');

@@ -36,11 +36,11 @@ std::vector<std::string> lastJavaArguments() {
     for (jsize i = 0; i < env->GetArrayLength(array); ++i) {
         auto text = static_cast<jstring>(env->GetObjectArrayElement(array, i));
         if (!text) {
-            result.push_back("null");
+            result.emplace_back("null");
             continue;
         }
         const char *chars = env->GetStringUTFChars(text, nullptr);
-        result.push_back(chars);
+        result.emplace_back(chars);
         env->ReleaseStringUTFChars(text, chars);
     }
     return result;

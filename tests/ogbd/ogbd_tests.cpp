@@ -166,12 +166,6 @@ protected:
         return (b->*Case::set)(b, doc.get(), record, fMoveCursor);
     }
     Owned get(const Document &doc) { return own((bod.get()->*Case::get)(bod.get(), doc.get())); }
-    // A document whose cursor is on an empty element, so that only what a test adds is in scope.
-    static Document emptyScope() {
-        Document doc(kEmptyBod);
-        EXPECT_TRUE(doc.moveTo("POHEADER"));
-        return doc;
-    }
 };
 
 using SegmentCases = testing::Types<AmountCase, OperAmtCase, QuantityCase, TempratureCase,
@@ -271,11 +265,13 @@ TEST_F(OgbdTest, CursorFlagOneCallsAddSegmentAndOthersTheSegmentsOwnMethod) {
         std::vector<std::string> out = lines(stdoutOf(
             [&] { EXPECT_EQ(bod->addAMOUNT(bod.get(), doc.get(), amount, fMoveCursor), 1); }));
         const char *method = fMoveCursor == 1 ? "addSegment" : "addAMOUNT";
+        const char *instantiating =
+            "BRXOGBDC::addAMOUNT: Instantiating Java class "
+            "<com/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegAmount>";
         std::vector<std::string> expected = {
             "BRXOGBDC::addAMOUNT: entering ...",
             "BRXOGBDC::addAMOUNT: fMoveCursor=" + std::to_string(fMoveCursor),
-            "BRXOGBDC::addAMOUNT: Instantiating Java class "
-            "<com/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegAmount>",
+            instantiating,
             std::string("BRXOGBDC::addAMOUNT: return from calling static Java method <") + method +
                 "> of class " + bodClass,
             "BRXOGBDC::addAMOUNT: leaving ...",

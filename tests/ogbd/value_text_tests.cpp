@@ -21,7 +21,8 @@ Parsed parse(const std::string &text) {
     char sign[ogbd::kValuePartSize];
     char numDec[ogbd::kValuePartSize];
     EXPECT_EQ(ogbd::parseValue(work.data(), sign, numDec), 1);
-    return {work.c_str(), sign, numDec};
+    // The digits parseValue left, up to the terminator it wrote.
+    return {work.substr(0, work.find('\0')), sign, numDec};
 }
 
 std::optional<std::string> combine(const char *value, const char *sign, const char *numDec) {

@@ -212,6 +212,7 @@ TEST_F(ErrorRecords, FromManyThreadsAtOnceAreAllKept) {
     constexpr int kRecordsEach = 250;
     Runtime rt = makeRuntime();
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&rt] {
             for (int i = 0; i < kRecordsEach; ++i) {

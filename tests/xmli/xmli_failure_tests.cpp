@@ -73,7 +73,7 @@ std::vector<std::string> lastCall() {
     for (jsize i = 0; array && i < env->GetArrayLength(array); ++i) {
         auto text = static_cast<jstring>(env->GetObjectArrayElement(array, i));
         const char *chars = env->GetStringUTFChars(text, nullptr);
-        result.push_back(chars);
+        result.emplace_back(chars);
         env->ReleaseStringUTFChars(text, chars);
     }
     return result;

@@ -318,7 +318,12 @@ TEST(RoundTrip, AOneMegabyteDocument) {
     int count = 0;
     while (text.size() < (1u << 20)) {
         std::string n = std::to_string(++count);
-        text += "<ITEM n=\"" + n + "\">" + std::string(40, 'x') + n + "</ITEM>";
+        text.append("<ITEM n=\"")
+            .append(n)
+            .append("\">")
+            .append(40, 'x')
+            .append(n)
+            .append("</ITEM>");
     }
     text += "</BIG>";
     Document doc = parsed(xml, text.c_str());

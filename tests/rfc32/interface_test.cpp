@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -50,7 +51,7 @@ int order(RfcHandle h) {
     char customer[10];
     char answer[24];
     std::memset(answer, ' ', sizeof answer);
-    std::memcpy(answer, "S000done", 8);
+    std::copy_n("S000done", 8, answer);  // a fixed-width field: no terminator
     RfcParameterEntry in[] = {{const_cast<char *>("CUSTOMER"), 8, RFCTYPE_CHAR, 10, customer}, {}};
     RfcParameterEntry out[] = {{const_cast<char *>("RETURN"), 6, RFCTYPE_STRUCTURE, 24, answer},
                                {}};

@@ -2,6 +2,7 @@
 // and refusals that leave a last error instead of touching memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@ Table makeTable(unsigned rowLength = kRow) { return Table(ItCreate("ZROWS", rowL
 void append(RfcItab *table, const std::string &text) {
     auto *line = static_cast<char *>(ItAppLine(table));
     ASSERT_NE(line, nullptr);
-    std::memcpy(line, text.data(), text.size());
+    std::copy_n(text.data(), text.size(), line);  // fixed-width: no terminator
 }
 
 std::string lineText(RfcItab *table, unsigned line) {

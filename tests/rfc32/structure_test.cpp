@@ -73,6 +73,7 @@ TEST(Structure, InvalidLayoutsAreRefusedWithALastError) {
 TEST(Structure, ThreadsInstallingAtOnceGetDistinctHandles) {
     std::vector<RfcTypeHandle> handles(8);
     std::vector<std::thread> threads;
+    threads.reserve(handles.size());
     for (auto &handle : handles) {
         threads.emplace_back([&handle] {
             char name[] = "F";

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "bridge_errors.h"
 #include "jni_support.h"
@@ -51,6 +52,8 @@ constexpr char kRaiseOperation[] = "RfcServerThread.raise_n()";
 constexpr char kRaiseArgument[] = "RfcServerThread.raise_n(long, byte[])";
 constexpr char kRaiseTablesOperation[] = "RfcServerThread.raiseTables_n()";
 constexpr char kRaiseTablesArgument[] = "RfcServerThread.raiseTables_n(long, byte[], long)";
+constexpr char kRaiseTextOperation[] = "RfcServerThread.raiseText_n()";
+constexpr char kRaiseTextArgument[] = "RfcServerThread.raiseText_n(long, byte[], byte[], long)";
 
 std::mutex serverLock;
 // Held for a whole start_n or cleanup_n, which release the lock above while they wait for the
@@ -639,6 +642,29 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_raiseT
     if (!name) return;
     const int code = RfcRaiseTables(slot.handle, name.c_str(), tableList->entries);
     if (code != 0) raiseServerRfcError(env, "RfcRaiseTables", code);
+}
+
+// raiseTables_n with a message for the caller; a null message leaves the layer's own.
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServerThread_raiseText_1n(
+    JNIEnv *env, jobject, jlong slotValue, jbyteArray exception, jbyteArray message, jlong tables) {
+    const SlotHandle slot = slotHandle(env, slotValue, kRaiseTextOperation);
+    if (!slot) return;
+    auto *tableList = listFromLong<TableParameterList>(env, tables);
+    if (!tableList) return;
+    const TextArgument name(
+        env, exception,
+        {ErrorText::ByteArgumentNull, kRaiseTextArgument, ErrorText::GetByteArrayElements});
+    if (!name) return;
+    const std::optional<TextArgument> text =
+        message
+            ? std::optional<TextArgument>(std::in_place, env, message,
+                                          TextRule{ErrorText::ByteArgumentNull, kRaiseTextArgument,
+                                                   ErrorText::GetByteArrayElements})
+            : std::nullopt;
+    if (text && !*text) return;
+    const int code =
+        RfcRaiseText(slot.handle, name.c_str(), text ? text->c_str() : nullptr, tableList->entries);
+    if (code != 0) raiseServerRfcError(env, "RfcRaiseText", code);
 }
 
 }  // extern "C"

@@ -16,7 +16,7 @@ import java.util.stream.Collectors;
  * What a function module takes and gives, by name: its importing, exporting, changing and table
  * parameters and the ABAP exceptions it may raise. A server declares it once for each module
  * ({@code FunctionModule.Builder}); clients get it from the server through a
- * {@link FunctionRepository} and every value is checked against it.
+ * {@link com.tarvik.sap.bapi.client.FunctionRepository} and every value is checked against it.
  *
  * <pre>{@code
  * FunctionInterface order = FunctionInterface.builder("Z_ORDER_CHECK")

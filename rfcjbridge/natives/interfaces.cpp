@@ -12,14 +12,12 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
+#include "natives.h"
 #include "records.h"
 
 using namespace rfcbridge;
 
 namespace {
-
-constexpr char kDeclareOperation[] = "RfcServer.declareInterface_n(byte[], int[], byte[])";
-constexpr char kLookUpOperation[] = "Connection.getInterface(long, byte[], byte[][])";
 
 constexpr jsize kParameterNumbers = 6;
 constexpr jsize kFieldNumbers = 4;
@@ -120,12 +118,13 @@ std::vector<jint> numbersOf(const RfcFunctionInterface &i, std::string &names) {
     return n;
 }
 
-jintArray interfaceToJava(JNIEnv *env, RfcFunctionInterface *found, jobjectArray namesOut) {
+jintArray interfaceToJava(JNIEnv *env, const char *operation, RfcFunctionInterface *found,
+                          jobjectArray namesOut) {
     const InterfaceOwner owner{found};
     std::string names;
     const std::vector<jint> n = numbersOf(*found, names);
     if (!namesOut || env->GetArrayLength(namesOut) < 1) {
-        raiseIllegalArgument(env, "{byte[][] names: no room}", kLookUpOperation);
+        raiseIllegalArgument(env, "{byte[][] names: no room}", operation);
         return nullptr;
     }
     jbyteArray nameArray = newByteArray(env, names.data(), static_cast<jsize>(names.size()));
@@ -139,17 +138,16 @@ jintArray interfaceToJava(JNIEnv *env, RfcFunctionInterface *found, jobjectArray
 
 }  // namespace
 
-extern "C" {
+namespace rfcbridge {
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_declareInterface_1n(
-    JNIEnv *env, jclass, jbyteArray function, jintArray numbers, jbyteArray names) {
-    const TextArgument name(
-        env, function,
-        {ErrorText::ByteNameNull, kDeclareOperation, ErrorText::GetByteArrayElements});
+void RfcServer_declareInterface_1n(JNIEnv *env, jclass, const char *operation, jbyteArray function,
+                                   jintArray numbers, jbyteArray names) {
+    const TextArgument name(env, function,
+                            {ErrorText::ByteNameNull, operation, ErrorText::GetByteArrayElements});
     if (!name) return;
     const ByteArrayElements nameBytes(env, names);
     if (!numbers || nameBytes.isNull() || nameBytes.unavailable()) {
-        raiseIllegalArgument(env, "{int[] numbers or byte[] names = null}", kDeclareOperation);
+        raiseIllegalArgument(env, "{int[] numbers or byte[] names = null}", operation);
         return;
     }
     std::vector<jint> n(static_cast<std::size_t>(env->GetArrayLength(numbers)));
@@ -158,8 +156,7 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_declareInter
     JavaInterface declared;
     if (!splitNames(nameBytes.data(), nameBytes.length(), texts) ||
         !readInterface(n, std::move(texts), declared)) {
-        raiseIllegalArgument(env, "{int[] numbers, byte[] names: not one interface}",
-                             kDeclareOperation);
+        raiseIllegalArgument(env, "{int[] numbers, byte[] names: not one interface}", operation);
         return;
     }
     const int code = RfcInstallInterface(name.c_str(), &declared.view);
@@ -168,16 +165,15 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_RfcServer_declareInter
 
 // The interface as the server declares it: the numbers returned, the names in names[0]. A
 // record without a handle gets return code 1 without a library call, as every connection call.
-JNIEXPORT jintArray JNICALL Java_com_tarvik_sap_bapi_jni_Connection_getInterface(
-    JNIEnv *env, jobject receiver, jlong connection, jbyteArray function, jobjectArray names) {
+jintArray Connection_getInterface(JNIEnv *env, jobject receiver, const char *operation,
+                                  jlong connection, jbyteArray function, jobjectArray names) {
     auto *record = fromHandle<ConnectionRecord>(connection);
     if (!record) {
-        raiseIllegalArgument(env, "{long connection = 0}", kLookUpOperation);
+        raiseIllegalArgument(env, "{long connection = 0}", operation);
         return nullptr;
     }
     const TextArgument name(
-        env, function,
-        {ErrorText::StringNameNull, kLookUpOperation, ErrorText::GetByteArrayElements});
+        env, function, {ErrorText::StringNameNull, operation, ErrorText::GetByteArrayElements});
     if (!name) return nullptr;
     RfcFunctionInterface *found = nullptr;
     int code = 1;
@@ -189,7 +185,7 @@ JNIEXPORT jintArray JNICALL Java_com_tarvik_sap_bapi_jni_Connection_getInterface
         raiseRfcError(env, receiver, record, "RfcGetInterface", code);
         return nullptr;
     }
-    return interfaceToJava(env, found, names);
+    return interfaceToJava(env, operation, found, names);
 }
 
-}  // extern "C"
+}  // namespace rfcbridge

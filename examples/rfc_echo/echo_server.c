@@ -138,7 +138,7 @@ enum { ITEM_LENGTH = 38, RETURN_LENGTH = 74 };
 /* Checks an order: its items must be there and its customer known. */
 static int orderCheck(RfcHandle h) {
     char customer[11] = {0};
-    char answer[RETURN_LENGTH];
+    char answer[RETURN_LENGTH + 1];
     int itemCount = 0;
     RfcParameterEntry in[2], out[3];
     RfcTableEntry tables[2];
@@ -160,13 +160,10 @@ static int orderCheck(RfcHandle h) {
         } else if (strcmp(customer, "UNDECLARED") == 0) {
             code = RfcRaise(h, "NOT_DECLARED");
         } else {
-            memset(answer, ' ', sizeof answer);
-            memcpy(answer, "SZORDER", 7); /* TYPE "S", ID "ZORDER" */
-            memcpy(answer + 21, "000", 3);
             char message[51];
-            const int length =
-                snprintf(message, sizeof message, "%d items checked for %s", itemCount, customer);
-            memcpy(answer + 24, message, (size_t)length);
+            snprintf(message, sizeof message, "%d items checked for %s", itemCount, customer);
+            /* TYPE, ID, NUMBER, MESSAGE; the terminating zero falls outside the structure */
+            snprintf(answer, sizeof answer, "%-1s%-20s%03d%-50s", "S", "ZORDER", 0, message);
             entry(&out[0], "RETURN", RFCTYPE_STRUCTURE, RETURN_LENGTH, answer);
             entry(&out[1], "ITEM_COUNT", RFCTYPE_INT, sizeof itemCount, &itemCount);
             code = RfcSendData(h, out, NULL);

@@ -178,7 +178,7 @@ jintArray Connection_getInterface(JNIEnv *env, jobject receiver, const char *ope
     RfcFunctionInterface *found = nullptr;
     int code = 1;
     {
-        MonitorGuard guard(env, receiver);
+        const auto guard = Monitor::held(env, receiver);
         if (record->handle != 0) code = RfcGetInterface(record->handle, name.c_str(), &found);
     }
     if (code != 0) {

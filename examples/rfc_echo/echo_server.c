@@ -133,6 +133,46 @@ static int held(RfcHandle h) {
     return sendInts(h, names, values, 1);
 }
 
+enum { ITEM_LENGTH = 38, RETURN_LENGTH = 74 };
+
+/* Checks an order: its items must be there and its customer known. */
+static int orderCheck(RfcHandle h) {
+    char customer[11] = {0};
+    char answer[RETURN_LENGTH + 1];
+    int itemCount = 0;
+    RfcParameterEntry in[2], out[3];
+    RfcTableEntry tables[2];
+    memset(in, 0, sizeof in);
+    memset(out, 0, sizeof out);
+    memset(tables, 0, sizeof tables);
+    entry(&in[0], "CUSTOMER", RFCTYPE_CHAR, 10, customer);
+    tables[0].name = "ITEMS";
+    tables[0].nameLength = 5;
+    tables[0].rowLength = ITEM_LENGTH;
+    int code = RfcGetData(h, in, tables);
+    if (code == 0) {
+        for (int i = 9; i >= 0 && customer[i] == ' '; --i) customer[i] = '\0';
+        itemCount = tables[0].itab ? (int)ItFill(tables[0].itab) : 0;
+        if (strcmp(customer, "UNKNOWN") == 0) {
+            code = RfcRaiseText(h, "CUSTOMER_UNKNOWN", "customer UNKNOWN does not exist", NULL);
+        } else if (itemCount == 0) {
+            code = RfcRaiseText(h, "ITEMS_EMPTY", "the order has no items", NULL);
+        } else if (strcmp(customer, "UNDECLARED") == 0) {
+            code = RfcRaise(h, "NOT_DECLARED");
+        } else {
+            char message[51];
+            snprintf(message, sizeof message, "%d items checked for %s", itemCount, customer);
+            /* TYPE, ID, NUMBER, MESSAGE; the terminating zero falls outside the structure */
+            snprintf(answer, sizeof answer, "%-1s%-20s%03d%-50s", "S", "ZORDER", 0, message);
+            entry(&out[0], "RETURN", RFCTYPE_STRUCTURE, RETURN_LENGTH, answer);
+            entry(&out[1], "ITEM_COUNT", RFCTYPE_INT, sizeof itemCount, &itemCount);
+            code = RfcSendData(h, out, NULL);
+        }
+    }
+    if (tables[0].itab) ItDelete(tables[0].itab);
+    return code;
+}
+
 static int abortCall(RfcHandle h) {
     RfcAbort(h, "the server aborted the call");
     return 0;
@@ -187,20 +227,44 @@ static const RfcInterfaceParameter echoParameters[] = {
 static const RfcFunctionInterface echoInterface = {
     echoParameters, sizeof echoParameters / sizeof echoParameters[0], NULL, 0};
 
+static const RfcFieldDescriptor returnFields[] = {
+    {"TYPE", RFCTYPE_CHAR, 1, 0, 0},
+    {"ID", RFCTYPE_CHAR, 20, 0, 1},
+    {"NUMBER", RFCTYPE_NUM, 3, 0, 21},
+    {"MESSAGE", RFCTYPE_CHAR, 50, 0, 24},
+};
+static const RfcFieldDescriptor itemFields[] = {
+    {"MATERIAL", RFCTYPE_CHAR, 18, 0, 0},
+    {"QUANTITY", RFCTYPE_NUM, 5, 0, 18},
+    {"DELIVERY", RFCTYPE_DATE, 8, 0, 23},
+    {"PRICE", RFCTYPE_BCD, 7, 2, 31},
+};
+static const RfcInterfaceParameter orderCheckParameters[] = {
+    {"CUSTOMER", RFC_IMPORTING, RFCTYPE_CHAR, 10, 0, 0, NULL, 0},
+    {"ORDER_DATE", RFC_IMPORTING, RFCTYPE_DATE, 8, 0, 1, NULL, 0},
+    {"RETURN", RFC_EXPORTING, RFCTYPE_STRUCTURE, RETURN_LENGTH, 0, 0, returnFields, 4},
+    {"ITEM_COUNT", RFC_EXPORTING, RFCTYPE_INT, 4, 0, 0, NULL, 0},
+    {"ITEMS", RFC_TABLES, RFCTYPE_ITAB, ITEM_LENGTH, 0, 0, itemFields, 4},
+};
+static const char *const orderCheckExceptions[] = {"CUSTOMER_UNKNOWN", "ITEMS_EMPTY"};
+static const RfcFunctionInterface orderCheckInterface = {orderCheckParameters, 5,
+                                                         orderCheckExceptions, 2};
+
 void echoInstall(void) {
     static const struct {
         const char *name;
         RfcServerFunction function;
     } functions[] = {
-        {"ECHO", echo},    {"RAISE", raiseException}, {"BOOK", book}, {"GET_TOTAL", getTotal},
-        {"HOLD", hold},    {"RELEASE", release},      {"HELD", held}, {"ABORT", abortCall},
-        {"EXIT", exitNow},
+        {"ECHO", echo},    {"RAISE", raiseException},     {"BOOK", book}, {"GET_TOTAL", getTotal},
+        {"HOLD", hold},    {"RELEASE", release},          {"HELD", held}, {"ABORT", abortCall},
+        {"EXIT", exitNow}, {"Z_ORDER_CHECK", orderCheck},
     };
     for (size_t i = 0; i < sizeof functions / sizeof functions[0]; ++i) {
         RfcInstallFunction(functions[i].name, functions[i].function, "");
     }
     RfcInstallTransactionControl(checkTid, commitTid, rollbackTid, confirmTid);
     RfcInstallInterface("ECHO", &echoInterface);
+    RfcInstallInterface("Z_ORDER_CHECK", &orderCheckInterface);
 }
 
 static void *serveConnection(void *argument) {

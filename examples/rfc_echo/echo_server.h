@@ -2,7 +2,7 @@
  * A small RFC server written with the RFC layer's C interface: the function modules of the
  * example job (and of the bridge's tests), served on one thread per connection.
  *
- * ECHO declares its interface; the others are served without one.
+ * ECHO and Z_ORDER_CHECK declare their interfaces; the others are served without one.
  *
  *   ECHO       imports CHAR (10), DATE, TIME, NUM (6), BCD (8 bytes), BYTE (16), FLOAT, INT,
  *              INT2, INT1 and the table ROWS (rows of 40 bytes); exports the same values, the
@@ -14,6 +14,11 @@
  *              1 while a HOLD waits
  *   ABORT      aborts the connection ("the server aborted the call")
  *   EXIT       ends the server process in the middle of the call
+ *   Z_ORDER_CHECK  imports CUSTOMER (CHAR 10) and ORDER_DATE (DATE, optional) and the table
+ *              ITEMS (MATERIAL CHAR 18, QUANTITY NUM 5, DELIVERY DATE, PRICE packed 7 bytes with
+ *              2 decimals); exports RETURN (TYPE CHAR 1, ID CHAR 20, NUMBER NUM 3, MESSAGE CHAR
+ *              50) and ITEM_COUNT (INT); raises CUSTOMER_UNKNOWN for customer UNKNOWN and
+ *              ITEMS_EMPTY without items, and the undeclared NOT_DECLARED for UNDECLARED
  */
 #ifndef RFC_ECHO_SERVER_H
 #define RFC_ECHO_SERVER_H

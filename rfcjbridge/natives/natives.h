@@ -20,41 +20,44 @@
       (first, second), "initialize(byte[], byte[])")                                  \
     X(JniSettings, delete, void, jobject, (jlong handle), (handle), nullptr)
 
-#define RFCBRIDGE_CONNECTION_NATIVES(X)                                                          \
-    X(Connection, initialize, jlong, jobject, (), (), "initialize()")                            \
-    X(Connection, open, jint, jobject, (jlong connection, jbyteArray connect),                   \
-      (connection, connect), "open(long, byte[])")                                               \
-    X(Connection, close, void, jobject, (jlong connection), (connection), nullptr)               \
-    X(Connection, drop, void, jobject, (jlong connection), (connection), nullptr)                \
-    X(Connection, abort, void, jobject, (jlong connection, jbyteArray text), (connection, text), \
-      nullptr)                                                                                   \
-    X(Connection, call, void, jobject,                                                           \
-      (jlong connection, jbyteArray function, jlong exporting, jlong tables),                    \
-      (connection, function, exporting, tables), "call(long, byte[], long, long)")               \
-    X(Connection, callReceive, jint, jobject,                                                    \
-      (jlong connection, jbyteArray function, jlong exporting, jlong importing, jlong tables),   \
-      (connection, function, exporting, importing, tables),                                      \
-      "callReceive(long, byte[], long, long, long)")                                             \
-    X(Connection, receive, jint, jobject, (jlong connection, jlong importing, jlong tables),     \
-      (connection, importing, tables), "receive(long, long, long)")                              \
-    X(Connection, indirectCall, void, jobject,                                                   \
-      (jlong connection, jbyteArray function, jlong exporting, jlong tables),                    \
-      (connection, function, exporting, tables), "indirectCall(long, byte[], long, long)")       \
-    X(Connection, createTransID, jbyteArray, jobject, (jlong connection), (connection),          \
-      "createTransID(long)")                                                                     \
-    X(Connection, confirmTransID, void, jobject, (jlong connection), (connection),               \
-      "confirmTransID(long)")                                                                    \
-    X(Connection, listen, jint, jobject, (jlong connection), (connection), "listen(long)")       \
-    X(Connection, setCodePage, void, jobject, (jlong connection, jbyteArray codePage),           \
-      (connection, codePage), "setCodePage(long, int)")                                          \
-    X(Connection, setRFCTraceLevel, void, jobject, (jlong connection, jint level),               \
-      (connection, level), nullptr)                                                              \
-    X(Connection, txStart, void, jobject, (jlong connection), (connection), "txStart(long)")     \
-    X(Connection, txCommit, void, jobject, (jlong connection), (connection), "txCommit(long)")   \
-    X(Connection, txPrepare, void, jobject, (jlong connection), (connection), "txPrepare(long)") \
-    X(Connection, txAbort, void, jobject, (jlong connection), (connection), "txAbort(long)")     \
-    X(Connection, getLastRfcException, jbyteArray, jobject, (jlong connection), (connection),    \
-      "getLastRfcException(long)")
+#define RFCBRIDGE_CONNECTION_NATIVES(X)                                                           \
+    X(Connection, initialize, jlong, jobject, (), (), "initialize()")                             \
+    X(Connection, open, jint, jobject, (jlong connection, jbyteArray connect),                    \
+      (connection, connect), "open(long, byte[])")                                                \
+    X(Connection, close, void, jobject, (jlong connection), (connection), nullptr)                \
+    X(Connection, drop, void, jobject, (jlong connection), (connection), nullptr)                 \
+    X(Connection, abort, void, jobject, (jlong connection, jbyteArray text), (connection, text),  \
+      nullptr)                                                                                    \
+    X(Connection, call, void, jobject,                                                            \
+      (jlong connection, jbyteArray function, jlong exporting, jlong tables),                     \
+      (connection, function, exporting, tables), "call(long, byte[], long, long)")                \
+    X(Connection, callReceive, jint, jobject,                                                     \
+      (jlong connection, jbyteArray function, jlong exporting, jlong importing, jlong tables),    \
+      (connection, function, exporting, importing, tables),                                       \
+      "callReceive(long, byte[], long, long, long)")                                              \
+    X(Connection, receive, jint, jobject, (jlong connection, jlong importing, jlong tables),      \
+      (connection, importing, tables), "receive(long, long, long)")                               \
+    X(Connection, indirectCall, void, jobject,                                                    \
+      (jlong connection, jbyteArray function, jlong exporting, jlong tables),                     \
+      (connection, function, exporting, tables), "indirectCall(long, byte[], long, long)")        \
+    X(Connection, createTransID, jbyteArray, jobject, (jlong connection), (connection),           \
+      "createTransID(long)")                                                                      \
+    X(Connection, confirmTransID, void, jobject, (jlong connection), (connection),                \
+      "confirmTransID(long)")                                                                     \
+    X(Connection, listen, jint, jobject, (jlong connection), (connection), "listen(long)")        \
+    X(Connection, setCodePage, void, jobject, (jlong connection, jbyteArray codePage),            \
+      (connection, codePage), "setCodePage(long, int)")                                           \
+    X(Connection, setRFCTraceLevel, void, jobject, (jlong connection, jint level),                \
+      (connection, level), nullptr)                                                               \
+    X(Connection, txStart, void, jobject, (jlong connection), (connection), "txStart(long)")      \
+    X(Connection, txCommit, void, jobject, (jlong connection), (connection), "txCommit(long)")    \
+    X(Connection, txPrepare, void, jobject, (jlong connection), (connection), "txPrepare(long)")  \
+    X(Connection, txAbort, void, jobject, (jlong connection), (connection), "txAbort(long)")      \
+    X(Connection, getLastRfcException, jbyteArray, jobject, (jlong connection), (connection),     \
+      "getLastRfcException(long)")                                                                \
+    X(Connection, getInterface, jintArray, jobject,                                               \
+      (jlong connection, jbyteArray function, jobjectArray names), (connection, function, names), \
+      "getInterface(long, byte[], byte[][])")
 
 #define RFCBRIDGE_PARAMETER_NUMBER_NATIVES(X, Name, JavaType, RfcType, javaType)             \
     X(RfcParameter, set##Name, void, jclass,                                                 \
@@ -158,7 +161,10 @@
     X(RfcServer, setAcceptArgument_1n, void, jclass, (jbyteArray argument), (argument),            \
       "RfcServer.setAcceptArgument(byte[])")                                                       \
     X(RfcServer, setRfcServerModule_1n, void, jclass, (jbyteArray name, jbyteArray documentation), \
-      (name, documentation), "RfcServer.setRfcModule(byte[], byte[])")
+      (name, documentation), "RfcServer.setRfcModule(byte[], byte[])")                             \
+    X(RfcServer, declareInterface_1n, void, jclass,                                                \
+      (jbyteArray name, jintArray numbers, jbyteArray names), (name, numbers, names),              \
+      "RfcServer.declareInterface_n(byte[], int[], byte[])")
 
 #define RFCBRIDGE_RFC_SERVER_THREAD_NATIVES(X)                                                     \
     X(RfcServerThread, init_1n, jlong, jobject, (), (), "RfcServerThread.init_n()")                \
@@ -177,7 +183,10 @@
       (slot, exception), "RfcServerThread.raise_n()")                                              \
     X(RfcServerThread, raiseTables_1n, void, jobject,                                              \
       (jlong slot, jbyteArray exception, jlong tables), (slot, exception, tables),                 \
-      "RfcServerThread.raiseTables_n()")
+      "RfcServerThread.raiseTables_n()")                                                           \
+    X(RfcServerThread, raiseText_1n, void, jobject,                                                \
+      (jlong slot, jbyteArray exception, jbyteArray message, jlong tables),                        \
+      (slot, exception, message, tables), "RfcServerThread.raiseText_n()")
 
 // Every class, for whatever is made of all natives at once.
 #define RFCBRIDGE_NATIVES(X)                 \

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "bridge_errors.h"
 #include "jni_support.h"
@@ -31,6 +32,7 @@ constexpr char kModuleMake[] = "RfcServer.setRfcServerModule()-createGlobalRfcSe
 constexpr char kInitVector[] = "RfcServerThread.init_n()-calloc()";
 constexpr char kRaiseArgument[] = "RfcServerThread.raise_n(long, byte[])";
 constexpr char kRaiseTablesArgument[] = "RfcServerThread.raiseTables_n(long, byte[], long)";
+constexpr char kRaiseTextArgument[] = "RfcServerThread.raiseText_n(long, byte[], byte[], long)";
 
 void raiseServerRfcError(JNIEnv *env, const char *function, int code,
                          const RfcErrorInfo *given = nullptr) {
@@ -106,6 +108,25 @@ struct Reservation {
     std::uint64_t generation;
     bool stillValid() const { return theServer && slotArrayGeneration == generation; }
 };
+
+// raiseTables_n and raiseText_n: the exception with the call's tables and, for raiseText_n, a
+// message for the caller (null: the layer's own).
+void raiseWithTables(JNIEnv *env, const char *operation, const char *argument, jlong slotValue,
+                     jbyteArray exception, jbyteArray message, jlong tables) {
+    const SlotHandle slot = slotHandle(env, slotValue, operation);
+    if (!slot) return;
+    auto *tableList = listFromLong<TableParameterList>(env, tables);
+    if (!tableList) return;
+    const TextRule rule{ErrorText::ByteArgumentNull, argument, ErrorText::GetByteArrayElements};
+    const TextArgument name(env, exception, rule);
+    if (!name) return;
+    const std::optional<TextArgument> text =
+        message ? std::optional<TextArgument>(std::in_place, env, message, rule) : std::nullopt;
+    if (text && !*text) return;
+    const int code =
+        RfcRaiseText(slot.handle, name.c_str(), text ? text->c_str() : nullptr, tableList->entries);
+    if (code != 0) raiseServerRfcError(env, message ? "RfcRaiseText" : "RfcRaiseTables", code);
+}
 
 }  // namespace
 
@@ -350,16 +371,12 @@ void RfcServerThread_raise_1n(JNIEnv *env, jobject, const char *operation, jlong
 
 void RfcServerThread_raiseTables_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue,
                                     jbyteArray exception, jlong tables) {
-    const SlotHandle slot = slotHandle(env, slotValue, operation);
-    if (!slot) return;
-    auto *tableList = listFromLong<TableParameterList>(env, tables);
-    if (!tableList) return;
-    const TextArgument name(
-        env, exception,
-        {ErrorText::ByteArgumentNull, kRaiseTablesArgument, ErrorText::GetByteArrayElements});
-    if (!name) return;
-    const int code = RfcRaiseTables(slot.handle, name.c_str(), tableList->entries);
-    if (code != 0) raiseServerRfcError(env, "RfcRaiseTables", code);
+    raiseWithTables(env, operation, kRaiseTablesArgument, slotValue, exception, nullptr, tables);
+}
+
+void RfcServerThread_raiseText_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue,
+                                  jbyteArray exception, jbyteArray message, jlong tables) {
+    raiseWithTables(env, operation, kRaiseTextArgument, slotValue, exception, message, tables);
 }
 
 }  // namespace rfcbridge

@@ -4,7 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -49,9 +49,8 @@ std::atomic<int> orderRuns{0}, undeclaredRaises{0};
 int order(RfcHandle h) {
     ++orderRuns;
     char customer[10];
-    char answer[24];
-    std::memset(answer, ' ', sizeof answer);
-    std::copy_n("S000done", 8, answer);  // a fixed-width field: no terminator
+    char answer[25];
+    std::snprintf(answer, sizeof answer, "%-24s", "S000done");
     RfcParameterEntry in[] = {{const_cast<char *>("CUSTOMER"), 8, RFCTYPE_CHAR, 10, customer}, {}};
     RfcParameterEntry out[] = {{const_cast<char *>("RETURN"), 6, RFCTYPE_STRUCTURE, 24, answer},
                                {}};

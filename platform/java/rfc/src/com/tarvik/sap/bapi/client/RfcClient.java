@@ -12,8 +12,8 @@ import java.util.concurrent.TimeUnit;
  * <pre>{@code
  * try (RfcClient client = RfcClient.open(RfcDestination.loopback("ECHO", port));
  *      FunctionCall echo = client.function("ECHO")) {
- *     echo.setChar("CHAR", 10, "hello").expectChar("CHAR", 10).call();
- *     String text = echo.getText("CHAR");
+ *     echo.set("CHAR", "hello").call();      // checked against ECHO's interface
+ *     String text = (String) echo.get("CHAR");
  * }
  * }</pre>
  *
@@ -75,6 +75,11 @@ public final class RfcClient implements AutoCloseable {
             throws JRfcJniException {
         checkOpen(name);
         return new FunctionCall(this, name, parameters, tables);
+    }
+
+    /** The interfaces of the destination's functions, shared by its clients. */
+    public FunctionRepository repository() {
+        return FunctionRepository.of(destination);
     }
 
     /** Closes the connection; a lost one is only released. */

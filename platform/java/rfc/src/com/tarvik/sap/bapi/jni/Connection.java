@@ -73,6 +73,20 @@ public final class Connection implements AutoCloseable {
                 handle(importing), handle(tables));
     }
 
+    /**
+     * A function module's interface in the form the bridge passes it (see
+     * {@code FunctionInterface.fromBridge}), asked of the server, which declares it.
+     */
+    public record InterfaceForm(int[] numbers, byte[] names) {
+    }
+
+    /** Asks the server for the interface of {@code function}. */
+    public InterfaceForm lookUpInterface(String function) throws JRfcJniException {
+        byte[][] names = new byte[1][];
+        int[] numbers = getInterface(openRecord(), RfcText.terminated(function), names);
+        return new InterfaceForm(numbers, names[0]);
+    }
+
     /** Sends a call; {@link #receive} takes its results. */
     public void call(String function, RfcParameter exporting, RfcTableParameter tables)
             throws JRfcJniException {
@@ -199,6 +213,9 @@ public final class Connection implements AutoCloseable {
             long tables) throws JRfcJniException;
 
     native int receive(long connection, long importing, long tables) throws JRfcJniException;
+
+    native int[] getInterface(long connection, byte[] function, byte[][] names)
+            throws JRfcJniException;
 
     native void indirectCall(long connection, byte[] function, long exporting, long tables)
             throws JRfcJniException;

@@ -2,30 +2,22 @@ package com.tarvik.sap.bapi.rfcserver;
 
 /**
  * Thrown by a function module's implementation to answer its call with an ABAP exception: the
- * caller receives return code 2 and the exception's name, with the call's tables as the
- * implementation left them.
+ * caller receives return code 2, the exception's name and its message, with the call's tables as
+ * the implementation left them.
+ *
+ * <p>Kept so that existing code compiles; new code uses
+ * {@link com.tarvik.sap.bapi.function.AbapException}, the one type client and server share.
  */
-public class AbapException extends Exception {
+public class AbapException extends com.tarvik.sap.bapi.function.AbapException {
     private static final long serialVersionUID = 1L;
-
-    private final String name;
 
     /** @param name the ABAP exception's name (1 to 32 characters), such as "NOT_FOUND" */
     public AbapException(String name) {
-        this(name, name);
+        super(name);
     }
 
-    /** @param message a text for the server's own logs; the caller sees only the name */
+    /** @param message a text the caller receives with the name */
     public AbapException(String name, String message) {
-        super(message);
-        if (name == null || name.isEmpty() || name.length() > 32) {
-            throw new IllegalArgumentException("an ABAP exception name has 1 to 32 characters");
-        }
-        this.name = name;
-    }
-
-    /** The name the caller receives. */
-    public String getName() {
-        return name;
+        super(name, message);
     }
 }

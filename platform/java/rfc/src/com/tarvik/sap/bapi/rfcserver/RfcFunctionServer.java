@@ -54,6 +54,8 @@ public final class RfcFunctionServer implements AutoCloseable {
     public static final String SYSTEM_FAILURE = "SYSTEM_FAILURE";
     /** The ABAP exception that answers a call of a module this server does not know. */
     public static final String FUNCTION_NOT_FOUND = "FUNCTION_NOT_FOUND";
+    // The longest failure message a caller receives, within the layer's 512 bytes in Latin 1.
+    static final int MAX_FAILURE_TEXT = 500;
     /** How many of the latest failures {@link #failures()} keeps. */
     public static final int RETAINED_FAILURES = 100;
 
@@ -178,6 +180,9 @@ public final class RfcFunctionServer implements AutoCloseable {
         RfcServer.addAcceptArgument("-c" + builder.maxConnections);
         for (FunctionModule module : modules.values()) {
             RfcServer.addModule(module.name(), module.documentation());
+            if (module.functionInterface() != null) {
+                RfcServer.declareInterface(module.functionInterface());
+            }
         }
         RfcServer.enableTransactionControl();
         RfcServer.start(builder.threads);
@@ -246,14 +251,14 @@ public final class RfcFunctionServer implements AutoCloseable {
             }
             worker.getData(importing, tableList);
             try {
-                monitor.serve(function, () -> module.implementation().serve(
-                        new ServerCall(function, importing, exporting, byName)));
-            } catch (AbapException e) {
-                worker.raiseTables(e.getName(), tableList);
+                monitor.serve(function, () -> module.implementation().serve(new ServerCall(
+                        function, module.functionInterface(), importing, exporting, byName)));
+            } catch (com.tarvik.sap.bapi.function.AbapException e) {
+                worker.raiseText(e.key(), e.text(), tableList);
                 return;
             } catch (Exception | LinkageError e) {
                 failures.add(e);
-                worker.raiseTables(SYSTEM_FAILURE, tableList);
+                worker.raiseText(SYSTEM_FAILURE, failureText(function, e), tableList);
                 return;
             }
             worker.sendData(exporting, tableList);
@@ -262,6 +267,15 @@ public final class RfcFunctionServer implements AutoCloseable {
                 table.close();
             }
         }
+    }
+
+    // What the caller of a failed module learns: the failure's own message, at most
+    // MAX_FAILURE_TEXT characters, never its stack trace.
+    static String failureText(String function, Throwable e) {
+        String text = "function module " + function + " failed: "
+                + (e.getMessage() != null ? e.getMessage() : e.getClass().getSimpleName());
+        return text.length() <= MAX_FAILURE_TEXT ? text
+                : text.substring(0, MAX_FAILURE_TEXT - 3) + "...";
     }
 
     /** One server thread: serves connections one after another until the server stops. */

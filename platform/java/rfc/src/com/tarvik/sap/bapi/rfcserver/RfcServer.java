@@ -1,5 +1,6 @@
 package com.tarvik.sap.bapi.rfcserver;
 
+import com.tarvik.sap.bapi.function.FunctionInterface;
 import com.tarvik.sap.bapi.jni.JRfcJniException;
 import com.tarvik.sap.bapi.jni.NativeLibrary;
 import com.tarvik.sap.bapi.jni.RfcText;
@@ -31,6 +32,15 @@ public final class RfcServer {
         setRfcServerModule_n(RfcText.terminated(name), RfcText.terminated(documentation));
     }
 
+    /**
+     * Declares the interface of an offered module: clients can look it up, and the RFC layer
+     * refuses calls that do not fit it before the module runs.
+     */
+    public static void declareInterface(FunctionInterface declared) throws JRfcJniException {
+        declareInterface_n(RfcText.terminated(declared.function()), declared.numbers(),
+                declared.names());
+    }
+
     /** Has the server threads answer transaction control (check, commit, rollback, confirm). */
     public static void enableTransactionControl() throws JRfcJniException {
         installTransactionControl_n();
@@ -52,6 +62,9 @@ public final class RfcServer {
     }
 
     static native void start_n(int connections) throws JRfcJniException;
+
+    static native void declareInterface_n(byte[] name, int[] numbers, byte[] names)
+            throws JRfcJniException;
 
     static native void cleanup_n();
 

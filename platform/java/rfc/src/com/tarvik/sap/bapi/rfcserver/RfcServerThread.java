@@ -125,6 +125,16 @@ public abstract class RfcServerThread extends Thread {
         raiseTables_n(slot, RfcText.terminated(exception), tables.handle());
     }
 
+    /**
+     * Answers the current request with an ABAP exception, its message (null: the layer's
+     * "function module F raised exception E") and tables.
+     */
+    protected void raiseText(String exception, String message, RfcTableParameter tables)
+            throws JRfcJniException {
+        raiseText_n(slot, RfcText.terminated(exception),
+                message == null ? null : RfcText.terminated(message), tables.handle());
+    }
+
     /** The attributes record of the current connection (554 bytes). */
     protected byte[] attributes() throws JRfcJniException {
         return getRfcAttributes_n(slot);
@@ -155,4 +165,7 @@ public abstract class RfcServerThread extends Thread {
     native void raise_n(long slot, byte[] exception) throws JRfcJniException;
 
     native void raiseTables_n(long slot, byte[] exception, long tables) throws JRfcJniException;
+
+    native void raiseText_n(long slot, byte[] exception, byte[] message, long tables)
+            throws JRfcJniException;
 }

@@ -1,8 +1,13 @@
 package com.tarvik.sap.bapi.rfcserver;
 
+import com.tarvik.sap.bapi.function.FunctionInterface;
+import com.tarvik.sap.bapi.function.FunctionInterface.Parameter;
+import com.tarvik.sap.bapi.function.ValueChecks;
+import com.tarvik.sap.bapi.jni.JRfcJniException;
 import com.tarvik.sap.bapi.jni.RfcParameter;
 import com.tarvik.sap.bapi.jni.Table;
 import java.util.Map;
+import java.util.function.Predicate;
 
 /**
  * One call of a function module, as its implementation sees it. Everything here lives only
@@ -10,13 +15,15 @@ import java.util.Map;
  */
 public final class ServerCall {
     private final String function;
+    private final FunctionInterface declared;
     private final RfcParameter importing;
     private final RfcParameter exporting;
     private final Map<String, Table> tables;
 
-    ServerCall(String function, RfcParameter importing, RfcParameter exporting,
-            Map<String, Table> tables) {
+    ServerCall(String function, FunctionInterface declared, RfcParameter importing,
+            RfcParameter exporting, Map<String, Table> tables) {
         this.function = function;
+        this.declared = declared;
         this.importing = importing;
         this.exporting = exporting;
         this.tables = tables;
@@ -44,5 +51,37 @@ public final class ServerCall {
             throw new IllegalArgumentException("no table parameter " + name + " in " + function);
         }
         return table;
+    }
+
+    /**
+     * An importing or changing parameter's value as its Java type (see
+     * {@code FunctionCall#get}), for a module that declares its interface.
+     */
+    public Object get(String name) throws JRfcJniException {
+        return ValueChecks.get(importing, declared(name, Parameter::sent, "importing and changing"));
+    }
+
+    /**
+     * Sets an exporting or changing parameter from its Java type (see {@code FunctionCall#set}),
+     * checked against the module's interface.
+     */
+    public ServerCall set(String name, Object value) throws JRfcJniException {
+        ValueChecks.set(exporting, function,
+                declared(name, Parameter::received, "exporting and changing"), value);
+        return this;
+    }
+
+    private Parameter declared(String name, Predicate<Parameter> wanted, String which) {
+        if (declared == null) {
+            throw new IllegalStateException(function + " declares no interface: read and set its"
+                    + " parameters through importing() and exporting()");
+        }
+        Parameter p = declared.parameter(name);
+        if (p == null || !wanted.test(p)) {
+            throw new IllegalArgumentException(function + ": parameter " + name
+                    + ": not in the interface; its " + which + " parameters are "
+                    + declared.names(wanted));
+        }
+        return p;
     }
 }

@@ -90,7 +90,7 @@ final class ServerMonitor implements RfcFunctionServerMXBean {
         long start = System.nanoTime();
         try {
             module.run();
-        } catch (AbapException e) {
+        } catch (com.tarvik.sap.bapi.function.AbapException e) {
             abapExceptions.increment();
             LOG.log(Level.DEBUG, () -> function + " raised " + e.getName());
             throw e;

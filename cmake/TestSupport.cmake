@@ -53,3 +53,16 @@ function(junit_test name)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${ARG_ENVIRONMENT})
   endif()
 endfunction()
+
+# postgres_fixture(<fixture>): CTest fixture <fixture>, a PostgreSQL of its own started before
+# the tests that require it and stopped after them, even when they fail. Sets <fixture>_STATE
+# to the folder where the tests find its JDBC url, user and password.
+function(postgres_fixture fixture)
+  set(state ${CMAKE_CURRENT_BINARY_DIR}/${fixture})
+  set(script ${CMAKE_SOURCE_DIR}/tests/support/postgres_fixture.sh)
+  add_test(NAME ${fixture}_start COMMAND ${script} start ${state})
+  add_test(NAME ${fixture}_stop COMMAND ${script} stop ${state})
+  set_tests_properties(${fixture}_start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 120)
+  set_tests_properties(${fixture}_stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 120)
+  set(${fixture}_STATE ${state} PARENT_SCOPE)
+endfunction()

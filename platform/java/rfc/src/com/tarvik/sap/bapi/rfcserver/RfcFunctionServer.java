@@ -38,7 +38,9 @@ import java.util.function.Consumer;
  * call that brings a recorded ID again is answered without running the module. By default the
  * IDs are kept in a {@link FileTransactionStore} ({@code rfcserver-transactions.log} in the
  * working directory), so this holds across a crash and restart of the server. Work that must
- * not be done twice should be made durable no earlier than the module's return.
+ * not be done twice should be made durable no earlier than the module's return, or, with a
+ * {@link JdbcTransactionStore}, written through {@link ServerCall#transaction()}: then it
+ * commits together with the ID and is done exactly once.
  *
  * <p>The RFC server is process-wide: one {@code RfcFunctionServer} runs at a time, and
  * starting a second while one runs fails with an {@link IllegalStateException} that says so.
@@ -247,7 +249,7 @@ public final class RfcFunctionServer implements AutoCloseable {
             worker.getData(importing, tableList);
             try {
                 monitor.serve(function, () -> module.implementation().serve(
-                        new ServerCall(function, importing, exporting, byName)));
+                        new ServerCall(function, importing, exporting, byName, worker.run)));
             } catch (AbapException e) {
                 worker.raiseTables(e.getName(), tableList);
                 return;
@@ -270,6 +272,8 @@ public final class RfcFunctionServer implements AutoCloseable {
         private AccessControl.Session caller;
         // The attributes of the connection served now, read at its first request.
         private ConnectionAttributes connection;
+        // The transaction the current request runs, from its check to its commit or rollback.
+        private TransactionStore.Run run;
 
         Worker(String name) {
             super(name, WAIT_SECONDS);
@@ -281,8 +285,13 @@ public final class RfcFunctionServer implements AutoCloseable {
                 try {
                     caller = access != null ? access.newSession() : null;
                     connection = null;
-                    if (serveConnection() == NO_SLOT) {
-                        return;
+                    try {
+                        if (serveConnection() == NO_SLOT) {
+                            return;
+                        }
+                    } finally {
+                        // A request cut short by a lost connection never reached its end.
+                        end(false);
                     }
                 } catch (JRfcJniException e) {
                     // A wait for a connection that ran out is how an idle thread looks at
@@ -298,7 +307,13 @@ public final class RfcFunctionServer implements AutoCloseable {
 
         @Override
         protected void execute(byte[] function) throws JRfcJniException {
-            serve(this, RfcText.text(function));
+            try {
+                serve(this, RfcText.text(function));
+            } catch (JRfcJniException | RuntimeException | Error e) {
+                // The layer makes no further call into Java for this request: it ends here.
+                end(false);
+                throw e;
+            }
         }
 
         ConnectionAttributes connection() throws JRfcJniException {
@@ -310,8 +325,10 @@ public final class RfcFunctionServer implements AutoCloseable {
 
         @Override
         protected int checkTransactionId(byte[] transactionId) {
+            end(false);
             try {
-                return store.isCommitted(RfcText.text(transactionId)) ? 1 : 0;
+                run = store.begin(RfcText.text(transactionId));
+                return run == null ? 1 : 0;
             } catch (IOException | RuntimeException e) {
                 // Neither run nor answered as done: the caller is told to send it again.
                 failures.add(e);
@@ -321,12 +338,31 @@ public final class RfcFunctionServer implements AutoCloseable {
 
         @Override
         protected int commit(byte[] transactionId) {
+            return end(true) ? 0 : 1;
+        }
+
+        @Override
+        protected int rollback(byte[] transactionId) {
+            return end(false) ? 0 : 1;
+        }
+
+        // Commits or rolls back the current run, if any: whether that succeeded.
+        private boolean end(boolean commit) {
+            TransactionStore.Run ending = run;
+            run = null;
+            if (ending == null) {
+                return true;
+            }
             try {
-                store.committed(RfcText.text(transactionId));
-                return 0;
+                if (commit) {
+                    ending.commit();
+                } else {
+                    ending.rollback();
+                }
+                return true;
             } catch (IOException | RuntimeException e) {
                 failures.add(e);
-                return 1;
+                return false;
             }
         }
 

@@ -232,6 +232,29 @@ JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Connection_createTrans
         static_cast<jsize>(strnlen(record->transactionId, sizeof record->transactionId)));
 }
 
+// An ID the application kept (a unit sent again after a crash) for the next indirectCall and
+// confirmTransID, instead of a new one.
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_setTransID(JNIEnv *env,
+                                                                          jobject receiver,
+                                                                          jlong connection,
+                                                                          jbyteArray tid) {
+    constexpr const char *kOperation = "setTransID(long, byte[])";
+    ConnectionRecord *record = connectionRecord(env, connection, kOperation);
+    if (!record) return;
+    const ValueArgument id(env, tid, ErrorText::ByteFieldNull, kOperation);
+    if (!id) return;
+    const auto length = static_cast<std::size_t>(id.length());
+    if (length == 0 || length >= sizeof record->transactionId ||
+        std::memchr(id.data(), '\0', length)) {
+        raiseIllegalArgument(env, "{byte[] transactionId: 1 to 24 bytes, no zero byte}",
+                             kOperation);
+        return;
+    }
+    MonitorGuard guard(env, receiver);
+    std::memset(record->transactionId, 0, sizeof record->transactionId);
+    std::memcpy(record->transactionId, id.data(), length);
+}
+
 JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_confirmTransID(JNIEnv *env,
                                                                               jobject receiver,
                                                                               jlong connection) {

@@ -12,8 +12,10 @@ import java.sql.Connection;
 import java.sql.ResultSet;
 import java.sql.SQLException;
 import java.sql.Statement;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.TimeoutException;
 import org.junit.jupiter.api.Test;
@@ -156,6 +158,27 @@ abstract class TransactionStoreContract {
                     after.rollback();
                 }
             }
+        }
+    }
+
+    @Test
+    void storesOpenedAtOnceOnNewRecordsAllOpen() throws Exception {
+        assumeTrue(sharedByProcesses, "one process holds the records");
+        List<CompletableFuture<TransactionStore>> opening = new ArrayList<>();
+        CountDownLatch start = new CountDownLatch(1);
+        for (int i = 0; i < 6; i++) {
+            opening.add(CompletableFuture.supplyAsync(() -> {
+                try {
+                    start.await();
+                    return open();
+                } catch (Exception e) {
+                    throw new IllegalStateException(e);
+                }
+            }));
+        }
+        start.countDown();
+        for (CompletableFuture<TransactionStore> store : opening) {
+            store.get(60, TimeUnit.SECONDS).close();
         }
     }
 

@@ -7,11 +7,14 @@ import java.nio.file.Path;
 import java.sql.Connection;
 import java.sql.DriverManager;
 import java.sql.PreparedStatement;
+import java.sql.ResultSet;
 import java.sql.SQLException;
 import java.sql.Statement;
 import java.time.Duration;
 import java.util.ArrayDeque;
+import java.util.ArrayList;
 import java.util.Deque;
+import java.util.List;
 import java.util.Properties;
 import java.util.Set;
 
@@ -42,8 +45,18 @@ public final class JdbcTransactionStore implements TransactionStore {
     /** The longest transaction ID the table takes. */
     public static final int MAX_ID_LENGTH = 64;
 
-    private static final String CREATE_TABLE = "CREATE TABLE IF NOT EXISTS rfc_transactions "
-            + "(id VARCHAR(" + MAX_ID_LENGTH + ") PRIMARY KEY)";
+    /** The longest reason a stopped queue keeps. */
+    public static final int MAX_REASON_LENGTH = 512;
+
+    private static final String CREATE_TRANSACTIONS = "CREATE TABLE IF NOT EXISTS"
+            + " rfc_transactions (id VARCHAR(" + MAX_ID_LENGTH + ") PRIMARY KEY)";
+    // Per queue: the sequence of the last unit done, and of the unit that stopped it.
+    private static final String CREATE_QUEUES = "CREATE TABLE IF NOT EXISTS rfc_queues"
+            + " (name VARCHAR(64) PRIMARY KEY, done BIGINT NOT NULL, stopped BIGINT,"
+            + " reason VARCHAR(" + MAX_REASON_LENGTH + "))";
+    private static final int TABLE_ATTEMPTS = 3;
+    private static final String INSERT_QUEUE =
+            "INSERT INTO rfc_queues (name, done) VALUES (?, 0) ON CONFLICT DO NOTHING";
     private static final String INSERT =
             "INSERT INTO rfc_transactions (id) VALUES (?) ON CONFLICT DO NOTHING";
     private static final String SELECT = "SELECT 1 FROM rfc_transactions WHERE id = ?";
@@ -64,17 +77,24 @@ public final class JdbcTransactionStore implements TransactionStore {
         this.url = url;
         this.properties = properties;
         this.sessionSetup = sessionSetup;
-        Connection connection = take();
-        try {
-            try (Statement statement = connection.createStatement()) {
-                statement.execute(CREATE_TABLE);
+        // Of processes that make the tables at once, all but one fail on the catalogue's own
+        // unique keys; made again, the tables are found.
+        for (int attempt = 1;; attempt++) {
+            try {
+                inTransaction("make the tables rfc_transactions and rfc_queues", connection -> {
+                    try (Statement statement = connection.createStatement()) {
+                        statement.execute(CREATE_TRANSACTIONS);
+                        statement.execute(CREATE_QUEUES);
+                    }
+                    return null;
+                });
+                return;
+            } catch (IOException e) {
+                if (attempt == TABLE_ATTEMPTS) {
+                    throw e;
+                }
             }
-            connection.commit();
-        } catch (SQLException e) {
-            discard(connection);
-            throw failure("cannot make the table rfc_transactions", e);
         }
-        give(connection);
     }
 
     /**
@@ -102,17 +122,17 @@ public final class JdbcTransactionStore implements TransactionStore {
 
     @Override
     public boolean isCommitted(String transactionId) throws IOException {
-        return execute(SELECT, transactionId, "look up") < 0;
+        return executeOnId(SELECT, transactionId, "look up") < 0;
     }
 
     @Override
     public void committed(String transactionId) throws IOException {
-        execute(INSERT, transactionId, "record");
+        executeOnId(INSERT, transactionId, "record");
     }
 
     @Override
     public void confirmed(String transactionId) throws IOException {
-        execute(DELETE, transactionId, "forget");
+        executeOnId(DELETE, transactionId, "forget");
     }
 
     @Override
@@ -120,7 +140,7 @@ public final class JdbcTransactionStore implements TransactionStore {
         checkId(transactionId);
         Connection connection = take();
         try {
-            if (insert(connection, transactionId) == 0) {
+            if (execute(connection, INSERT, transactionId) == 0) {
                 connection.rollback();
                 give(connection);
                 return null;
@@ -130,6 +150,119 @@ public final class JdbcTransactionStore implements TransactionStore {
             throw failure("cannot start transaction " + transactionId, e);
         }
         return new JdbcRun(transactionId, connection);
+    }
+
+    /** Where a queued unit stands when it arrives. */
+    enum Turn {
+        /** It is the queue's next unit: it runs. */
+        RUN,
+        /** It was done or skipped before. */
+        DONE,
+        /** A unit before it failed and waits for an operator. */
+        STOPPED,
+    }
+
+    /** A queue that a failed unit stopped: its name, the unit's sequence and what happened. */
+    public record StoppedQueue(String queue, long unit, String reason) {
+    }
+
+    /** The queues stopped by a failed unit, by name. */
+    public List<StoppedQueue> stoppedQueues() throws IOException {
+        return inTransaction("list the stopped queues", connection -> {
+            List<StoppedQueue> stopped = new ArrayList<>();
+            try (Statement statement = connection.createStatement();
+                    ResultSet rows = statement.executeQuery("SELECT name, stopped, reason"
+                            + " FROM rfc_queues WHERE stopped IS NOT NULL ORDER BY name")) {
+                while (rows.next()) {
+                    stopped.add(new StoppedQueue(rows.getString(1), rows.getLong(2),
+                            rows.getString(3)));
+                }
+            }
+            return stopped;
+        });
+    }
+
+    /**
+     * Releases a stopped queue so that its failed unit runs again when the client sends it
+     * again (clients send pending units again by themselves).
+     *
+     * @throws IllegalArgumentException when the queue is not stopped
+     */
+    public void retry(String queue) throws IOException {
+        release(queue, "UPDATE rfc_queues SET stopped = NULL, reason = NULL"
+                + " WHERE name = ? AND stopped IS NOT NULL");
+    }
+
+    /**
+     * Releases a stopped queue by skipping its failed unit: it counts as done and is answered
+     * so when the client sends it again, and the queue goes on with the next unit.
+     *
+     * @throws IllegalArgumentException when the queue is not stopped
+     */
+    public void skip(String queue) throws IOException {
+        release(queue, "UPDATE rfc_queues SET done = stopped, stopped = NULL, reason = NULL"
+                + " WHERE name = ? AND stopped IS NOT NULL");
+    }
+
+    private void release(String queue, String sql) throws IOException {
+        if (inTransaction("release queue " + queue, c -> execute(c, sql, queue)) == 0) {
+            throw new IllegalArgumentException("queue " + queue + " is not stopped");
+        }
+    }
+
+    /**
+     * Takes the queue's row lock inside the run and tells whether the unit at
+     * {@code sequence} runs now; another run of the same queue waits here until this one ends.
+     */
+    Turn takeTurn(Run run, String queue, long sequence) throws IOException {
+        Connection connection = connectionOf(run);
+        try {
+            execute(connection, INSERT_QUEUE, queue);
+            execute(connection, "UPDATE rfc_queues SET done = done WHERE name = ?", queue);
+            try (PreparedStatement select = connection.prepareStatement(
+                    "SELECT done, stopped FROM rfc_queues WHERE name = ?")) {
+                select.setString(1, queue);
+                try (ResultSet row = select.executeQuery()) {
+                    row.next();
+                    if (sequence <= row.getLong(1)) {
+                        return Turn.DONE;
+                    }
+                    row.getLong(2);
+                    return row.wasNull() ? Turn.RUN : Turn.STOPPED;
+                }
+            }
+        } catch (SQLException e) {
+            throw failure("cannot take the turn of queue " + queue, e);
+        }
+    }
+
+    /** Records inside the run that the unit at {@code sequence} is the queue's last one done. */
+    void advanceQueue(Run run, String queue, long sequence) throws IOException {
+        try {
+            execute(connectionOf(run), "UPDATE rfc_queues SET done = ? WHERE name = ?",
+                    sequence, queue);
+        } catch (SQLException e) {
+            throw failure("cannot advance queue " + queue, e);
+        }
+    }
+
+    /** Records, on its own, that the unit at {@code sequence} failed and stops its queue. */
+    void stopQueue(String queue, long sequence, String reason) throws IOException {
+        String kept = reason.length() > MAX_REASON_LENGTH
+                ? reason.substring(0, MAX_REASON_LENGTH) : reason;
+        inTransaction("stop queue " + queue, connection -> {
+            execute(connection, INSERT_QUEUE, queue);
+            return execute(connection, "UPDATE rfc_queues SET stopped = ?, reason = ?"
+                    + " WHERE name = ? AND stopped IS NULL", sequence, kept, queue);
+        });
+    }
+
+    private Connection connectionOf(Run run) {
+        if (!(run instanceof JdbcRun jdbcRun) || jdbcRun.store() != this
+                || jdbcRun.connection == null) {
+            throw new IllegalStateException("not a running transaction of this store");
+        }
+        return jdbcRun.connection;
     }
 
     @Override
@@ -142,37 +275,48 @@ public final class JdbcTransactionStore implements TransactionStore {
         }
     }
 
-    /**
-     * Runs one statement on {@code transactionId} in a transaction of its own: the rows it
-     * changed, or -1 for a query that found a row.
-     */
-    private int execute(String sql, String transactionId, String what) throws IOException {
-        checkId(transactionId);
+    /** Database work on one connection, committed when it returns. */
+    private interface Work<T> {
+        T run(Connection connection) throws SQLException;
+    }
+
+    // Runs `work` on a pooled connection in a transaction of its own.
+    private <T> T inTransaction(String what, Work<T> work) throws IOException {
         Connection connection = take();
         try {
-            int count;
-            try (PreparedStatement statement = connection.prepareStatement(sql)) {
-                statement.setString(1, transactionId);
-                if (statement.execute()) {
-                    count = statement.getResultSet().next() ? -1 : 0;
-                } else {
-                    count = statement.getUpdateCount();
-                }
-            }
+            T result = work.run(connection);
             connection.commit();
             give(connection);
-            return count;
+            return result;
         } catch (SQLException e) {
             discard(connection);
-            throw failure("cannot " + what + " transaction " + transactionId, e);
+            throw failure("cannot " + what, e);
         }
     }
 
-    private static int insert(Connection connection, String transactionId) throws SQLException {
-        try (PreparedStatement statement = connection.prepareStatement(INSERT)) {
-            statement.setString(1, transactionId);
-            return statement.executeUpdate();
+    /**
+     * Runs one statement with {@code parameters} bound: the rows it changed, or -1 for a query
+     * that found a row.
+     */
+    private static int execute(Connection connection, String sql, Object... parameters)
+            throws SQLException {
+        try (PreparedStatement statement = connection.prepareStatement(sql)) {
+            for (int i = 0; i < parameters.length; i++) {
+                statement.setObject(i + 1, parameters[i]);
+            }
+            if (statement.execute()) {
+                try (ResultSet rows = statement.getResultSet()) {
+                    return rows.next() ? -1 : 0;
+                }
+            }
+            return statement.getUpdateCount();
         }
+    }
+
+    private int executeOnId(String sql, String transactionId, String what) throws IOException {
+        checkId(transactionId);
+        return inTransaction(what + " transaction " + transactionId,
+                connection -> execute(connection, sql, transactionId));
     }
 
     private static void checkId(String transactionId) {
@@ -245,6 +389,10 @@ public final class JdbcTransactionStore implements TransactionStore {
         JdbcRun(String transactionId, Connection connection) {
             this.transactionId = transactionId;
             this.connection = connection;
+        }
+
+        JdbcTransactionStore store() {
+            return JdbcTransactionStore.this;
         }
 
         @Override

@@ -1,5 +1,7 @@
 #include "java_text.h"
 
+#include "java_class_cache.h"
+#include "jni_guards.h"
 #include "utf8_text.h"
 
 #include <cstdlib>
@@ -15,33 +17,13 @@ struct FreeBlock {
 };
 using Block = std::unique_ptr<char, FreeBlock>;
 
-// The modified UTF-8 characters of a Java string, given back when the scope ends.
-class UtfChars {
-public:
-    UtfChars(JNIEnv *env, jstring text)
-        : env_(env), text_(text), chars_(env->GetStringUTFChars(text, nullptr)) {}
-    ~UtfChars() {
-        // The JVM pins or copies the characters either way; both must be given back.
-        if (chars_) env_->ReleaseStringUTFChars(text_, chars_);
-    }
-    UtfChars(const UtfChars &) = delete;
-    UtfChars &operator=(const UtfChars &) = delete;
-
-    const char *get() const { return chars_; }
-
-private:
-    JNIEnv *env_;
-    jstring text_;
-    const char *chars_;
-};
-
 // Raised where JNI would raise it, so that a short heap reads like a JVM that could not make the
 // string.
 jstring outOfMemory(JNIEnv *env) {
-    jclass error = env->FindClass("java/lang/OutOfMemoryError");
-    if (error) {
+    // Kept once found: a short heap should not also cost the lookup of its own error.
+    static jnicore::CachedClass outOfMemoryError("java/lang/OutOfMemoryError");
+    if (jclass error = outOfMemoryError.get(env)) {
         env->ThrowNew(error, "no room for the modified UTF-8 form of a text");
-        env->DeleteLocalRef(error);
     }
     return nullptr;
 }
@@ -69,7 +51,7 @@ jstring newJavaString(JNIEnv *env, const char *text, std::size_t &invalidAt) {
 
 char *copyJavaText(JNIEnv *env, jstring text) {
     if (!text) return nullptr;
-    UtfChars chars(env, text);
+    const jnicore::StringUtfChars chars(env, text);
     if (!chars.get()) return nullptr;
     const utf8::OutboundScan scan = utf8::scanOutbound(chars.get());
     auto *copy = static_cast<char *>(std::malloc(scan.standardLength + 1));

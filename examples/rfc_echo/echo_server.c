@@ -168,6 +168,25 @@ static void confirmTid(const char *tid) {
     pthread_mutex_unlock(&lock);
 }
 
+/* ECHO's interface: every value it echoes may be sent or left out. */
+static const RfcInterfaceParameter echoParameters[] = {
+    {"CHAR", RFC_CHANGING, RFCTYPE_CHAR, 10, 0, 1, NULL, 0},
+    {"DATE", RFC_CHANGING, RFCTYPE_DATE, 8, 0, 1, NULL, 0},
+    {"TIME", RFC_CHANGING, RFCTYPE_TIME, 6, 0, 1, NULL, 0},
+    {"NUM", RFC_CHANGING, RFCTYPE_NUM, 6, 0, 1, NULL, 0},
+    {"BCD", RFC_CHANGING, RFCTYPE_BCD, 8, 2, 1, NULL, 0},
+    {"BYTE", RFC_CHANGING, RFCTYPE_BYTE, 16, 0, 1, NULL, 0},
+    {"FLOAT", RFC_CHANGING, RFCTYPE_FLOAT, 8, 0, 1, NULL, 0},
+    {"INT", RFC_CHANGING, RFCTYPE_INT, 4, 0, 1, NULL, 0},
+    {"INT2", RFC_CHANGING, RFCTYPE_INT2, 2, 0, 1, NULL, 0},
+    {"INT1", RFC_CHANGING, RFCTYPE_INT1, 1, 0, 1, NULL, 0},
+    {"ROW_COUNT", RFC_EXPORTING, RFCTYPE_INT, 4, 0, 0, NULL, 0},
+    {"ROWS", RFC_TABLES, RFCTYPE_ITAB, ROW_LENGTH, 0, 1, NULL, 0},
+};
+
+static const RfcFunctionInterface echoInterface = {
+    echoParameters, sizeof echoParameters / sizeof echoParameters[0], NULL, 0};
+
 void echoInstall(void) {
     static const struct {
         const char *name;
@@ -181,6 +200,7 @@ void echoInstall(void) {
         RfcInstallFunction(functions[i].name, functions[i].function, "");
     }
     RfcInstallTransactionControl(checkTid, commitTid, rollbackTid, confirmTid);
+    RfcInstallInterface("ECHO", &echoInterface);
 }
 
 static void *serveConnection(void *argument) {

@@ -2,6 +2,8 @@
  * A small RFC server written with the RFC layer's C interface: the function modules of the
  * example job (and of the bridge's tests), served on one thread per connection.
  *
+ * ECHO declares its interface; the others are served without one.
+ *
  *   ECHO       imports CHAR (10), DATE, TIME, NUM (6), BCD (8 bytes), BYTE (16), FLOAT, INT,
  *              INT2, INT1 and the table ROWS (rows of 40 bytes); exports the same values, the
  *              same rows, and ROW_COUNT (INT), the number of rows received

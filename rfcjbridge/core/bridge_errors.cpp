@@ -116,7 +116,7 @@ void raiseRfcError(JNIEnv *env, jobject monitor, ConnectionRecord *connection, c
     if (given) {
         info = *given;
     } else {
-        MonitorGuard guard(env, monitor);
+        const auto guard = Monitor::held(env, monitor);
         RfcLastErrorEx(&info);
     }
     if (connection && (returnCode == 3 || returnCode == 6)) connection->handle = 0;

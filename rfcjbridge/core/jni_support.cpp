@@ -4,21 +4,6 @@
 
 namespace rfcbridge {
 
-ByteArrayElements::ByteArrayElements(JNIEnv *env, jbyteArray array)
-    : env_(env), array_(array), length_(array ? env->GetArrayLength(array) : 0), bytes_(nullptr) {
-    if (length_ <= 0) return;
-    if (length_ <= kInlineBytes) {
-        env->GetByteArrayRegion(array, 0, length_, inline_);
-        bytes_ = inline_;
-    } else {
-        bytes_ = env->GetByteArrayElements(array, nullptr);
-    }
-}
-
-ByteArrayElements::~ByteArrayElements() {
-    if (bytes_ && bytes_ != inline_) env_->ReleaseByteArrayElements(array_, bytes_, JNI_ABORT);
-}
-
 TextArgument::TextArgument(JNIEnv *env, jbyteArray array, const TextRule &rule)
     : elements_(env, array), copy_(nullptr) {
     if (elements_.absent()) {
@@ -59,19 +44,13 @@ ValueArgument::ValueArgument(JNIEnv *env, jbyteArray array, ErrorText missing,
 
 StringArgument::StringArgument(JNIEnv *env, jstring string, ErrorText missing,
                                const char *operation)
-    : env_(env),
-      string_(string),
-      chars_(string ? env->GetStringUTFChars(string, nullptr) : nullptr) {
+    : chars_(env, string) {
     if (!string) {
         raiseIllegalArgument(env, missing, operation);
     } else if (!chars_) {
         raiseBridgeException(env, ErrorText::JniAPINullPointerException,
                              ErrorText::GetStringUTFChars);
     }
-}
-
-StringArgument::~StringArgument() {
-    if (chars_) env_->ReleaseStringUTFChars(string_, chars_);
 }
 
 jbyteArray newByteArray(JNIEnv *env, const void *bytes, jsize length) {

@@ -1,17 +1,20 @@
-// Scope guards and the intake of arguments and making of results shared by every native method
-// of the bridge. A guard owns its resource from its first line and gives it back on every path
-// out of the scope; none has a default constructor.
+// The intake of arguments and making of results shared by every native method of the bridge,
+// over the JNI core's guards.
 #pragma once
 
 #include <jni.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 #include "bridge_errors.h"
+#include "java_handle.h"
 #include "jni_guards.h"
 
 namespace rfcbridge {
+
+using jnicore::fromHandle;
 
 struct FreeDeleter {
     void operator()(void *block) const { std::free(block); }
@@ -21,53 +24,33 @@ struct FreeDeleter {
 template <typename T>
 using HeapPtr = std::unique_ptr<T, FreeDeleter>;
 
-using frame::LocalRef;
+using jnicore::ByteArrayElements;
+using jnicore::LocalRef;
+using jnicore::Monitor;
+using jnicore::StringUtfChars;
 
-// Holds the Java monitor of an object for the scope. A null object (no global monitor before
-// JniSettings.initialize or after delete) holds nothing: the RFC layer's last error belongs to
-// the calling thread, so reading it needs no lock for its own sake.
-class MonitorGuard {
-public:
-    MonitorGuard(JNIEnv *env, jobject monitor)
-        : env_(env),
-          monitor_(monitor && env->MonitorEnter(monitor) == JNI_OK ? monitor : nullptr) {}
-    ~MonitorGuard() {
-        if (monitor_) env_->MonitorExit(monitor_);
+// The record a handle from Java names. Records are not otherwise validated, but 0 would be
+// dereferenced at once: it is refused with "IllegalArgument2" naming the argument (such as
+// "{long table = 0}") joined to the operation text.
+template <typename Record>
+Record *checkedRecord(JNIEnv *env, jlong handle, const char *argument, const char *operation) {
+    auto *record = fromHandle<Record>(handle);
+    if (!record) raiseIllegalArgument(env, argument, operation);
+    return record;
+}
+
+// Element `index` of a list's `count` entries, or null after raising "IllegalArgument2" naming
+// the index and the count: a Java mistake must not reach outside the entry array.
+template <typename Element>
+Element *checkedEntry(JNIEnv *env, Element *entries, std::uint32_t count, jint index,
+                      const char *operation) {
+    Element *entry = jnicore::elementAt(entries, count, index);
+    if (!entry) {
+        raiseIllegalArgumentf(env, operation, "{int index = %d, entries = %u}",
+                              static_cast<int>(index), static_cast<unsigned>(count));
     }
-    MonitorGuard(const MonitorGuard &) = delete;
-    MonitorGuard &operator=(const MonitorGuard &) = delete;
-
-private:
-    JNIEnv *env_;
-    jobject monitor_;
-};
-
-// The elements of a byte[] argument. Short arrays (names, most values) are copied into the
-// guard with GetByteArrayRegion, which needs no allocation; longer ones are taken with
-// GetByteArrayElements and, since the bridge only reads them, released with JNI_ABORT.
-class ByteArrayElements {
-public:
-    ByteArrayElements(JNIEnv *env, jbyteArray array);
-    ~ByteArrayElements();
-    ByteArrayElements(const ByteArrayElements &) = delete;
-    ByteArrayElements &operator=(const ByteArrayElements &) = delete;
-
-    bool isNull() const { return array_ == nullptr; }
-    // A null array or one of length 0: an argument that was not given.
-    bool absent() const { return length_ <= 0; }
-    // GetByteArrayElements gave nothing for a non-empty array.
-    bool unavailable() const { return !absent() && bytes_ == nullptr; }
-    const char *data() const { return reinterpret_cast<const char *>(bytes_); }
-    jsize length() const { return bytes_ ? length_ : 0; }
-
-private:
-    static constexpr jsize kInlineBytes = 64;
-    JNIEnv *env_;
-    jbyteArray array_;
-    jsize length_;
-    jbyte inline_[kInlineBytes];
-    jbyte *bytes_;
-};
+    return entry;
+}
 
 // How a native method reports a text argument it cannot take.
 struct TextRule {
@@ -110,17 +93,12 @@ private:
 class StringArgument {
 public:
     StringArgument(JNIEnv *env, jstring string, ErrorText missing, const char *operation);
-    ~StringArgument();
-    StringArgument(const StringArgument &) = delete;
-    StringArgument &operator=(const StringArgument &) = delete;
 
-    explicit operator bool() const { return chars_ != nullptr; }
-    const char *c_str() const { return chars_; }
+    explicit operator bool() const { return static_cast<bool>(chars_); }
+    const char *c_str() const { return chars_.get(); }
 
 private:
-    JNIEnv *env_;
-    jstring string_;
-    const char *chars_;
+    StringUtfChars chars_;
 };
 
 // Results: a byte[] of exactly `length` bytes, or a String. Null after raising

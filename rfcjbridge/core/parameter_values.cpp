@@ -25,13 +25,12 @@ bool holdsName(const RfcParameterEntry &entry, const char *name, int nameLength)
 }  // namespace
 
 ParameterSlot parameterSlot(JNIEnv *env, jlong list, jint index, const char *operation) {
-    auto *parameters = fromHandle<ParameterList>(list);
-    if (!parameters) {
-        raiseIllegalArgument(env, "{long list = 0}", operation);
-        return {nullptr, nullptr};
-    }
-    if (!validIndex(env, index, parameters->count, operation)) return {nullptr, nullptr};
-    return {&parameters->entries[index], &parameters->valueSizes[index]};
+    auto *parameters = checkedRecord<ParameterList>(env, list, "{long list = 0}", operation);
+    RfcParameterEntry *entry =
+        parameters ? checkedEntry(env, parameters->entries, parameters->count, index, operation)
+                   : nullptr;
+    if (!entry) return {nullptr, nullptr};
+    return {entry, &parameters->valueSizes[index]};
 }
 
 bool validLength(JNIEnv *env, jint length, const char *operation) {
@@ -43,13 +42,6 @@ bool validLength(JNIEnv *env, jint length, const char *operation) {
 bool validCount(JNIEnv *env, jint count, const char *operation) {
     if (count >= 0) return true;
     raiseIllegalArgumentf(env, operation, "{int count = %d}", static_cast<int>(count));
-    return false;
-}
-
-bool validIndex(JNIEnv *env, jint index, std::uint32_t count, const char *operation) {
-    if (index >= 0 && static_cast<std::uint32_t>(index) < count) return true;
-    raiseIllegalArgumentf(env, operation, "{int index = %d, entries = %u}", static_cast<int>(index),
-                          static_cast<unsigned>(count));
     return false;
 }
 

@@ -25,8 +25,6 @@ ParameterSlot parameterSlot(JNIEnv *env, jlong list, jint index, const char *ope
 bool validLength(JNIEnv *env, jint length, const char *operation);
 // The same for the entry count of a new list.
 bool validCount(JNIEnv *env, jint count, const char *operation);
-// False, after raising "IllegalArgument2" naming both, for an index outside a list's entries.
-bool validIndex(JNIEnv *env, jint index, std::uint32_t count, const char *operation);
 
 // A name for exception details: the entry's name, or "?" for an entry never set.
 const char *entryName(const RfcParameterEntry &entry);

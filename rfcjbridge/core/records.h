@@ -10,20 +10,13 @@
 #include <mutex>
 #include <type_traits>
 
+#include "java_handle.h"
 #include "rfc32.h"
 
 namespace rfcbridge {
 
-// A record address carried in a Java long: the full 64-bit address, converted back unchanged.
-inline jlong toHandle(const void *record) {
-    return static_cast<jlong>(reinterpret_cast<std::uintptr_t>(record));
-}
-template <typename Record>
-Record *fromHandle(jlong handle) {
-    // Java holds records as addresses: turning one back is what a handle is for.
-    return reinterpret_cast<Record *>(  // NOLINT(performance-no-int-to-ptr)
-        static_cast<std::uintptr_t>(handle));
-}
+using jnicore::fromHandle;
+using jnicore::toHandle;
 
 // An installed structure type, kept by name so that later tables of the same structure reuse
 // its type handle and field arrays. The node owns the arrays and the field names in them.

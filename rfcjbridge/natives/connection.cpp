@@ -9,6 +9,7 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
+#include "natives.h"
 #include "records.h"
 
 using namespace rfcbridge;
@@ -17,12 +18,8 @@ namespace {
 
 constexpr int kNoHandle = 1;
 
-// The connection record of a Java long. Records are not otherwise validated, but a 0 would be
-// dereferenced at once: it is refused with "IllegalArgument2" joined to the operation text.
 ConnectionRecord *connectionRecord(JNIEnv *env, jlong connection, const char *operation) {
-    auto *record = fromHandle<ConnectionRecord>(connection);
-    if (!record) raiseIllegalArgument(env, "{long connection = 0}", operation);
-    return record;
+    return checkedRecord<ConnectionRecord>(env, connection, "{long connection = 0}", operation);
 }
 
 RfcParameterEntry *parameterEntries(jlong list) {
@@ -39,7 +36,7 @@ RfcTableEntry *tableEntries(jlong list) {
 // only; without a handle the library is not called and the code is 1.
 template <typename Call>
 int underMonitor(JNIEnv *env, jobject receiver, ConnectionRecord *record, Call &&call) {
-    MonitorGuard guard(env, receiver);
+    const auto guard = Monitor::held(env, receiver);
     return record->handle == 0 ? kNoHandle : call(record->handle);
 }
 
@@ -113,21 +110,20 @@ const char *terminated(const ByteArrayElements &elements, std::string &copy) {
 
 }  // namespace
 
-extern "C" {
+namespace rfcbridge {
 
-JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_Connection_initialize(JNIEnv *env, jobject) {
+jlong Connection_initialize(JNIEnv *env, jobject, const char *operation) {
     auto *record = static_cast<ConnectionRecord *>(std::calloc(1, sizeof(ConnectionRecord)));
-    if (!record) raiseOutOfMemory(env, "initialize()");
+    if (!record) raiseOutOfMemory(env, operation);
     return toHandle(record);
 }
 
 // An empty connect string reaches the library as NULL; only a null array is an argument error,
 // with its own plain detail. A record that still holds an open connection has it closed first:
 // overwriting its handle would leave the connection open with nobody able to close it.
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_open(JNIEnv *env, jobject receiver,
-                                                                    jlong connection,
-                                                                    jbyteArray connect) {
-    ConnectionRecord *record = connectionRecord(env, connection, "open(long, byte[])");
+jint Connection_open(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+                     jbyteArray connect) {
+    ConnectionRecord *record = connectionRecord(env, connection, operation);
     if (!record) return -1;
     if (!connect) {
         raiseBridgeException(env, ErrorText::IllegalArgument2, "{connect_param=NULL}");
@@ -143,7 +139,7 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_open(JNIEnv *env,
     const char *text = elements.absent() ? nullptr : terminated(elements, copy);
     RfcHandle handle;
     {
-        MonitorGuard guard(env, receiver);
+        const auto guard = Monitor::held(env, receiver);
         RfcErrorInfo info{};
         handle = RfcOpenEx(text, &info);
         if (handle != 0) {
@@ -155,72 +151,64 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_open(JNIEnv *env,
     return static_cast<jint>(handle);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_close(JNIEnv *env, jobject receiver,
-                                                                     jlong connection) {
+void Connection_close(JNIEnv *env, jobject receiver, const char *, jlong connection) {
     release(env, receiver, connection, [](RfcHandle h) { RfcClose(h); });
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_drop(JNIEnv *, jobject,
-                                                                    jlong connection) {
+void Connection_drop(JNIEnv *, jobject, const char *, jlong connection) {
     std::free(fromHandle<ConnectionRecord>(connection));
 }
 
 // A text the JVM cannot give is passed as NULL rather than reported: the connection is being
 // given up either way.
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_abort(JNIEnv *env, jobject receiver,
-                                                                     jlong connection,
-                                                                     jbyteArray text) {
+void Connection_abort(JNIEnv *env, jobject receiver, const char *, jlong connection,
+                      jbyteArray text) {
     const ByteArrayElements elements(env, text);
     std::string copy;
     const char *reason = elements.length() > 0 ? terminated(elements, copy) : nullptr;
     release(env, receiver, connection, [&](RfcHandle h) { RfcAbort(h, reason); });
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_call(JNIEnv *env, jobject receiver,
-                                                                    jlong connection,
-                                                                    jbyteArray function,
-                                                                    jlong exporting, jlong tables) {
-    textCall(env, receiver, connection, function, "call(long, byte[], long, long)", "RfcCall",
+void Connection_call(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+                     jbyteArray function, jlong exporting, jlong tables) {
+    textCall(env, receiver, connection, function, operation, "RfcCall",
              [&](RfcHandle h, const char *name, ConnectionRecord *) {
                  return RfcCall(h, name, parameterEntries(exporting), tableEntries(tables));
              });
 }
 
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_callReceive(
-    JNIEnv *env, jobject receiver, jlong connection, jbyteArray function, jlong exporting,
-    jlong importing, jlong tables) {
-    return textCall(
-        env, receiver, connection, function, "callReceive(long, byte[], long, long, long)",
-        "RfcCallReceive", [&](RfcHandle h, const char *name, ConnectionRecord *) {
+jint Connection_callReceive(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+                            jbyteArray function, jlong exporting, jlong importing, jlong tables) {
+    return textCall(env, receiver, connection, function, operation, "RfcCallReceive",
+                    [&](RfcHandle h, const char *name, ConnectionRecord *) {
+                        char *exception = nullptr;
+                        return RfcCallReceive(h, name, parameterEntries(exporting),
+                                              parameterEntries(importing), tableEntries(tables),
+                                              &exception);
+                    });
+}
+
+jint Connection_receive(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+                        jlong importing, jlong tables) {
+    return plainCall(
+        env, receiver, connection, operation, "RfcReceive", [&](RfcHandle h, ConnectionRecord *) {
             char *exception = nullptr;
-            return RfcCallReceive(h, name, parameterEntries(exporting), parameterEntries(importing),
-                                  tableEntries(tables), &exception);
+            return RfcReceive(h, parameterEntries(importing), tableEntries(tables), &exception);
         });
 }
 
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_receive(
-    JNIEnv *env, jobject receiver, jlong connection, jlong importing, jlong tables) {
-    return plainCall(env, receiver, connection, "receive(long, long, long)", "RfcReceive",
-                     [&](RfcHandle h, ConnectionRecord *) {
-                         char *exception = nullptr;
-                         return RfcReceive(h, parameterEntries(importing), tableEntries(tables),
-                                           &exception);
-                     });
-}
-
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_indirectCall(
-    JNIEnv *env, jobject receiver, jlong connection, jbyteArray function, jlong exporting,
-    jlong tables) {
-    textCall(env, receiver, connection, function, "indirectCall(long, byte[], long, long)",
-             "RfcIndirectCallEx", [&](RfcHandle h, const char *name, ConnectionRecord *record) {
+void Connection_indirectCall(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+                             jbyteArray function, jlong exporting, jlong tables) {
+    textCall(env, receiver, connection, function, operation, "RfcIndirectCallEx",
+             [&](RfcHandle h, const char *name, ConnectionRecord *record) {
                  return RfcIndirectCallEx(h, name, parameterEntries(exporting),
                                           tableEntries(tables), record->transactionId);
              });
 }
 
-JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Connection_createTransID(
-    JNIEnv *env, jobject receiver, jlong connection) {
-    ConnectionRecord *record = connectionRecord(env, connection, "createTransID(long)");
+jbyteArray Connection_createTransID(JNIEnv *env, jobject receiver, const char *operation,
+                                    jlong connection) {
+    ConnectionRecord *record = connectionRecord(env, connection, operation);
     if (!record) return nullptr;
     std::memset(record->transactionId, 0, sizeof record->transactionId);
     const int code = checkedCall(env, receiver, record, "RfcCreateTransID", [&](RfcHandle h) {
@@ -234,40 +222,35 @@ JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Connection_createTrans
 
 // An ID the application kept (a unit sent again after a crash) for the next indirectCall and
 // confirmTransID, instead of a new one.
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_setTransID(JNIEnv *env,
-                                                                          jobject receiver,
-                                                                          jlong connection,
-                                                                          jbyteArray tid) {
-    constexpr const char *kOperation = "setTransID(long, byte[])";
-    ConnectionRecord *record = connectionRecord(env, connection, kOperation);
+void Connection_setTransID(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+                           jbyteArray transactionId) {
+    ConnectionRecord *record = connectionRecord(env, connection, operation);
     if (!record) return;
-    const ValueArgument id(env, tid, ErrorText::ByteFieldNull, kOperation);
+    const ValueArgument id(env, transactionId, ErrorText::ByteFieldNull, operation);
     if (!id) return;
     const auto length = static_cast<std::size_t>(id.length());
     if (length == 0 || length >= sizeof record->transactionId ||
         std::memchr(id.data(), '\0', length)) {
         raiseIllegalArgument(env, "{byte[] transactionId: 1 to 24 bytes, no zero byte}",
-                             kOperation);
+                             operation);
         return;
     }
-    MonitorGuard guard(env, receiver);
+    const auto guard = Monitor::held(env, receiver);
     std::memset(record->transactionId, 0, sizeof record->transactionId);
     std::memcpy(record->transactionId, id.data(), length);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_confirmTransID(JNIEnv *env,
-                                                                              jobject receiver,
-                                                                              jlong connection) {
-    plainCall(env, receiver, connection, "confirmTransID(long)", "RfcConfirmTransID",
+void Connection_confirmTransID(JNIEnv *env, jobject receiver, const char *operation,
+                               jlong connection) {
+    plainCall(env, receiver, connection, operation, "RfcConfirmTransID",
               [](RfcHandle h, ConnectionRecord *record) {
                   return RfcConfirmTransID(h, record->transactionId);
               });
 }
 
 // 0 (a reply is there), 1 (no handle) and 7 (not yet) are answers, not failures.
-JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_listen(JNIEnv *env, jobject receiver,
-                                                                      jlong connection) {
-    ConnectionRecord *record = connectionRecord(env, connection, "listen(long)");
+jint Connection_listen(JNIEnv *env, jobject receiver, const char *operation, jlong connection) {
+    ConnectionRecord *record = connectionRecord(env, connection, operation);
     if (!record) return -1;
     const int code = underMonitor(env, receiver, record, [](RfcHandle h) { return RfcListen(h); });
     if (code != 0 && code != 1 && code != 7) {
@@ -276,19 +259,15 @@ JNIEXPORT jint JNICALL Java_com_tarvik_sap_bapi_jni_Connection_listen(JNIEnv *en
     return code;
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_setCodePage(JNIEnv *env,
-                                                                           jobject receiver,
-                                                                           jlong connection,
-                                                                           jbyteArray codePage) {
+void Connection_setCodePage(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+                            jbyteArray codePage) {
     textCall(
-        env, receiver, connection, codePage, "setCodePage(long, int)", "RfcSetCodePage",
+        env, receiver, connection, codePage, operation, "RfcSetCodePage",
         [](RfcHandle h, const char *text, ConnectionRecord *) { return RfcSetCodePage(h, text); });
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_setRFCTraceLevel(JNIEnv *env,
-                                                                                jobject receiver,
-                                                                                jlong connection,
-                                                                                jint level) {
+void Connection_setRFCTraceLevel(JNIEnv *env, jobject receiver, const char *, jlong connection,
+                                 jint level) {
     auto *record = fromHandle<ConnectionRecord>(connection);
     if (!record) return;
     underMonitor(env, receiver, record, [&](RfcHandle h) {
@@ -297,29 +276,21 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_setRFCTraceLevel(
     });
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_txStart(JNIEnv *env,
-                                                                       jobject receiver,
-                                                                       jlong connection) {
-    transactionStep(env, receiver, connection, "txStart(long)", "RfcTxStart", RfcTxStart);
+void Connection_txStart(JNIEnv *env, jobject receiver, const char *operation, jlong connection) {
+    transactionStep(env, receiver, connection, operation, "RfcTxStart", RfcTxStart);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_txCommit(JNIEnv *env,
-                                                                        jobject receiver,
-                                                                        jlong connection) {
-    transactionStep(env, receiver, connection, "txCommit(long)", "RfcTxCommit", RfcTxCommit);
+void Connection_txCommit(JNIEnv *env, jobject receiver, const char *operation, jlong connection) {
+    transactionStep(env, receiver, connection, operation, "RfcTxCommit", RfcTxCommit);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_txPrepare(JNIEnv *env,
-                                                                         jobject receiver,
-                                                                         jlong connection) {
-    transactionStep(env, receiver, connection, "txPrepare(long)", "RfcTxPrepareToCommit",
+void Connection_txPrepare(JNIEnv *env, jobject receiver, const char *operation, jlong connection) {
+    transactionStep(env, receiver, connection, operation, "RfcTxPrepareToCommit",
                     RfcTxPrepareToCommit);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_Connection_txAbort(JNIEnv *env,
-                                                                       jobject receiver,
-                                                                       jlong connection) {
-    transactionStep(env, receiver, connection, "txAbort(long)", "RfcTxAbort", RfcTxAbort);
+void Connection_txAbort(JNIEnv *env, jobject receiver, const char *operation, jlong connection) {
+    transactionStep(env, receiver, connection, operation, "RfcTxAbort", RfcTxAbort);
 }
 
-}  // extern "C"
+}  // namespace rfcbridge

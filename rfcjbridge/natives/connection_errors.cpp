@@ -5,25 +5,24 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
+#include "natives.h"
 #include "records.h"
 
 using namespace rfcbridge;
 
-extern "C" {
+namespace rfcbridge {
 
 // A connection without a handle has no error of its own to report: the library is not asked
 // and the result is an empty array.
-JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Connection_getLastRfcException(
-    JNIEnv *env, jobject receiver, jlong handle) {
-    const auto *connection = fromHandle<ConnectionRecord>(handle);
-    if (!connection) {
-        raiseIllegalArgument(env, "{long connection = 0}", "getLastRfcException(long)");
-        return nullptr;
-    }
+jbyteArray Connection_getLastRfcException(JNIEnv *env, jobject receiver, const char *operation,
+                                          jlong handle) {
+    const auto *connection =
+        checkedRecord<ConnectionRecord>(env, handle, "{long connection = 0}", operation);
+    if (!connection) return nullptr;
     RfcErrorInfo info{};
     int returnCode = 0;
     {
-        MonitorGuard guard(env, globalMonitor());
+        const auto guard = Monitor::held(env, globalMonitor());
         if (connection->handle != 0) returnCode = RfcLastErrorEx(&info);
     }
     if (returnCode != 0) {
@@ -34,4 +33,4 @@ JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_Connection_getLastRfcE
                         static_cast<jsize>(strnlen(info.message, sizeof info.message)));
 }
 
-}  // extern "C"
+}  // namespace rfcbridge

@@ -5,18 +5,16 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
+#include "natives.h"
 #include "records.h"
 
 using namespace rfcbridge;
 
-extern "C" {
+namespace rfcbridge {
 
 // The two arrays are accepted and not read.
-JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_JniSettings_initialize(JNIEnv *env,
-                                                                            jobject receiver,
-                                                                            jbyteArray,
-                                                                            jbyteArray) {
-    constexpr char operation[] = "initialize(byte[], byte[])";
+jlong JniSettings_initialize(JNIEnv *env, jobject receiver, const char *operation, jbyteArray,
+                             jbyteArray) {
     HeapPtr<SettingsRecord> record(
         static_cast<SettingsRecord *>(std::calloc(1, sizeof(SettingsRecord))));
     jobject monitor = record ? env->NewGlobalRef(receiver) : nullptr;
@@ -33,8 +31,7 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_JniSettings_initialize(JNIE
 
 // Each record releases the reference it made. The global monitor is cleared only when it is
 // this record's, so deleting an older record leaves a newer one's monitor in force.
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_JniSettings_delete(JNIEnv *env, jobject,
-                                                                       jlong handle) {
+void JniSettings_delete(JNIEnv *env, jobject, const char *, jlong handle) {
     HeapPtr<SettingsRecord> record(fromHandle<SettingsRecord>(handle));
     if (!record) return;
     releaseStructureCache(record->structureCache);
@@ -42,4 +39,4 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_JniSettings_delete(JNIEnv *e
     env->DeleteGlobalRef(record->globalMonitor);
 }
 
-}  // extern "C"
+}  // namespace rfcbridge

@@ -9,18 +9,13 @@
 #include "field_codec.h"
 #include "field_values.h"
 #include "jni_support.h"
+#include "natives.h"
 #include "parameter_values.h"
 #include "records.h"
 
 using namespace rfcbridge;
 
 namespace {
-
-constexpr char kInitializeOperation[] = "initialize_n(int, int)";
-constexpr char kSetExportOperation[] = "setExport(long, int, int, byte[], int)";
-constexpr char kSetBcdNumOperation[] = "setBcdNum(long, int, byte[], int, int, String)";
-constexpr char kGetBytesOperation[] = "getBytes(long, int)";
-constexpr char kGetBcdNumOperation[] = "getBcdNum(long, int, int)";
 
 int entryLength(const RfcParameterEntry &entry) {
     return entry.value ? static_cast<int>(entry.length) : 0;
@@ -44,12 +39,13 @@ int fixedLength(int type) {
     }
 }
 
-void prepareExport(JNIEnv *env, jlong list, jint index, jint type, jbyteArray name, jint length) {
-    const ParameterSlot slot = parameterSlot(env, list, index, kSetExportOperation);
-    if (!slot || !validLength(env, length, kSetExportOperation)) return;
+void prepareExport(JNIEnv *env, jlong list, jint index, jint type, jbyteArray name, jint length,
+                   const char *operation) {
+    const ParameterSlot slot = parameterSlot(env, list, index, operation);
+    if (!slot || !validLength(env, length, operation)) return;
     const TextArgument nameText(
-        env, name, {ErrorText::StringNameNull, kSetExportOperation, ErrorText::GetStringUTFChars});
-    if (nameText) prepareEntry(env, slot, nameText.c_str(), type, length, kSetExportOperation);
+        env, name, {ErrorText::StringNameNull, operation, ErrorText::GetStringUTFChars});
+    if (nameText) prepareEntry(env, slot, nameText.c_str(), type, length, operation);
 }
 
 // setBytes and setHex differ only in how they name a missing value.
@@ -77,12 +73,11 @@ Value getScalar(JNIEnv *env, jlong list, jint index, const char *operation) {
 
 }  // namespace
 
-extern "C" {
+namespace rfcbridge {
 
-JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_initialize_1n(JNIEnv *env, jclass,
-                                                                                jint javaValue,
-                                                                                jint count) {
-    if (!validCount(env, count, kInitializeOperation)) return 0;
+jlong RfcParameter_initialize_1n(JNIEnv *env, jclass, const char *operation, jint javaValue,
+                                 jint count) {
+    if (!validCount(env, count, operation)) return 0;
     HeapPtr<ParameterList> list(
         static_cast<ParameterList *>(std::calloc(1, sizeof(ParameterList))));
     // At least one element each, so that an empty list still has arrays of its own.
@@ -92,7 +87,7 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_initialize_1n(
     HeapPtr<std::uint32_t> valueSizes(
         static_cast<std::uint32_t *>(std::calloc(elements, sizeof(std::uint32_t))));
     if (!list || !entries || !valueSizes) {
-        raiseOutOfMemory(env, kInitializeOperation);
+        raiseOutOfMemory(env, operation);
         return 0;
     }
     list->javaValue = javaValue;
@@ -102,8 +97,7 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_initialize_1n(
     return toHandle(list.release());
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_delete(JNIEnv *, jclass,
-                                                                        jlong handle) {
+void RfcParameter_delete(JNIEnv *, jclass, const char *, jlong handle) {
     HeapPtr<ParameterList> list(fromHandle<ParameterList>(handle));
     if (!list) return;
     for (std::uint32_t i = 0; i < list->count; ++i) {
@@ -113,97 +107,76 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_delete(JNIEnv *
     std::free(list->valueSizes);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_setExport__JII_3B(
-    JNIEnv *env, jclass, jlong list, jint index, jint type, jbyteArray name) {
+void RfcParameter_setExport__JII_3B(JNIEnv *env, jclass, const char *operation, jlong list,
+                                    jint index, jint type, jbyteArray name) {
     const int length = fixedLength(type);
     if (length < 0) {
         raiseBridgeException(env, ErrorText::JniInvalidDataType, "?", "setExport",
                              rfcTypeName(type));
         return;
     }
-    prepareExport(env, list, index, type, name, length);
+    prepareExport(env, list, index, type, name, length, operation);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_setExport__JII_3BI(
-    JNIEnv *env, jclass, jlong list, jint index, jint type, jbyteArray name, jint length) {
-    prepareExport(env, list, index, type, name, length);
+void RfcParameter_setExport__JII_3BI(JNIEnv *env, jclass, const char *operation, jlong list,
+                                     jint index, jint type, jbyteArray name, jint length) {
+    prepareExport(env, list, index, type, name, length, operation);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_setBytes(JNIEnv *env, jclass,
-                                                                          jlong list, jint index,
-                                                                          jbyteArray name,
-                                                                          jint type, jint length,
-                                                                          jbyteArray value) {
+void RfcParameter_setBytes(JNIEnv *env, jclass, const char *operation, jlong list, jint index,
+                           jbyteArray name, jint type, jint length, jbyteArray value) {
     setValueBytes(env, list, index, name, type, length, value, ErrorText::StringFieldNull,
-                  "setBytes(long, int, byte[], int, int, byte[])");
+                  operation);
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_setHex(JNIEnv *env, jclass,
-                                                                        jlong list, jint index,
-                                                                        jbyteArray name, jint type,
-                                                                        jint length,
-                                                                        jbyteArray value) {
-    setValueBytes(env, list, index, name, type, length, value, ErrorText::ByteFieldNull,
-                  "setHex(long, int, byte[], int, int, byte[])");
+void RfcParameter_setHex(JNIEnv *env, jclass, const char *operation, jlong list, jint index,
+                         jbyteArray name, jint type, jint length, jbyteArray value) {
+    setValueBytes(env, list, index, name, type, length, value, ErrorText::ByteFieldNull, operation);
 }
 
 // Packed fields are made in a local buffer of the largest supported length; longer or empty
 // lengths are refused like any text that does not fit.
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_setBcdNum(
-    JNIEnv *env, jclass, jlong list, jint index, jbyteArray name, jint length, jint decimals,
-    jstring value) {
-    const ParameterSlot slot = parameterSlot(env, list, index, kSetBcdNumOperation);
+void RfcParameter_setBcdNum(JNIEnv *env, jclass, const char *operation, jlong list, jint index,
+                            jbyteArray name, jint length, jint decimals, jstring value) {
+    const ParameterSlot slot = parameterSlot(env, list, index, operation);
     if (!slot) return;
-    withPackedSource(env, value, length, decimals, "?", kSetBcdNumOperation,
+    withPackedSource(env, value, length, decimals, "?", operation,
                      [&](const unsigned char *field, int fieldLength) {
                          setImportParameter(env, slot, name, RFCTYPE_BCD, fieldLength, field,
                                             fieldLength);
                      });
 }
 
-JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_getBytes(JNIEnv *env, jclass,
-                                                                                jlong list,
-                                                                                jint index) {
-    const RfcParameterEntry *entry = parameterSlot(env, list, index, kGetBytesOperation).entry;
-    return entry ? characterBytes(env, entryView(*entry), kGetBytesOperation) : nullptr;
+jbyteArray RfcParameter_getBytes(JNIEnv *env, jclass, const char *operation, jlong list,
+                                 jint index) {
+    const RfcParameterEntry *entry = parameterSlot(env, list, index, operation).entry;
+    return entry ? characterBytes(env, entryView(*entry), operation) : nullptr;
 }
 
-JNIEXPORT jbyteArray JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_getHex(JNIEnv *env, jclass,
-                                                                              jlong list,
-                                                                              jint index) {
-    const RfcParameterEntry *entry = parameterSlot(env, list, index, "getHex(long, int)").entry;
+jbyteArray RfcParameter_getHex(JNIEnv *env, jclass, const char *operation, jlong list, jint index) {
+    const RfcParameterEntry *entry = parameterSlot(env, list, index, operation).entry;
     return entry ? newByteArray(env, entry->value, entryLength(*entry)) : nullptr;
 }
 
-JNIEXPORT jstring JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_getBcdNum(JNIEnv *env, jclass,
-                                                                              jlong list,
-                                                                              jint index,
-                                                                              jint decimals) {
-    const RfcParameterEntry *entry = parameterSlot(env, list, index, kGetBcdNumOperation).entry;
-    return entry ? packedText(env, entryView(*entry), decimals, kGetBcdNumOperation) : nullptr;
+jstring RfcParameter_getBcdNum(JNIEnv *env, jclass, const char *operation, jlong list, jint index,
+                               jint decimals) {
+    const RfcParameterEntry *entry = parameterSlot(env, list, index, operation).entry;
+    return entry ? packedText(env, entryView(*entry), decimals, operation) : nullptr;
 }
 
-// The fixed-width numbers: RFC type and Java type of each, one setter and one getter apiece.
-#define RFCBRIDGE_SCALARS(X)               \
-    X(Int, jint, RFCTYPE_INT, "int")       \
-    X(Int1, jbyte, RFCTYPE_INT1, "byte")   \
-    X(Int2, jshort, RFCTYPE_INT2, "short") \
-    X(Double, jdouble, RFCTYPE_FLOAT, "double")
-
-#define RFCBRIDGE_SCALAR_NATIVES(Name, JavaType, rfcType, javaTypeName)                 \
-    JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_set##Name(         \
-        JNIEnv *env, jclass, jlong list, jint index, jbyteArray name, JavaType value) { \
-        setScalar(env, list, index, name, value, rfcType,                               \
-                  "set" #Name "(long, int, byte[], " javaTypeName ")");                 \
-    }                                                                                   \
-    JNIEXPORT JavaType JNICALL Java_com_tarvik_sap_bapi_jni_RfcParameter_get##Name(     \
-        JNIEnv *env, jclass, jlong list, jint index) {                                  \
-        return getScalar<JavaType>(env, list, index, "get" #Name "(long, int)");        \
+// The fixed-width numbers: one setter and one getter apiece.
+#define RFCBRIDGE_PARAMETER_NUMBERS(Context, Name, JavaType, rfcType, javaType)             \
+    void RfcParameter_set##Name(JNIEnv *env, jclass, const char *operation, jlong list,     \
+                                jint index, jbyteArray name, JavaType value) {              \
+        setScalar(env, list, index, name, value, rfcType, operation);                       \
+    }                                                                                       \
+    JavaType RfcParameter_get##Name(JNIEnv *env, jclass, const char *operation, jlong list, \
+                                    jint index) {                                           \
+        return getScalar<JavaType>(env, list, index, operation);                            \
     }
 
-RFCBRIDGE_SCALARS(RFCBRIDGE_SCALAR_NATIVES)
+RFCBRIDGE_NUMBERS(RFCBRIDGE_PARAMETER_NUMBERS, )
 
-#undef RFCBRIDGE_SCALAR_NATIVES
-#undef RFCBRIDGE_SCALARS
+#undef RFCBRIDGE_PARAMETER_NUMBERS
 
-}  // extern "C"
+}  // namespace rfcbridge

@@ -7,6 +7,7 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
+#include "natives.h"
 #include "parameter_values.h"
 #include "records.h"
 
@@ -14,41 +15,28 @@ using namespace rfcbridge;
 
 namespace {
 
-constexpr char kInitializeOperation[] = "initialize_n(int)";
-constexpr char kSetTableOperation[] = "setTable(long, int, byte[], long)";
-
-// The entry `index` of the list, or null after raising "IllegalArgument2": a Java mistake must
-// not reach outside the entry array.
 RfcTableEntry *tableEntry(JNIEnv *env, jlong handle, jint index, const char *operation) {
-    auto *list = fromHandle<TableParameterList>(handle);
-    if (!list) {
-        raiseIllegalArgument(env, "{long list = 0}", operation);
-        return nullptr;
-    }
-    return validIndex(env, index, list->count, operation) ? &list->entries[index] : nullptr;
+    auto *list = checkedRecord<TableParameterList>(env, handle, "{long list = 0}", operation);
+    return list ? checkedEntry(env, list->entries, list->count, index, operation) : nullptr;
 }
 
 TableRecord *tableRecord(JNIEnv *env, jlong handle, const char *operation) {
-    auto *table = fromHandle<TableRecord>(handle);
-    if (!table) raiseIllegalArgument(env, "{long table = 0}", operation);
-    return table;
+    return checkedRecord<TableRecord>(env, handle, "{long table = 0}", operation);
 }
 
 }  // namespace
 
-extern "C" {
+namespace rfcbridge {
 
-JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_RfcTableParameter_initialize_1n(JNIEnv *env,
-                                                                                     jclass,
-                                                                                     jint count) {
-    if (!validCount(env, count, kInitializeOperation)) return 0;
+jlong RfcTableParameter_initialize_1n(JNIEnv *env, jclass, const char *operation, jint count) {
+    if (!validCount(env, count, operation)) return 0;
     HeapPtr<TableParameterList> list(
         static_cast<TableParameterList *>(std::calloc(1, sizeof(TableParameterList))));
     // At least one entry, so that an empty list still ends with an entry without a name.
     HeapPtr<RfcTableEntry> entries(static_cast<RfcTableEntry *>(
         std::calloc(static_cast<size_t>(count > 0 ? count : 1), sizeof(RfcTableEntry))));
     if (!list || !entries) {
-        raiseOutOfMemory(env, kInitializeOperation);
+        raiseOutOfMemory(env, operation);
         return 0;
     }
     list->count = static_cast<std::uint32_t>(count);
@@ -56,8 +44,7 @@ JNIEXPORT jlong JNICALL Java_com_tarvik_sap_bapi_jni_RfcTableParameter_initializ
     return toHandle(list.release());
 }
 
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcTableParameter_delete(JNIEnv *, jclass,
-                                                                             jlong handle) {
+void RfcTableParameter_delete(JNIEnv *, jclass, const char *, jlong handle) {
     HeapPtr<TableParameterList> list(fromHandle<TableParameterList>(handle));
     if (!list) return;
     for (std::uint32_t i = 0; i < list->count; ++i) std::free(list->entries[i].name);
@@ -65,21 +52,21 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcTableParameter_delete(JNI
 }
 
 // The entry's earlier name is released before the block is copied over it.
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcTableParameter_setTable(
-    JNIEnv *env, jclass, jlong list, jint index, jbyteArray name, jlong tableHandle) {
-    RfcTableEntry *entry = tableEntry(env, list, index, kSetTableOperation);
-    const TableRecord *table = entry ? tableRecord(env, tableHandle, kSetTableOperation) : nullptr;
+void RfcTableParameter_setTable(JNIEnv *env, jclass, const char *operation, jlong list, jint index,
+                                jbyteArray name, jlong tableHandle) {
+    RfcTableEntry *entry = tableEntry(env, list, index, operation);
+    const TableRecord *table = entry ? tableRecord(env, tableHandle, operation) : nullptr;
     if (!table) return;
     std::free(entry->name);
     *entry = table->descriptor;
     entry->name = nullptr;
     entry->nameLength = 0;
     const TextArgument nameText(
-        env, name, {ErrorText::StringNameNull, kSetTableOperation, ErrorText::GetStringUTFChars});
+        env, name, {ErrorText::StringNameNull, operation, ErrorText::GetStringUTFChars});
     if (!nameText) return;
     entry->name = strdup(nameText.c_str());
     if (!entry->name) {
-        raiseOutOfMemory(env, kSetTableOperation);
+        raiseOutOfMemory(env, operation);
         return;
     }
     entry->nameLength = static_cast<unsigned>(std::strlen(entry->name));
@@ -87,15 +74,14 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcTableParameter_setTable(
 
 // The call may have replaced or changed the internal table, so a current row inside it is
 // dropped with the cached row index.
-JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_RfcTableParameter_setTableHandle(
-    JNIEnv *env, jclass, jlong list, jint index, jlong tableHandle) {
-    const RfcTableEntry *entry = tableEntry(env, list, index, "setTableHandle(long, int, long)");
-    TableRecord *table =
-        entry ? tableRecord(env, tableHandle, "setTableHandle(long, int, long)") : nullptr;
+void RfcTableParameter_setTableHandle(JNIEnv *env, jclass, const char *operation, jlong list,
+                                      jint index, jlong tableHandle) {
+    const RfcTableEntry *entry = tableEntry(env, list, index, operation);
+    TableRecord *table = entry ? tableRecord(env, tableHandle, operation) : nullptr;
     if (!table) return;
     table->descriptor.itab = entry->itab;
     if (table->currentRow != table->workRow) table->currentRow = nullptr;
     table->cachedRow = -1;
 }
 
-}  // extern "C"
+}  // namespace rfcbridge

@@ -1,8 +1,10 @@
 // libFuzzer target for the RFC layer's frame decoders: whatever arrives, a decoder either
-// refuses it or gives views that lie inside the payload, and never reads past it.
+// refuses it or gives views that lie inside the payload, and never reads past it. An interface
+// it takes is one this side could send, and writes back to the very bytes it came from.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,7 @@ void tablesInside(const std::vector<Table> &tables, const std::uint8_t *data, st
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size < 1) return 0;
-    const std::uint8_t which = data[0] % 5;
+    const std::uint8_t which = data[0] % 7;
     ++data;
     --size;
     std::string error;
@@ -75,9 +77,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         break;
     }
-    default: {
+    case 4: {
         std::string_view text;
         if (decodeText(data, size, 0, kMaxMessage, text, error)) inside(text, data, size);
+        break;
+    }
+    case 5: {
+        InterfaceStatus status;
+        FunctionInterface interface;
+        std::string message;
+        if (decodeInterfaceReply(data, size, status, interface, message, error) &&
+            status == InterfaceStatus::Found) {
+            std::string reason;
+            if (!validInterface(interface, reason)) std::abort();
+            Buffer again;
+            Writer out(again);
+            out.begin(FrameType::InterfaceReply);
+            out.u8(0);
+            writeInterface(out, interface);
+            if (again.size() - kHeaderSize != size ||
+                std::memcmp(again.data() + kHeaderSize, data, size) != 0) {
+                std::abort();
+            }
+        }
+        break;
+    }
+    default: {
+        std::string_view name;
+        if (decodeName(data, size, name, error)) inside(name, data, size);
         break;
     }
     }

@@ -3,6 +3,9 @@
 // its own, so parallel test runs never collide.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -39,6 +42,19 @@ inline std::string waitForPort(const std::string &portFile) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return "";
+}
+
+// A raw TCP connection to a server on the loopback address, for tests that play a partner
+// byte by byte; -1 when it cannot connect.
+inline int connectSocket(const std::string &port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port)));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) return fd;
+    ::close(fd);
+    return -1;
 }
 
 // Accepts `connections` connections one after the other on each of `threads` threads sharing

@@ -589,12 +589,8 @@ TEST_F(Partner, GarbageFromAClientEndsDispatchWithCode3) {
         ended.set_value(code);
     });
     // A client that introduces itself properly, then sends a call frame with a bad name length.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(server.port())));
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const int fd = partner::connectSocket(server.port());
+    ASSERT_GE(fd, 0);
     const auto hello = frame(1, 1, {0}, 1);
     ::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
     std::uint8_t buffer[512];

@@ -109,6 +109,32 @@ typedef struct RfcAttributes {
     char reserved[118];
 } RfcAttributes;
 
+/* A function's interface: what its callers send and receive, by name. */
+enum {
+    RFC_IMPORTING = 0, /* sent by the caller */
+    RFC_EXPORTING = 1, /* sent back to the caller */
+    RFC_CHANGING = 2,  /* both */
+    RFC_TABLES = 3     /* a table (type RFCTYPE_ITAB, length its row length) */
+};
+typedef struct RfcInterfaceParameter {
+    const char *name; /* 1 to 64 characters */
+    unsigned direction;
+    unsigned type;     /* RFCTYPE_...: a scalar, RFCTYPE_STRUCTURE or, for tables, RFCTYPE_ITAB */
+    unsigned length;   /* bytes of the value, the structure or the table's row */
+    unsigned decimals; /* of a packed number */
+    unsigned optional; /* 1: the caller may leave it out */
+    /* A structure's fields, or a table row's (none for an unstructured row): flat scalars,
+       each inside `length` */
+    const RfcFieldDescriptor *fields;
+    unsigned fieldCount;
+} RfcInterfaceParameter;
+typedef struct RfcFunctionInterface {
+    const RfcInterfaceParameter *parameters;
+    unsigned parameterCount;
+    const char *const *exceptions; /* the ABAP exception keys it may raise */
+    unsigned exceptionCount;
+} RfcFunctionInterface;
+
 typedef int (*RfcServerFunction)(RfcHandle handle);
 /* check: 0 runs the transaction, above 0 it ran before (answered OK without running), below 0
    it cannot be told (the call fails, the client may send it again). commit: 0 when recorded;
@@ -167,6 +193,12 @@ RFC32_API int RfcCreateTransID(RfcHandle h, char tid[25]);
 RFC32_API int RfcConfirmTransID(RfcHandle h, const char *tid);
 RFC32_API int RfcListen(RfcHandle h);
 RFC32_API int RfcSetCodePage(RfcHandle h, const char *codePage);
+/* Asks the server for the interface of `function` and hands it out in *interface, to be freed
+   with RfcFreeInterface. Fails (code 1) with RFC_NOT_SUPPORTED, without sending anything, when
+   the server does not offer interfaces; with FUNCTION_NOT_FOUND when it does not serve the
+   function; with RFC_NO_INTERFACE when it serves it without a declared interface. */
+RFC32_API int RfcGetInterface(RfcHandle h, const char *function, RfcFunctionInterface **interface);
+RFC32_API void RfcFreeInterface(RfcFunctionInterface *interface);
 RFC32_API void RfcSetTrace(RfcHandle h, int level);
 
 /* Transaction bracket: area is a 132-byte block the caller reserves and the library owns. */
@@ -221,6 +253,16 @@ RFC32_API RfcHandle RfcAccept(char **argv);
 #define RFC_GLOBAL_SERVER_NAME "%%USER_GLOBAL_SERVER"
 RFC32_API int RfcInstallFunction(const char *name, RfcServerFunction function,
                                  const char *documentation);
+/* Declares the interface of a function this process serves (installed before or after), so
+   that clients can ask for it; the texts are copied. From then on every call of the function is
+   checked against it before the function runs, and refused (RFC_INVALID_CALL, the message
+   naming the function, the parameter and the reason) when it sends a parameter or table the
+   interface does not have, a value of another type or longer than declared, a NUM with other
+   than digits, an impossible DATE or TIME, a packed number with a bad digit or sign, a table
+   with other rows, or leaves out a required importing parameter. An exception the interface
+   does not declare cannot be raised (see RfcRaiseText). NULL removes the interface.
+   Fails with RFC_INVALID_INTERFACE, naming the reason, for one that cannot be sent. */
+RFC32_API int RfcInstallInterface(const char *function, const RfcFunctionInterface *interface);
 RFC32_API int RfcInstallTransactionControl(RfcTransactionCallback check,
                                            RfcTransactionCallback commit,
                                            RfcTransactionCallback rollback,
@@ -237,6 +279,12 @@ RFC32_API int RfcGetData(RfcHandle h, RfcParameterEntry *importing, RfcTableEntr
 RFC32_API int RfcSendData(RfcHandle h, RfcParameterEntry *exporting, RfcTableEntry *tables);
 RFC32_API int RfcRaise(RfcHandle h, const char *exception);
 RFC32_API int RfcRaiseTables(RfcHandle h, const char *exception, RfcTableEntry *tables);
+/* As RfcRaiseTables, the caller receiving `message` (cut to 512 bytes; NULL: "function module
+   F raised exception E"). SYSTEM_FAILURE may always be raised; another exception that the
+   function's interface does not declare fails (code 1, RFC_UNDECLARED_EXCEPTION) and reaches
+   the caller as SYSTEM_FAILURE, its message saying which exception the module raised. */
+RFC32_API int RfcRaiseText(RfcHandle h, const char *exception, const char *message,
+                           RfcTableEntry *tables);
 RFC32_API int RfcGetAttributes(RfcHandle h, void *attributes /* 554 bytes */);
 /* The logon secret a client told in PASSWD, once: copied zero-terminated into secret (size
    bytes), and the connection's own copy wiped. Returns its length, 0 when the client told

@@ -30,6 +30,7 @@ namespace rfc32 {
     X(RfcListen)                   \
     X(RfcSetCodePage)              \
     X(RfcSetTrace)                 \
+    X(RfcGetInterface)             \
     X(RfcTxStart)                  \
     X(RfcTxCommit)                 \
     X(RfcTxPrepareToCommit)        \

@@ -17,6 +17,7 @@
 #include "call_counts.h"
 #include "connection.h"
 #include "endpoint.h"
+#include "interfaces.h"
 #include "rfc32.h"
 
 using namespace rfc32;
@@ -166,6 +167,24 @@ int sendCall(Connection &c, const char *function, RfcParameterEntry *exporting,
     return code;
 }
 
+// Receives the answer to a request into `payload`: 0 when it is of the expected type; else the
+// connection is lost (no answer within TIMEOUT, the partner aborted, or another frame came).
+int receiveAnswer(Connection &c, wire::FrameType expected, const char *unexpected) {
+    wire::Header header;
+    const int code = receiveFrame(c, header, c.replyWait > 0 ? c.replyWait : -1);
+    if (code == kNothingYet) {
+        return lose(c, kBroken, "RFC_TIMEOUT", "no reply came within the connection's TIMEOUT");
+    }
+    if (code != kOk) return code;
+    if (header.type == wire::FrameType::Abort) {
+        std::string_view reason;
+        std::string error;
+        wire::decodeText(c.payload.data(), c.payload.size(), 0, wire::kMaxMessage, reason, error);
+        return lose(c, kClosed, "RFC_ABORTED", reason.empty() ? "the partner aborted" : reason);
+    }
+    return header.type == expected ? kOk : protocolError(c, unexpected);
+}
+
 // Takes the reply of the outstanding call into the importing entries and tables.
 int takeReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables,
               char **exception) {
@@ -173,22 +192,9 @@ int takeReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables
     if (!c.callOutstanding) {
         return fail(kFailure, kGroupUsage, "RFC_NO_CALL", "no call is waiting for its reply");
     }
-    wire::Header header;
-    const int code = receiveFrame(c, header, c.replyWait > 0 ? c.replyWait : -1);
-    if (code == kNothingYet) {
-        return lose(c, kBroken, "RFC_TIMEOUT", "no reply came within the connection's TIMEOUT");
-    }
+    const int code = receiveAnswer(c, wire::FrameType::Reply, "a reply was expected");
     if (code != kOk) return code;
     c.callOutstanding = false;
-    if (header.type == wire::FrameType::Abort) {
-        std::string_view reason;
-        std::string error;
-        wire::decodeText(c.payload.data(), c.payload.size(), 0, wire::kMaxMessage, reason, error);
-        return lose(c, kClosed, "RFC_ABORTED", reason.empty() ? "the partner aborted" : reason);
-    }
-    if (header.type != wire::FrameType::Reply) {
-        return protocolError(c, "a reply was expected");
-    }
     wire::Reply reply;
     std::string error;
     if (!wire::decodeReply(c.payload.data(), c.payload.size(), reply, error)) {
@@ -317,6 +323,52 @@ RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info) {
     return registerConnection(std::move(connection));
 }
 
+int RfcGetInterface(RfcHandle h, const char *function, RfcFunctionInterface **interface) {
+    countCall(Counted::RfcGetInterface);
+    if (interface) *interface = nullptr;
+    const ConnectionPtr c = clientConnection(h);
+    if (!c) return kFailure;
+    const std::string_view name = function ? entryName(function, 0) : std::string_view();
+    if (name.empty() || name.size() > 30 || !interface) {
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_NAME",
+                    "a function name has 1 to 30 characters, and the interface a place");
+    }
+    if (c->callOutstanding) {
+        return fail(kFailure, kGroupUsage, "RFC_CALL_OUTSTANDING",
+                    "the reply of the previous call has not been received");
+    }
+    if (!peerSpeaks(*c, kFeatureInterfaces)) {
+        return fail(kFailure, kGroupUsage, "RFC_NOT_SUPPORTED",
+                    "the server at " + c->attributes.partnerAddress +
+                        " does not support interface lookups; call " + std::string(name) +
+                        " with parameters declared by hand");
+    }
+    wire::Writer out(c->output);
+    out.begin(wire::FrameType::InterfaceRequest);
+    out.name(name);
+    out.finish(c->maxPayload);
+    int code = sendFrame(*c);
+    if (code == kOk) {
+        code =
+            receiveAnswer(*c, wire::FrameType::InterfaceReply, "an interface reply was expected");
+    }
+    if (code != kOk) return code;
+    wire::InterfaceStatus status;
+    wire::FunctionInterface found;
+    std::string message, error;
+    if (!wire::decodeInterfaceReply(c->payload.data(), c->payload.size(), status, found, message,
+                                    error)) {
+        return protocolError(*c, error);
+    }
+    switch (status) {
+    case wire::InterfaceStatus::Found: *interface = copyOut(std::move(found)); return kOk;
+    case wire::InterfaceStatus::UnknownFunction:
+        return fail(kFailure, kGroupPartner, "FUNCTION_NOT_FOUND", message);
+    case wire::InterfaceStatus::NotSupported: break;
+    }
+    return fail(kFailure, kGroupPartner, "RFC_NO_INTERFACE", message);
+}
+
 void RfcClose(RfcHandle h) {
     countCall(Counted::RfcClose);
     const ConnectionPtr c = findConnection(h);
@@ -335,13 +387,8 @@ void RfcAbort(RfcHandle h, const char *text) {
     countCall(Counted::RfcAbort);
     const ConnectionPtr c = findConnection(h);
     if (!c) return;
-    wire::Writer out(c->output);
-    out.begin(wire::FrameType::Abort);
-    out.text(text ? std::string_view(text, ::strnlen(text, wire::kMaxMessage))
-                  : std::string_view());
-    out.finish(c->maxPayload);
-    // Best effort, never waiting: a partner that does not read cannot hold up the close.
-    ::send(c->fd, c->output.data(), c->output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    sendAbort(
+        *c, text ? std::string_view(text, ::strnlen(text, wire::kMaxMessage)) : std::string_view());
     unregisterConnection(h);
 }
 

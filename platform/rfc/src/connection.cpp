@@ -34,6 +34,15 @@ std::string text(std::string_view view) { return std::string(view); }
 
 using Clock = std::chrono::steady_clock;
 
+// The feature words this side tells in its hellos; tests tell fewer to play an older peer.
+std::mutex &featuresMutex = *new std::mutex;
+std::string &features = *new std::string(kFeatureInterfaces);
+
+std::string ownFeatures() {
+    std::lock_guard lock(featuresMutex);
+    return features;
+}
+
 // A point in time to wait until, or none: wait without end.
 struct Deadline {
     std::optional<Clock::time_point> at;
@@ -134,6 +143,21 @@ void shrink(wire::Buffer &buffer, std::size_t keep) {
 
 }  // namespace
 
+// Decodes the header of the buffered frame; a refused one loses the connection. A frame of a
+// type this side does not know (one a newer partner sends) is answered with an Abort that
+// says so, so that the partner fails with a clear reason instead of a bare close.
+bool takeHeader(Connection &c, std::uint32_t maxPayload, wire::Header &header) {
+    const std::uint8_t *bytes = c.input.data() + c.inputStart;
+    std::string error;
+    if (wire::decodeHeader(bytes, maxPayload, header, error)) return true;
+    if (bytes[0] == wire::kVersion && !wire::knownFrameType(bytes[1])) {
+        sendAbort(c,
+                  "frame type " + std::to_string(bytes[1]) + " is not supported by this partner");
+    }
+    protocolError(c, error);
+    return false;
+}
+
 int fail(int code, int group, std::string_view key, std::string_view message) {
     rfc32SetLastError(group, text(key).c_str(), text(message).c_str());
     return code;
@@ -196,6 +220,14 @@ int lose(Connection &c, int code, std::string_view key, std::string_view message
     unregisterConnection(c.handle);
     c.callOutstanding = false;
     return fail(code, kGroupCommunication, key, message);
+}
+
+void sendAbort(Connection &c, std::string_view reason) {
+    wire::Writer out(c.output);
+    out.begin(wire::FrameType::Abort);
+    out.text(reason.substr(0, wire::kMaxMessage));
+    out.finish(c.maxPayload);
+    ::send(c.fd, c.output.data(), c.output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 int protocolError(Connection &c, std::string_view reason) {
@@ -261,10 +293,7 @@ int receiveFrame(Connection &c, wire::Header &header, int seconds) {
         const int code = fill(c, deadline, true);
         if (code != kOk) return code;
     }
-    std::string error;
-    if (!wire::decodeHeader(c.input.data() + c.inputStart, c.maxPayload, header, error)) {
-        return protocolError(c, error);
-    }
+    if (!takeHeader(c, c.maxPayload, header)) return kBroken;
     c.inputStart += wire::kHeaderSize;
     c.payload.resize(header.length);
     // What is buffered already is copied; the rest is received straight into the payload.
@@ -291,10 +320,7 @@ int receiveArrivedFrame(Connection &c, wire::Header &header, std::uint32_t maxPa
         if (code != kOk) return code;
     }
     if (buffered(c) < wire::kHeaderSize) return kNothingYet;
-    std::string error;
-    if (!wire::decodeHeader(c.input.data() + c.inputStart, maxPayload, header, error)) {
-        return protocolError(c, error);
-    }
+    if (!takeHeader(c, maxPayload, header)) return kBroken;
     if (buffered(c) < wire::kHeaderSize + header.length) return kNothingYet;
     return receiveFrame(c, header, 0);
 }
@@ -303,21 +329,20 @@ void writeHello(Connection &c, wire::FrameType type) {
     wire::Writer out(c.output);
     out.begin(type);
     const Attributes &a = c.attributes;
-    const std::string *texts[] = {&a.destination, &a.user,    &a.client, &a.language,
-                                  &a.codePage,    &a.program, &a.host,   &a.secret};
     // Only a client tells a secret.
-    const std::size_t count = c.server ? std::size(texts) - 1 : std::size(texts);
-    out.u8(static_cast<std::uint8_t>(count));
-    for (std::size_t i = 0; i < count; ++i) {
-        out.text(std::string_view(*texts[i]).substr(0, wire::kMaxName));
-    }
+    const std::string_view secret = c.server ? std::string_view() : std::string_view(a.secret);
+    const std::string features = ownFeatures();
+    const std::string_view texts[] = {a.destination, a.user, a.client, a.language, a.codePage,
+                                      a.program,     a.host, secret,   features};
+    out.u8(static_cast<std::uint8_t>(std::size(texts)));
+    for (std::string_view text : texts) out.text(text.substr(0, wire::kMaxName));
     out.finish(c.maxPayload);
 }
 
 bool readHello(Connection &c, std::string &error) {
     std::vector<std::string_view> texts;
     if (!wire::decodeHello(c.payload.data(), c.payload.size(), texts, error)) return false;
-    texts.resize(8);
+    texts.resize(9);
     Attributes &a = c.attributes;
     if (c.server) {
         // The client tells who calls; the server keeps its own program and code page.
@@ -330,6 +355,7 @@ bool readHello(Connection &c, std::string &error) {
     a.partnerCodePage = text(texts[4]);
     a.partnerProgram = text(texts[5]);
     a.partnerHost = text(texts[6]);
+    a.partnerFeatures = text(texts[8]);
     if (c.server) {
         // Last, since the texts are views into the frame, which may also lie in the consumed
         // part of the input buffer.
@@ -337,6 +363,16 @@ bool readHello(Connection &c, std::string &error) {
         explicit_bzero(c.input.data(), c.inputStart);
     }
     return true;
+}
+
+bool peerSpeaks(const Connection &c, std::string_view feature) {
+    std::string_view words = c.attributes.partnerFeatures;
+    while (!words.empty()) {
+        const std::size_t blank = std::min(words.find(' '), words.size());
+        if (words.substr(0, blank) == feature) return true;
+        words.remove_prefix(std::min(blank + 1, words.size()));
+    }
+    return false;
 }
 
 std::string_view entryName(const char *name, unsigned nameLength) {
@@ -391,3 +427,8 @@ void readParameters(const std::vector<wire::Parameter> &received, RfcParameterEn
 }
 
 }  // namespace rfc32
+
+extern "C" void rfc32SetFeatures(const char *words) {
+    std::lock_guard lock(rfc32::featuresMutex);
+    rfc32::features = words ? std::string(words).substr(0, rfc32::wire::kMaxName) : "";
+}

@@ -42,7 +42,12 @@ struct Attributes {
     std::string partnerAddress;
     // The logon secret: a client's PASSWD until its Hello is sent, a server's until taken.
     std::string secret;
+    // The feature words the partner told it speaks, separated by blanks.
+    std::string partnerFeatures;
 };
+
+// The feature word of interface lookups (InterfaceRequest and InterfaceReply frames).
+constexpr std::string_view kFeatureInterfaces = "interfaces";
 
 // Overwrites a text that held a secret, so that no copy outlives its use.
 void wipe(std::string &text);
@@ -119,7 +124,11 @@ int receiveFrame(Connection &connection, wire::Header &header, int seconds);
 int receiveArrivedFrame(Connection &connection, wire::Header &header, std::uint32_t maxPayload);
 // Whether a frame has begun to arrive within `seconds`: 0, 7, or 3 or 6 when the partner went.
 int waitReadable(Connection &connection, int seconds);
-// A refused frame: the connection is closed and the reason recorded; code 3.
+// Tells the partner the connection ends, and why (best effort, never waiting: a partner that
+// does not read cannot hold this side up).
+void sendAbort(Connection &connection, std::string_view reason);
+// A refused frame: the partner is told why in an Abort (best effort, never waiting), the
+// connection is closed and the reason recorded; code 3.
 int protocolError(Connection &connection, std::string_view reason);
 
 // Gives back buffers that one large frame grew, keeping a modest one for the next call.
@@ -128,6 +137,9 @@ void releaseLargeBuffers(Connection &connection);
 // Writes a frame as a trace line (to the trace sink) when the connection's trace level is set.
 void traceFrame(const Connection &connection, const char *direction, wire::FrameType type,
                 std::size_t length);
+
+// Whether the partner told in its hello that it speaks `feature`.
+bool peerSpeaks(const Connection &connection, std::string_view feature);
 
 // Builds the Hello or HelloReply frame telling the partner about this side.
 void writeHello(Connection &connection, wire::FrameType type);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "interfaces.h"
 #include "server.h"
 
 using namespace rfc32;
@@ -156,9 +157,13 @@ int serveCall(Connection &c) {
     emptyBody(c);
     if (tid.empty() || !answerWithoutRunning(c, tid)) {
         const RfcServerFunction serve = functionFor(function);
+        const auto interface = declaredInterface(function);
+        std::string refusal = interface ? checkCall(*interface, c.call) : std::string();
         if (!serve) {
             replyFailure(c, "FUNCTION_NOT_FOUND",
                          "function module " + function + " is not installed");
+        } else if (!refusal.empty()) {
+            replyFailure(c, "RFC_INVALID_CALL", refusal);
         } else {
             c.dispatching = true;
             const int result = serve(c.handle);
@@ -187,6 +192,35 @@ bool forgetTransaction(const std::string &tid, int waitSeconds) {
     if (found != server.transactions.end() && found->second) return false;
     if (found != server.transactions.end()) server.transactions.erase(found);
     return true;
+}
+
+int serveInterfaceRequest(Connection &c) {
+    std::string_view name;
+    std::string error;
+    if (!wire::decodeName(c.payload.data(), c.payload.size(), name, error)) {
+        return protocolError(c, error);
+    }
+    const std::string function(name);
+    const auto interface = declaredInterface(function);
+    wire::Writer out(c.output);
+    out.begin(wire::FrameType::InterfaceReply);
+    if (interface) {
+        out.u8(static_cast<std::uint8_t>(wire::InterfaceStatus::Found));
+        wire::writeInterface(out, *interface);
+    } else if (!functionFor(function)) {
+        out.u8(static_cast<std::uint8_t>(wire::InterfaceStatus::UnknownFunction));
+        out.text("function module " + function + " is not installed");
+    } else {
+        out.u8(static_cast<std::uint8_t>(wire::InterfaceStatus::NotSupported));
+        out.text("function module " + function + " is served without a declared interface");
+    }
+    if (!out.finish(c.maxPayload)) {
+        out.begin(wire::FrameType::InterfaceReply);
+        out.u8(static_cast<std::uint8_t>(wire::InterfaceStatus::NotSupported));
+        out.text("the interface of " + function + " is longer than the server's maximum frame");
+        out.finish(UINT32_MAX);
+    }
+    return sendFrame(c);
 }
 
 int serveConfirm(Connection &c) {
@@ -272,6 +306,7 @@ int RfcDispatch(RfcHandle h) {
     switch (header.type) {
     case wire::FrameType::Call: return served(serveCall(*c));
     case wire::FrameType::Confirm: return served(serveConfirm(*c));
+    case wire::FrameType::InterfaceRequest: return served(serveInterfaceRequest(*c));
     case wire::FrameType::Close:
         return lose(*c, kClosed, "RFC_CLOSED", "the partner closed the connection");
     case wire::FrameType::Abort: {

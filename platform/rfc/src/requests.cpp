@@ -4,10 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "interfaces.h"
 #include "server.h"
 
 namespace rfc32 {
 namespace {
+
+// The exception every function may raise: the module failed in a way it did not declare.
+constexpr std::string_view kSystemFailure = "SYSTEM_FAILURE";
 
 // The server connection of a request being dispatched, else null with the error.
 ConnectionPtr requestConnection(RfcHandle h) {
@@ -123,7 +127,7 @@ int RfcSendData(RfcHandle h, RfcParameterEntry *exporting, RfcTableEntry *tables
     return kOk;
 }
 
-int RfcRaiseTables(RfcHandle h, const char *exception, RfcTableEntry *tables) {
+int RfcRaiseText(RfcHandle h, const char *exception, const char *text, RfcTableEntry *tables) {
     const ConnectionPtr c = requestConnection(h);
     if (!c) return kFailure;
     const std::size_t length = exception ? ::strnlen(exception, wire::kMaxKey + 1) : 0;
@@ -131,9 +135,21 @@ int RfcRaiseTables(RfcHandle h, const char *exception, RfcTableEntry *tables) {
         return fail(kFailure, kGroupUsage, "RFC_INVALID_NAME",
                     "an exception name has 1 to 32 characters");
     }
-    const std::string key(exception, length);
-    const std::string message =
-        "function module " + std::string(c->call.function) + " raised exception " + key;
+    std::string key(exception, length);
+    std::string message =
+        text ? std::string(text, ::strnlen(text, wire::kMaxMessage))
+             : "function module " + std::string(c->call.function) + " raised exception " + key;
+    std::string refusal;
+    if (const auto interface = declaredInterface(c->call.function);
+        interface && key != kSystemFailure) {
+        refusal = checkException(*interface, c->call.function, key);
+    }
+    if (!refusal.empty()) {
+        // The caller learns of the module's mistake as a system failure, tables left out.
+        key = kSystemFailure;
+        message = refusal.substr(0, wire::kMaxMessage);
+        tables = nullptr;
+    }
     if (!replyFits(*c, 4 + tablesSize(tables), key.size() + message.size())) return kFailure;
     resetReply(*c);
     wire::Writer out(c->output);
@@ -146,7 +162,12 @@ int RfcRaiseTables(RfcHandle h, const char *exception, RfcTableEntry *tables) {
     c->replyStatus = wire::ReplyStatus::Exception;
     c->replyKey = key;
     c->replyMessage = message;
+    if (!refusal.empty()) return fail(kFailure, kGroupUsage, "RFC_UNDECLARED_EXCEPTION", refusal);
     return kOk;
+}
+
+int RfcRaiseTables(RfcHandle h, const char *exception, RfcTableEntry *tables) {
+    return RfcRaiseText(h, exception, nullptr, tables);
 }
 
 int RfcRaise(RfcHandle h, const char *exception) { return RfcRaiseTables(h, exception, nullptr); }

@@ -1,6 +1,7 @@
 #include "wire.h"
 
 #include <cstring>
+#include <set>
 
 namespace rfc32::wire {
 namespace {
@@ -126,6 +127,69 @@ bool readTables(Reader &in, std::vector<Table> &tables) {
     return in.ok();
 }
 
+constexpr std::size_t kMinFieldSize = 2 + 4 + 4 + 4 + 1;
+constexpr std::size_t kMinInterfaceParameterSize = 1 + 2 + 4 + 4 + 1 + 1 + 4;
+
+// The RFC type numbers an interface may use, with the length a value of the type always has
+// (0: any length within `maxLength`).
+constexpr std::uint32_t kItab = 5, kStructure = 17;
+struct TypeLength {
+    std::uint32_t type, fixed, maxLength;
+};
+constexpr TypeLength kTypeLengths[] = {
+    {0, 0, UINT32_MAX},  // CHAR
+    {1, 8, 8},           // DATE
+    {2, 0, 16},          // BCD
+    {3, 6, 6},           // TIME
+    {4, 0, UINT32_MAX},  // BYTE
+    {6, 0, UINT32_MAX},  // NUM
+    {7, 8, 8},           // FLOAT
+    {8, 4, 4},           // INT
+    {9, 2, 2},           // INT2
+    {10, 1, 1},          // INT1
+};
+
+// Why a scalar of this type and length cannot be declared; null when it can.
+const char *scalarProblem(std::uint32_t type, std::uint32_t length) {
+    for (const TypeLength &t : kTypeLengths) {
+        if (t.type != type) continue;
+        if (t.fixed != 0 ? length != t.fixed : length == 0 || length > t.maxLength) {
+            return "has a length its type cannot have";
+        }
+        return nullptr;
+    }
+    return "has a type an interface cannot declare";
+}
+
+// Why the parameter cannot be declared; empty when it can.
+std::string parameterProblem(const InterfaceParameter &p) {
+    const bool table = p.direction == Direction::Table;
+    if (p.decimals > kMaxDecimals) return "has more than 31 decimals";
+    if (table != (p.type == kItab)) return "is a table but not of the table type, or the reverse";
+    if (table || p.type == kStructure) {
+        if (p.length == 0) return "has a row or structure length of 0";
+        if (p.type == kStructure && p.fields.empty()) return "is a structure without fields";
+        if (p.fields.size() > kMaxInterfaceFields) return "has too many fields";
+        std::set<std::string_view> names;
+        for (const InterfaceField &f : p.fields) {
+            if (f.name.empty() || f.name.size() > kMaxName)
+                return "has a field name that does not fit";
+            if (!names.insert(f.name).second) return "names field " + f.name + " twice";
+            if (f.decimals > kMaxDecimals) return "has a field with more than 31 decimals";
+            if (const char *problem = scalarProblem(f.type, f.length)) {
+                return "has field " + f.name + " that " + problem;
+            }
+            if (std::uint64_t{f.offset} + f.length > p.length) {
+                return "has field " + f.name + " outside its length";
+            }
+        }
+        return {};
+    }
+    if (!p.fields.empty()) return "has fields but is no structure or table";
+    if (const char *problem = scalarProblem(p.type, p.length)) return problem;
+    return {};
+}
+
 bool complete(Reader &in) {
     if (in.ok() && in.left() != 0) in.fail("frame has bytes past its end");
     return in.ok();
@@ -143,8 +207,15 @@ const char *frameTypeName(FrameType type) {
     case FrameType::ConfirmReply: return "ConfirmReply";
     case FrameType::Close: return "Close";
     case FrameType::Abort: return "Abort";
+    case FrameType::InterfaceRequest: return "InterfaceRequest";
+    case FrameType::InterfaceReply: return "InterfaceReply";
     }
     return "unknown";
+}
+
+bool knownFrameType(std::uint8_t type) {
+    return type >= static_cast<std::uint8_t>(FrameType::Hello) &&
+           type <= static_cast<std::uint8_t>(FrameType::InterfaceReply);
 }
 
 bool decodeHeader(const std::uint8_t *bytes, std::uint32_t maxPayload, Header &header,
@@ -155,10 +226,7 @@ bool decodeHeader(const std::uint8_t *bytes, std::uint32_t maxPayload, Header &h
     const std::uint16_t reserved = in.u16();
     header.length = in.u32();
     if (version != kVersion) return in.fail("frame of an unknown protocol version");
-    if (type < static_cast<std::uint8_t>(FrameType::Hello) ||
-        type > static_cast<std::uint8_t>(FrameType::Abort)) {
-        return in.fail("frame of an unknown type");
-    }
+    if (!knownFrameType(type)) return in.fail("frame of an unknown type");
     if (reserved != 0) return in.fail("frame header has reserved bits set");
     if (header.length > maxPayload) return in.fail("frame longer than the configured maximum");
     header.type = static_cast<FrameType>(type);
@@ -198,6 +266,125 @@ bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, st
     reply.key = in.text(0, kMaxKey, "reply key does not fit");
     reply.message = in.text(0, kMaxMessage, "reply message does not fit");
     return complete(in);
+}
+
+bool decodeName(const std::uint8_t *payload, std::size_t size, std::string_view &name,
+                std::string &error) {
+    Reader in(payload, size, error);
+    name = in.name("function name does not fit");
+    return complete(in);
+}
+
+bool validInterface(const FunctionInterface &interface, std::string &reason) {
+    if (interface.parameters.size() > kMaxInterfaceParameters) {
+        reason = "the interface has more than 1024 parameters";
+        return false;
+    }
+    if (interface.exceptions.size() > kMaxInterfaceExceptions) {
+        reason = "the interface has more than 256 exceptions";
+        return false;
+    }
+    std::set<std::string_view> names;
+    for (const InterfaceParameter &p : interface.parameters) {
+        if (p.name.empty() || p.name.size() > kMaxName) {
+            reason = "a parameter name is empty or longer than 64 characters";
+            return false;
+        }
+        std::string problem = names.insert(p.name).second ? parameterProblem(p) : "is named twice";
+        if (!problem.empty()) {
+            reason = "parameter " + p.name + " " + problem;
+            return false;
+        }
+    }
+    names.clear();
+    for (const std::string &key : interface.exceptions) {
+        if (key.empty() || key.size() > kMaxKey) {
+            reason = "an exception name is empty or longer than 32 characters";
+            return false;
+        }
+        if (!names.insert(key).second) {
+            reason = "exception " + key + " is named twice";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool decodeInterfaceReply(const std::uint8_t *payload, std::size_t size, InterfaceStatus &status,
+                          FunctionInterface &found, std::string &message, std::string &error) {
+    Reader in(payload, size, error);
+    const std::uint8_t code = in.u8();
+    if (in.ok() && code > static_cast<std::uint8_t>(InterfaceStatus::NotSupported)) {
+        return in.fail("interface reply of an unknown status");
+    }
+    status = static_cast<InterfaceStatus>(code);
+    found = {};
+    message.clear();
+    if (status != InterfaceStatus::Found) {
+        message = in.text(0, kMaxMessage, "interface reply message does not fit");
+        return complete(in);
+    }
+    const std::uint32_t parameters =
+        in.count(kMinInterfaceParameterSize, "interface parameter count does not fit");
+    if (parameters > kMaxInterfaceParameters) return in.fail("interface has too many parameters");
+    found.parameters.resize(parameters);
+    for (InterfaceParameter &p : found.parameters) {
+        const std::uint8_t direction = in.u8();
+        if (in.ok() && direction > static_cast<std::uint8_t>(Direction::Table)) {
+            return in.fail("interface parameter of an unknown direction");
+        }
+        p.direction = static_cast<Direction>(direction);
+        p.name = in.name("interface parameter name does not fit");
+        p.type = in.u32();
+        p.length = in.u32();
+        p.decimals = in.u8();
+        const std::uint8_t optional = in.u8();
+        if (in.ok() && optional > 1)
+            return in.fail("interface parameter optional flag is not 0 or 1");
+        p.optional = optional == 1;
+        const std::uint32_t fields = in.count(kMinFieldSize, "interface field count does not fit");
+        if (fields > kMaxInterfaceFields) return in.fail("interface parameter has too many fields");
+        p.fields.resize(fields);
+        for (InterfaceField &f : p.fields) {
+            f.name = in.name("interface field name does not fit");
+            f.type = in.u32();
+            f.offset = in.u32();
+            f.length = in.u32();
+            f.decimals = in.u8();
+        }
+        if (!in.ok()) return false;
+    }
+    const std::uint32_t exceptions = in.count(2, "interface exception count does not fit");
+    if (exceptions > kMaxInterfaceExceptions) return in.fail("interface has too many exceptions");
+    found.exceptions.resize(exceptions);
+    for (std::string &key : found.exceptions)
+        key = in.name("interface exception name does not fit");
+    if (!complete(in)) return false;
+    std::string reason;
+    if (!validInterface(found, reason)) return in.fail(("interface refused: " + reason).c_str());
+    return true;
+}
+
+void writeInterface(Writer &out, const FunctionInterface &interface) {
+    out.u32(static_cast<std::uint32_t>(interface.parameters.size()));
+    for (const InterfaceParameter &p : interface.parameters) {
+        out.u8(static_cast<std::uint8_t>(p.direction));
+        out.name(p.name);
+        out.u32(p.type);
+        out.u32(p.length);
+        out.u8(static_cast<std::uint8_t>(p.decimals));
+        out.u8(p.optional ? 1 : 0);
+        out.u32(static_cast<std::uint32_t>(p.fields.size()));
+        for (const InterfaceField &f : p.fields) {
+            out.name(f.name);
+            out.u32(f.type);
+            out.u32(f.offset);
+            out.u32(f.length);
+            out.u8(static_cast<std::uint8_t>(f.decimals));
+        }
+    }
+    out.u32(static_cast<std::uint32_t>(interface.exceptions.size()));
+    for (const std::string &key : interface.exceptions) out.name(key);
 }
 
 bool decodeText(const std::uint8_t *payload, std::size_t size, std::size_t minLength,

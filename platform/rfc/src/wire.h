@@ -8,10 +8,23 @@
 //   parameter = name | u32 type | u32 length | value bytes
 //   table     = name | u32 row length (>0) | u32 row count | row count * row length bytes
 // Payloads by frame type:
-//   Hello, HelloReply: u8 count + count texts (the attributes each side tells the other)
+//   Hello, HelloReply: u8 count + count texts (the attributes each side tells the other:
+//     destination, user, client, language, code page, program, host, logon secret (a client's
+//     only), then the feature words this side speaks, separated by blanks; a reader takes the
+//     texts it knows and ignores any past them)
 //   Call:  name function | text transaction ID (0..24) | u32 n + n parameters | u32 n + n tables
 //   Reply: u32 n + n parameters | u32 n + n tables | u8 status | text key | text message
 //   Confirm: text transaction ID (1..24); ConfirmReply, Close: empty; Abort: text reason
+//   InterfaceRequest: name function (sent only to a peer whose hello names "interfaces")
+//   InterfaceReply: u8 status (0 found, 1 unknown function, 2 not supported), then when found
+//     u32 n + n interface parameters | u32 n + n exception names (name each);
+//     otherwise text message
+//   interface parameter = u8 direction (0 importing, 1 exporting, 2 changing, 3 table) | name
+//     | u32 RFC type | u32 length (a table's: its row length) | u8 decimals | u8 optional (0, 1)
+//     | u32 n + n fields (a structure's or a table row's; none for other types)
+//   field = name | u32 RFC type | u32 offset | u32 length | u8 decimals
+// Frame types from 11 on are reserved for later frames; a peer refuses frames it does not know
+// with an Abort that says so.
 //
 // Nothing read from the wire is trusted: every length and count is checked against what is
 // left of the payload (and the configured maximum) before anything is read or reserved, and a
@@ -57,6 +70,11 @@ constexpr std::size_t kMaxTransactionId = 24;
 constexpr std::size_t kMaxKey = 32;
 constexpr std::size_t kMaxMessage = 512;
 constexpr std::size_t kMaxHelloTexts = 16;
+constexpr std::size_t kMaxInterfaceParameters = 1024;
+constexpr std::size_t kMaxInterfaceFields = 1024;
+constexpr std::size_t kMaxInterfaceExceptions = 256;
+constexpr std::uint32_t kMaxDecimals = 31;  // a packed number of 16 bytes holds 31 digits
+constexpr std::uint32_t kLargestRfcType = 23;
 
 enum class FrameType : std::uint8_t {
     Hello = 1,
@@ -67,11 +85,37 @@ enum class FrameType : std::uint8_t {
     ConfirmReply = 6,
     Close = 7,
     Abort = 8,
+    InterfaceRequest = 9,
+    InterfaceReply = 10,
 };
 const char *frameTypeName(FrameType type);
+bool knownFrameType(std::uint8_t type);
 
 // Status of a Reply: the return code the caller of the call receives.
 enum class ReplyStatus : std::uint8_t { Ok = 0, Failure = 1, Exception = 2 };
+
+// Status of an InterfaceReply.
+enum class InterfaceStatus : std::uint8_t { Found = 0, UnknownFunction = 1, NotSupported = 2 };
+
+// Which way a parameter of a function interface goes, seen from the function.
+enum class Direction : std::uint8_t { Importing = 0, Exporting = 1, Changing = 2, Table = 3 };
+
+// A function's interface as the server declares it and the client receives it.
+struct InterfaceField {
+    std::string name;
+    std::uint32_t type = 0, offset = 0, length = 0, decimals = 0;
+};
+struct InterfaceParameter {
+    Direction direction = Direction::Importing;
+    std::string name;
+    std::uint32_t type = 0, length = 0, decimals = 0;
+    bool optional = false;
+    std::vector<InterfaceField> fields;
+};
+struct FunctionInterface {
+    std::vector<InterfaceParameter> parameters;
+    std::vector<std::string> exceptions;
+};
 
 struct Header {
     FrameType type;
@@ -112,6 +156,19 @@ bool decodeHello(const std::uint8_t *payload, std::size_t size,
                  std::vector<std::string_view> &texts, std::string &error);
 bool decodeCall(const std::uint8_t *payload, std::size_t size, Call &call, std::string &error);
 bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, std::string &error);
+// An InterfaceRequest's function name.
+bool decodeName(const std::uint8_t *payload, std::size_t size, std::string_view &name,
+                std::string &error);
+// An InterfaceReply: the interface when found, else the message. Beyond the bounds of every
+// frame, an interface names each parameter, field and exception once, and each field lies
+// inside its parameter.
+bool decodeInterfaceReply(const std::uint8_t *payload, std::size_t size, InterfaceStatus &status,
+                          FunctionInterface &found, std::string &message, std::string &error);
+// Whether an interface can be sent as it is; the reason when not. Installing one checks this,
+// so that every interface a server sends decodes.
+bool validInterface(const FunctionInterface &interface, std::string &reason);
+// Writes a found interface's part of an InterfaceReply (after the status).
+void writeInterface(class Writer &out, const FunctionInterface &interface);
 // Confirm carries a transaction ID, Abort a reason: one text each.
 bool decodeText(const std::uint8_t *payload, std::size_t size, std::size_t minLength,
                 std::size_t maxLength, std::string_view &text, std::string &error);

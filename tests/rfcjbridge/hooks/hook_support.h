@@ -3,22 +3,16 @@
 
 #include <jni.h>
 
+#include "jni_guards.h"
+
 // The characters of a Java string for the scope; tests pass ASCII. A null string reads as an
 // empty text.
 class Utf {
 public:
-    Utf(JNIEnv *env, jstring text)
-        : env_(env), text_(text), chars_(text ? env->GetStringUTFChars(text, nullptr) : nullptr) {}
-    ~Utf() {
-        if (chars_) env_->ReleaseStringUTFChars(text_, chars_);
-    }
-    Utf(const Utf &) = delete;
-    Utf &operator=(const Utf &) = delete;
+    Utf(JNIEnv *env, jstring text) : chars_(env, text) {}
 
-    const char *get() const { return chars_ ? chars_ : ""; }
+    const char *get() const { return chars_ ? chars_.get() : ""; }
 
 private:
-    JNIEnv *env_;
-    jstring text_;
-    const char *chars_;
+    jnicore::StringUtfChars chars_;
 };

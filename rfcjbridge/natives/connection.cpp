@@ -231,8 +231,7 @@ void Connection_setTransID(JNIEnv *env, jobject receiver, const char *operation,
     const auto length = static_cast<std::size_t>(id.length());
     if (length == 0 || length >= sizeof record->transactionId ||
         std::memchr(id.data(), '\0', length)) {
-        raiseIllegalArgument(env, "{byte[] transactionId: 1 to 24 bytes, no zero byte}",
-                             operation);
+        raiseIllegalArgument(env, "{byte[] transactionId: 1 to 24 bytes, no zero byte}", operation);
         return;
     }
     const auto guard = Monitor::held(env, receiver);

@@ -15,6 +15,7 @@ import com.tarvik.sap.bapi.units.Unit;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.Comparator;
 import java.util.List;
 import java.util.Properties;
 import java.util.concurrent.atomic.AtomicBoolean;
@@ -95,6 +96,11 @@ public final class UnitBench {
             }
         } finally {
             run(args[0], "stop", postgres);
+            try (var files = Files.walk(work)) {
+                for (Path path : files.sorted(Comparator.reverseOrder()).toList()) {
+                    Files.delete(path);
+                }
+            }
         }
     }
 

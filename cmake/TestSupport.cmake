@@ -4,6 +4,13 @@ find_package(benchmark REQUIRED)
 find_jar(JUNIT5_API_JAR NAMES junit-jupiter-api PATHS /usr/share/java REQUIRED)
 find_jar(JUNIT5_PARAMS_JAR NAMES junit-jupiter-params PATHS /usr/share/java REQUIRED)
 find_jar(JUNIT5_CONSOLE_JAR NAMES junit-platform-console-standalone PATHS /usr/share/java REQUIRED)
+# The JDBC drivers of the database stores' tests. Debian's SQLite driver loads its native part
+# from the system's JNI folder, which a library path of the tests' own must name too.
+find_jar(SQLITE_JDBC_JAR NAMES sqlite-jdbc xerial-sqlite-jdbc PATHS /usr/share/java REQUIRED)
+find_jar(POSTGRESQL_JDBC_JAR NAMES postgresql PATHS /usr/share/java REQUIRED)
+find_library(SQLITE_JDBC_NATIVE NAMES sqlitejdbc
+  PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/jni REQUIRED)
+cmake_path(GET SQLITE_JDBC_NATIVE PARENT_PATH SQLITE_JDBC_NATIVE_DIR)
 
 # -Xcheck:jni prints its findings on standard output; any of them fails the test.
 set(JNI_CHECK_FAILURES
@@ -52,4 +59,17 @@ function(junit_test name)
   if(ARG_ENVIRONMENT)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${ARG_ENVIRONMENT})
   endif()
+endfunction()
+
+# postgres_fixture(<fixture>): CTest fixture <fixture>, a PostgreSQL of its own started before
+# the tests that require it and stopped after them, even when they fail. Sets <fixture>_STATE
+# to the folder where the tests find its JDBC url, user and password.
+function(postgres_fixture fixture)
+  set(state ${CMAKE_CURRENT_BINARY_DIR}/${fixture})
+  set(script ${CMAKE_SOURCE_DIR}/tests/support/postgres_fixture.sh)
+  add_test(NAME ${fixture}_start COMMAND ${script} start ${state})
+  add_test(NAME ${fixture}_stop COMMAND ${script} stop ${state})
+  set_tests_properties(${fixture}_start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 120)
+  set_tests_properties(${fixture}_stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 120)
+  set(${fixture}_STATE ${state} PARENT_SCOPE)
 endfunction()

@@ -44,6 +44,8 @@
       "createTransID(long)")                                                                      \
     X(Connection, confirmTransID, void, jobject, (jlong connection), (connection),                \
       "confirmTransID(long)")                                                                     \
+    X(Connection, setTransID, void, jobject, (jlong connection, jbyteArray transactionId),        \
+      (connection, transactionId), "setTransID(long, byte[])")                                    \
     X(Connection, listen, jint, jobject, (jlong connection), (connection), "listen(long)")        \
     X(Connection, setCodePage, void, jobject, (jlong connection, jbyteArray codePage),            \
       (connection, codePage), "setCodePage(long, int)")                                           \

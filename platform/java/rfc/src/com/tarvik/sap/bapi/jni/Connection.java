@@ -1,5 +1,7 @@
 package com.tarvik.sap.bapi.jni;
 
+import java.nio.charset.StandardCharsets;
+
 /**
  * An RFC client connection.
  *
@@ -101,6 +103,19 @@ public final class Connection implements AutoCloseable {
     /** A new transaction ID for {@link #indirectCall}. */
     public String createTransactionId() throws JRfcJniException {
         return RfcText.text(createTransID(openRecord()));
+    }
+
+    /**
+     * Makes {@code transactionId} (1 to 24 printable characters, one the application kept) the
+     * ID of the next {@link #indirectCall} and {@link #confirmTransactionId}.
+     */
+    public void useTransactionId(String transactionId) throws JRfcJniException {
+        if (transactionId == null || transactionId.isEmpty() || transactionId.length() > 24
+                || !transactionId.chars().allMatch(c -> c > ' ' && c < 127)) {
+            throw new IllegalArgumentException(
+                    "a transaction ID has 1 to 24 printable characters without blanks");
+        }
+        setTransID(openRecord(), transactionId.getBytes(StandardCharsets.US_ASCII));
     }
 
     /** Calls a function module transactionally under the transaction ID made last. */
@@ -223,6 +238,8 @@ public final class Connection implements AutoCloseable {
     native byte[] createTransID(long connection) throws JRfcJniException;
 
     native void confirmTransID(long connection) throws JRfcJniException;
+
+    native void setTransID(long connection, byte[] transactionId) throws JRfcJniException;
 
     native int listen(long connection) throws JRfcJniException;
 

@@ -5,7 +5,10 @@ import com.tarvik.sap.bapi.jni.JniSettings;
 import com.tarvik.sap.bapi.jni.RfcParameter;
 import com.tarvik.sap.bapi.jni.RfcTableParameter;
 import com.tarvik.sap.bapi.jni.RfcText;
+import com.tarvik.sap.bapi.jni.RfcType;
 import com.tarvik.sap.bapi.jni.Table;
+import com.tarvik.sap.bapi.units.Unit;
+import com.tarvik.sap.bapi.units.UnitCall;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -13,10 +16,12 @@ import java.nio.file.Path;
 import java.time.Duration;
 import java.util.ArrayDeque;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.Deque;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.Set;
 import java.util.function.Consumer;
 
 /**
@@ -38,7 +43,9 @@ import java.util.function.Consumer;
  * call that brings a recorded ID again is answered without running the module. By default the
  * IDs are kept in a {@link FileTransactionStore} ({@code rfcserver-transactions.log} in the
  * working directory), so this holds across a crash and restart of the server. Work that must
- * not be done twice should be made durable no earlier than the module's return.
+ * not be done twice should be made durable no earlier than the module's return, or, with a
+ * {@link JdbcTransactionStore}, written through {@link ServerCall#transaction()}: then it
+ * commits together with the ID and is done exactly once.
  *
  * <p>The RFC server is process-wide: one {@code RfcFunctionServer} runs at a time, and
  * starting a second while one runs fails with an {@link IllegalStateException} that says so.
@@ -56,13 +63,28 @@ public final class RfcFunctionServer implements AutoCloseable {
     public static final String FUNCTION_NOT_FOUND = "FUNCTION_NOT_FOUND";
     // The longest failure message a caller receives, within the layer's 512 bytes in Latin 1.
     static final int MAX_FAILURE_TEXT = 500;
+    /** The ABAP exception that answers a unit sent without a transaction ID. */
+    public static final String UNIT_NOT_TRANSACTIONAL = "UNIT_NOT_TRANSACTIONAL";
+    /** The ABAP exception that answers a unit whose compact form is not intact. */
+    public static final String UNIT_GARBLED = "UNIT_GARBLED";
+    /** The ABAP exception that answers a queued unit when the store keeps no database. */
+    public static final String QUEUE_NEEDS_DATABASE = "QUEUE_NEEDS_DATABASE";
+    /** The ABAP exception that answers a queued unit when the database cannot be reached. */
+    public static final String QUEUE_UNAVAILABLE = "QUEUE_UNAVAILABLE";
+    /**
+     * The ABAP exception that answers a queued unit while a unit before it in its queue failed
+     * and waits for an operator ({@link JdbcTransactionStore#stoppedQueues()}).
+     */
+    public static final String QUEUE_STOPPED = "QUEUE_STOPPED";
     /** How many of the latest failures {@link #failures()} keeps. */
     public static final int RETAINED_FAILURES = 100;
 
     // Seconds a wait for a connection or a request lasts before shut-down is looked at again.
     private static final int WAIT_SECONDS = 1;
     private static final int STARTUP_MILLIS = 30_000;
-    // Where the partner's code page lies in the connection's attributes record.
+    // Types whose values the layer pads with blanks rather than zeros.
+    private static final Set<Integer> CHARACTER_TYPES =
+            Set.of(RfcType.CHAR, RfcType.DATE, RfcType.TIME, RfcType.NUM);
 
     private final Map<String, FunctionModule> modules;
     private final TransactionStore store;
@@ -184,6 +206,7 @@ public final class RfcFunctionServer implements AutoCloseable {
                 RfcServer.declareInterface(module.functionInterface());
             }
         }
+        RfcServer.addModule(Unit.CARRIER, "units of work: several calls in one transaction");
         RfcServer.enableTransactionControl();
         RfcServer.start(builder.threads);
         for (int i = 0; i < builder.threads; i++) {
@@ -218,6 +241,10 @@ public final class RfcFunctionServer implements AutoCloseable {
 
     private void serve(Worker worker, String function) throws JRfcJniException {
         ConnectionAttributes connection = worker.connection();
+        if (function.equals(Unit.CARRIER)) {
+            serveUnit(worker, connection);
+            return;
+        }
         if (worker.caller != null && !worker.caller.admits(worker, connection, function)) {
             return;
         }
@@ -226,20 +253,49 @@ public final class RfcFunctionServer implements AutoCloseable {
             worker.raise(FUNCTION_NOT_FOUND);
             return;
         }
+        invoke(worker, module, connection.codePage(), (importing, tables) -> {
+            for (FunctionModule.Parameter p : module.importing()) {
+                declare(p, importing);
+            }
+            worker.getData(importing, tables);
+        }, new Answer() {
+            @Override
+            public void returned(RfcParameter exporting, RfcTableParameter tables)
+                    throws JRfcJniException {
+                worker.sendData(exporting, tables);
+            }
+
+            @Override
+            public void failed(String exception, String message, RfcTableParameter tables)
+                    throws JRfcJniException {
+                worker.raiseText(exception, message, tables);
+            }
+        });
+    }
+
+    /** Puts the caller's values in a module's parameter and table lists. */
+    private interface Arguments {
+        void fill(RfcParameter importing, RfcTableParameter tables) throws JRfcJniException;
+    }
+
+    /** What becomes of a module's run: its results, or the ABAP exception it ended with. */
+    private interface Answer {
+        void returned(RfcParameter exporting, RfcTableParameter tables) throws JRfcJniException;
+
+        void failed(String exception, String message, RfcTableParameter tables)
+                throws JRfcJniException;
+    }
+
+    // Runs a module on lists made after its description and filled by `arguments`.
+    private void invoke(Worker worker, FunctionModule module, String codePage,
+            Arguments arguments, Answer answer) throws JRfcJniException {
+        String function = module.name();
         List<Table> tables = new ArrayList<>();
-        String codePage = connection.codePage();
         try (RfcParameter importing = new RfcParameter(module.importing().size());
                 RfcParameter exporting = new RfcParameter(module.exportCapacity());
                 RfcTableParameter tableList = new RfcTableParameter(module.tables().size())) {
             importing.codePage(codePage);
             exporting.codePage(codePage);
-            for (FunctionModule.Parameter p : module.importing()) {
-                if (p.length() > 0) {
-                    importing.export(p.name(), p.type(), p.length());
-                } else {
-                    importing.export(p.name(), p.type());
-                }
-            }
             Map<String, Table> byName = new LinkedHashMap<>();
             for (FunctionModule.TableParameter t : module.tables()) {
                 Table table = new Table(settings, t.layout(), Table.INTERNAL_TABLE);
@@ -249,19 +305,19 @@ public final class RfcFunctionServer implements AutoCloseable {
                 tableList.add(t.name(), table);
                 byName.put(t.name(), table);
             }
-            worker.getData(importing, tableList);
+            arguments.fill(importing, tableList);
             try {
-                monitor.serve(function, () -> module.implementation().serve(new ServerCall(
-                        function, module.functionInterface(), importing, exporting, byName)));
+                monitor.serve(function, () -> module.implementation().serve(new ServerCall(function,
+                        module.functionInterface(), importing, exporting, byName, worker.run)));
             } catch (com.tarvik.sap.bapi.function.AbapException e) {
-                worker.raiseText(e.key(), e.text(), tableList);
+                answer.failed(e.key(), e.text(), tableList);
                 return;
             } catch (Exception | LinkageError e) {
                 failures.add(e);
-                worker.raiseText(SYSTEM_FAILURE, failureText(function, e), tableList);
+                answer.failed(SYSTEM_FAILURE, failureText(function, e), tableList);
                 return;
             }
-            worker.sendData(exporting, tableList);
+            answer.returned(exporting, tableList);
         } finally {
             for (Table table : tables) {
                 table.close();
@@ -278,12 +334,149 @@ public final class RfcFunctionServer implements AutoCloseable {
                 : text.substring(0, MAX_FAILURE_TEXT - 3) + "...";
     }
 
+    // Declares a parameter of the module, to be filled by the layer from the request.
+    private static void declare(FunctionModule.Parameter p, RfcParameter importing)
+            throws JRfcJniException {
+        if (p.length() > 0) {
+            importing.export(p.name(), p.type(), p.length());
+        } else {
+            importing.export(p.name(), p.type());
+        }
+    }
+
+    // Fills the module's parameters from a unit's call as the layer fills them from a request:
+    // by name, cut or padded to the declared length; a parameter not given stays empty.
+    private static void fill(FunctionModule module, UnitCall call, RfcParameter importing)
+            throws JRfcJniException {
+        Map<String, UnitCall.Value> given = new LinkedHashMap<>();
+        for (UnitCall.Value value : call.values()) {
+            given.putIfAbsent(value.name(), value);
+        }
+        for (FunctionModule.Parameter p : module.importing()) {
+            UnitCall.Value value = given.get(p.name());
+            if (value == null) {
+                declare(p, importing);
+                continue;
+            }
+            int length = p.length() > 0 ? p.length() : value.length();
+            byte[] bytes = Arrays.copyOf(value.bytes(), length);
+            if (CHARACTER_TYPES.contains(p.type())) {
+                Arrays.fill(bytes, Math.min(value.bytes().length, length), length, (byte) ' ');
+            }
+            importing.setHex(p.name(), p.type(), length, bytes);
+        }
+    }
+
+    /**
+     * Serves a unit: its calls in order inside the transaction of the request that carries it,
+     * all committed together or none. A queued unit runs only in its turn; one that fails
+     * stops its queue until an operator retries or skips it.
+     */
+    private void serveUnit(Worker worker, ConnectionAttributes connection)
+            throws JRfcJniException {
+        if (worker.run == null) {
+            worker.raise(UNIT_NOT_TRANSACTIONAL);
+            return;
+        }
+        Unit unit;
+        try (RfcParameter carrier = new RfcParameter(1);
+                RfcTableParameter noTables = new RfcTableParameter(0)) {
+            carrier.export(Unit.PARAMETER, RfcType.BYTE, Unit.MAX_BYTES);
+            worker.getData(carrier, noTables);
+            unit = Unit.decode(carrier.getHex(Unit.PARAMETER));
+        } catch (IllegalArgumentException e) {
+            failures.add(e);
+            worker.raise(UNIT_GARBLED);
+            return;
+        }
+        List<FunctionModule> called = new ArrayList<>();
+        for (UnitCall call : unit.calls()) {
+            if (worker.caller != null
+                    && !worker.caller.admits(worker, connection, call.function())) {
+                return;
+            }
+            FunctionModule module = modules.get(call.function());
+            if (module == null) {
+                worker.raise(FUNCTION_NOT_FOUND);
+                return;
+            }
+            called.add(module);
+        }
+        String queue = unit.queue();
+        if (queue != null) {
+            if (!(store instanceof JdbcTransactionStore queues)) {
+                worker.raise(QUEUE_NEEDS_DATABASE);
+                return;
+            }
+            JdbcTransactionStore.Turn turn;
+            try {
+                turn = queues.takeTurn(worker.run, queue, unit.sequence());
+            } catch (IOException e) {
+                failures.add(e);
+                worker.raise(QUEUE_UNAVAILABLE);
+                return;
+            }
+            if (turn != JdbcTransactionStore.Turn.RUN) {
+                // A unit done (or skipped) before is answered as done.
+                if (turn == JdbcTransactionStore.Turn.STOPPED) {
+                    worker.raise(QUEUE_STOPPED);
+                }
+                return;
+            }
+        }
+        for (int i = 0; i < called.size(); i++) {
+            UnitCall call = unit.calls().get(i);
+            FunctionModule module = called.get(i);
+            String[] failure = new String[2];
+            invoke(worker, module, connection.codePage(),
+                    (importing, tables) -> fill(module, call, importing), new Answer() {
+                        @Override
+                        public void returned(RfcParameter exporting, RfcTableParameter tables) {
+                        }
+
+                        @Override
+                        public void failed(String exception, String message,
+                                RfcTableParameter tables) {
+                            failure[0] = exception;
+                            failure[1] = message;
+                        }
+                    });
+            if (failure[0] != null) {
+                if (queue != null) {
+                    // Rolled back first, so that the stop is recorded on its own.
+                    worker.end(false);
+                    try {
+                        ((JdbcTransactionStore) store).stopQueue(queue, unit.sequence(),
+                                call.function() + " raised " + failure[0]
+                                        + (failure[1] == null ? "" : ": " + failure[1]));
+                    } catch (IOException e) {
+                        failures.add(e);
+                    }
+                }
+                try (RfcTableParameter noTables = new RfcTableParameter(0)) {
+                    worker.raiseText(failure[0], failure[1], noTables);
+                }
+                return;
+            }
+        }
+        if (queue != null) {
+            try {
+                ((JdbcTransactionStore) store).advanceQueue(worker.run, queue, unit.sequence());
+            } catch (IOException e) {
+                failures.add(e);
+                worker.raise(QUEUE_UNAVAILABLE);
+            }
+        }
+    }
+
     /** One server thread: serves connections one after another until the server stops. */
     private final class Worker extends RfcServerThread {
         // The check of the connection served now, when the server checks its callers.
         private AccessControl.Session caller;
         // The attributes of the connection served now, read at its first request.
         private ConnectionAttributes connection;
+        // The transaction the current request runs, from its check to its commit or rollback.
+        private TransactionStore.Run run;
 
         Worker(String name) {
             super(name, WAIT_SECONDS);
@@ -295,8 +488,13 @@ public final class RfcFunctionServer implements AutoCloseable {
                 try {
                     caller = access != null ? access.newSession() : null;
                     connection = null;
-                    if (serveConnection() == NO_SLOT) {
-                        return;
+                    try {
+                        if (serveConnection() == NO_SLOT) {
+                            return;
+                        }
+                    } finally {
+                        // A request cut short by a lost connection never reached its end.
+                        end(false);
                     }
                 } catch (JRfcJniException e) {
                     // A wait for a connection that ran out is how an idle thread looks at
@@ -312,7 +510,13 @@ public final class RfcFunctionServer implements AutoCloseable {
 
         @Override
         protected void execute(byte[] function) throws JRfcJniException {
-            serve(this, RfcText.text(function));
+            try {
+                serve(this, RfcText.text(function));
+            } catch (JRfcJniException | RuntimeException | Error e) {
+                // The layer makes no further call into Java for this request: it ends here.
+                end(false);
+                throw e;
+            }
         }
 
         ConnectionAttributes connection() throws JRfcJniException {
@@ -324,8 +528,10 @@ public final class RfcFunctionServer implements AutoCloseable {
 
         @Override
         protected int checkTransactionId(byte[] transactionId) {
+            end(false);
             try {
-                return store.isCommitted(RfcText.text(transactionId)) ? 1 : 0;
+                run = store.begin(RfcText.text(transactionId));
+                return run == null ? 1 : 0;
             } catch (IOException | RuntimeException e) {
                 // Neither run nor answered as done: the caller is told to send it again.
                 failures.add(e);
@@ -335,12 +541,31 @@ public final class RfcFunctionServer implements AutoCloseable {
 
         @Override
         protected int commit(byte[] transactionId) {
+            return end(true) ? 0 : 1;
+        }
+
+        @Override
+        protected int rollback(byte[] transactionId) {
+            return end(false) ? 0 : 1;
+        }
+
+        // Commits or rolls back the current run, if any: whether that succeeded.
+        private boolean end(boolean commit) {
+            TransactionStore.Run ending = run;
+            run = null;
+            if (ending == null) {
+                return true;
+            }
             try {
-                store.committed(RfcText.text(transactionId));
-                return 0;
+                if (commit) {
+                    ending.commit();
+                } else {
+                    ending.rollback();
+                }
+                return true;
             } catch (IOException | RuntimeException e) {
                 failures.add(e);
-                return 1;
+                return false;
             }
         }
 

@@ -6,6 +6,7 @@ import com.tarvik.sap.bapi.function.ValueChecks;
 import com.tarvik.sap.bapi.jni.JRfcJniException;
 import com.tarvik.sap.bapi.jni.RfcParameter;
 import com.tarvik.sap.bapi.jni.Table;
+import java.sql.Connection;
 import java.util.Map;
 import java.util.function.Predicate;
 
@@ -19,14 +20,16 @@ public final class ServerCall {
     private final RfcParameter importing;
     private final RfcParameter exporting;
     private final Map<String, Table> tables;
+    private final TransactionStore.Run run;
 
     ServerCall(String function, FunctionInterface declared, RfcParameter importing,
-            RfcParameter exporting, Map<String, Table> tables) {
+            RfcParameter exporting, Map<String, Table> tables, TransactionStore.Run run) {
         this.function = function;
         this.declared = declared;
         this.importing = importing;
         this.exporting = exporting;
         this.tables = tables;
+        this.run = run;
     }
 
     /** The called module's name. */
@@ -83,5 +86,24 @@ public final class ServerCall {
                     + declared.names(wanted));
         }
         return p;
+    }
+
+    /**
+     * The database transaction of this transactional call, in which the server records its
+     * transaction ID: what the module writes through it commits together with the ID when the
+     * module returns, and rolls back when it throws. A transaction sent again after a crash
+     * then finds either both or neither, so its work is done exactly once. The server ends
+     * the transaction; commit, rollback and close are refused.
+     *
+     * @throws IllegalStateException when the call is not transactional
+     * @throws UnsupportedOperationException when the server's transaction store keeps no
+     *     database (see {@link JdbcTransactionStore})
+     */
+    public Connection transaction() {
+        if (run == null) {
+            throw new IllegalStateException(function + " was not called transactionally: only"
+                    + " a transactional call has a database transaction");
+        }
+        return run.connection();
     }
 }

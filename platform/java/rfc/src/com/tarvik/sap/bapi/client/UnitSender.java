@@ -1,0 +1,155 @@
+package com.tarvik.sap.bapi.client;
+
+import com.tarvik.sap.bapi.jni.Connection;
+import com.tarvik.sap.bapi.jni.JRfcJniException;
+import com.tarvik.sap.bapi.jni.RfcParameter;
+import com.tarvik.sap.bapi.jni.RfcType;
+import com.tarvik.sap.bapi.units.Outbox;
+import com.tarvik.sap.bapi.units.Unit;
+import java.io.IOException;
+import java.lang.System.Logger.Level;
+import java.util.ArrayList;
+import java.util.HashSet;
+import java.util.List;
+import java.util.Objects;
+import java.util.Set;
+import java.util.concurrent.ConcurrentHashMap;
+
+/**
+ * Sends {@link Unit units of work} through an {@link Outbox}: each unit is kept in the outbox,
+ * under its transaction ID, before its first byte is sent; sent; confirmed; and only then
+ * removed. A unit whose sending failed, or that was kept when the client process died, stays
+ * pending and is sent again under its own ID by {@link #flush()}, also after the outbox is
+ * opened again in a new process. The units of one queue are sent one after another in the
+ * order they were kept; a unit that fails holds back the rest of its queue.
+ *
+ * <pre>{@code
+ * try (Outbox outbox = SqliteOutbox.open(Path.of("/var/lib/app/rfc-outbox.db"));
+ *         RfcClientPool pool = new RfcClientPool(destination);
+ *         UnitSender sender = new UnitSender(pool, outbox)) {
+ *     sender.flush();                       // what a crash left pending
+ *     sender.send(Unit.builder().queue("ORDER-4711")
+ *             .call("Z_BOOK", c -> c.setChar("ORDER", 10, "4711"))
+ *             .build());
+ * }
+ * }</pre>
+ *
+ * <p>A unit of one call in no queue travels as a plain transactional call, which every RFC
+ * server takes; other units travel as one call of {@link Unit#CARRIER}, which the kit's
+ * {@code RfcFunctionServer} runs. Safe for several threads.
+ */
+public final class UnitSender implements AutoCloseable {
+    private static final System.Logger LOG = System.getLogger(UnitSender.class.getName());
+
+    private final RfcClientPool pool;
+    private final Outbox outbox;
+    // One lock per queue, so that a queue's units leave one after another.
+    private final ConcurrentHashMap<String, Object> queueLocks = new ConcurrentHashMap<>();
+
+    /** Sends through the pool's connections; the outbox stays the caller's to close. */
+    public UnitSender(RfcClientPool pool, Outbox outbox) {
+        this.pool = Objects.requireNonNull(pool, "pool");
+        this.outbox = Objects.requireNonNull(outbox, "outbox");
+    }
+
+    /**
+     * Keeps the unit in the outbox and sends it, after the units of its queue kept before it.
+     * When sending fails the unit stays pending and the failure is thrown: an
+     * {@link RfcConnectionLostException} or a server that cannot tell are temporary
+     * ({@link #flush()} later); an {@link AbapException} is the unit's own failure (the
+     * server rolled it back); the exception {@code QUEUE_STOPPED} means that a unit before it
+     * in its queue failed and waits for an operator.
+     *
+     * @return the unit's transaction ID
+     */
+    public String send(Unit unit) throws IOException, JRfcJniException, InterruptedException {
+        Unit kept = outbox.put(unit);
+        if (kept.queue() == null) {
+            deliver(kept);
+        } else {
+            synchronized (queueLock(kept.queue())) {
+                for (Unit pending : outbox.pending()) {
+                    if (kept.queue().equals(pending.queue())
+                            && pending.sequence() <= kept.sequence()) {
+                        deliver(pending);
+                    }
+                }
+            }
+        }
+        return kept.transactionId();
+    }
+
+    /** The units kept and not yet confirmed, oldest first. */
+    public List<Unit> pending() throws IOException {
+        return outbox.pending();
+    }
+
+    /**
+     * Sends every pending unit again under its own ID, oldest first; a queue whose unit fails
+     * is held back from there on. Returns the units still pending.
+     */
+    public List<Unit> flush() throws IOException, InterruptedException {
+        Set<String> heldBack = new HashSet<>();
+        List<Unit> left = new ArrayList<>();
+        for (Unit unit : outbox.pending()) {
+            if (unit.queue() != null && heldBack.contains(unit.queue())) {
+                left.add(unit);
+                continue;
+            }
+            try {
+                if (unit.queue() == null) {
+                    deliver(unit);
+                } else {
+                    synchronized (queueLock(unit.queue())) {
+                        deliver(unit);
+                    }
+                }
+            } catch (JRfcJniException e) {
+                LOG.log(Level.WARNING, () -> "unit " + unit.transactionId() + " stays pending: "
+                        + e.getMessage());
+                left.add(unit);
+                if (unit.queue() != null) {
+                    heldBack.add(unit.queue());
+                }
+            }
+        }
+        return left;
+    }
+
+    /** Gives up a pending unit without sending it again. */
+    public void discard(String transactionId) throws IOException {
+        outbox.remove(transactionId);
+    }
+
+    @Override
+    public void close() {
+        queueLocks.clear();
+    }
+
+    private Object queueLock(String queue) {
+        return queueLocks.computeIfAbsent(queue, name -> new Object());
+    }
+
+    // Sends the unit under its own ID, confirms it and forgets it.
+    private void deliver(Unit unit) throws IOException, JRfcJniException, InterruptedException {
+        boolean plain = unit.queue() == null && unit.calls().size() == 1;
+        String function = plain ? unit.calls().get(0).function() : Unit.CARRIER;
+        try (RfcClientPool.Lease lease = pool.acquire();
+                RfcParameter values = new RfcParameter(plain
+                        ? Math.max(1, unit.calls().get(0).values().size()) : 1)) {
+            if (plain) {
+                unit.calls().get(0).applyTo(values);
+            } else {
+                byte[] encoded = unit.encode();
+                values.setHex(Unit.PARAMETER, RfcType.BYTE, encoded.length, encoded);
+            }
+            lease.client().run(function, (Connection c) -> {
+                c.useTransactionId(unit.transactionId());
+                c.indirectCall(function, values, null);
+                c.confirmTransactionId();
+                return null;
+            });
+        }
+        outbox.remove(unit.transactionId());
+    }
+}

@@ -1,0 +1,31 @@
+package com.tarvik.sap.bapi.units;
+
+import java.io.IOException;
+import java.util.List;
+
+/**
+ * Where a client keeps its units from before the first byte is sent until the server confirmed
+ * them, so that units survive a crash of the client and are sent again under their own IDs.
+ * An outbox keeps the units' calls and values and nothing of how the client logs on.
+ *
+ * <p>Called from several threads at once.
+ */
+public interface Outbox extends AutoCloseable {
+    /**
+     * Keeps {@code unit}, durable when this returns, and numbers it after every unit kept
+     * before.
+     *
+     * @return the unit with its {@link Unit#sequence()}
+     * @throws IllegalArgumentException when a unit with its transaction ID is pending already
+     */
+    Unit put(Unit unit) throws IOException;
+
+    /** The units kept and not yet removed, oldest first. */
+    List<Unit> pending() throws IOException;
+
+    /** Forgets the unit with this transaction ID: the server confirmed it. */
+    void remove(String transactionId) throws IOException;
+
+    @Override
+    void close() throws IOException;
+}

@@ -224,19 +224,19 @@ jbyteArray Connection_createTransID(JNIEnv *env, jobject receiver, const char *o
 // confirmTransID, instead of a new one.
 void Connection_setTransID(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
                            jbyteArray transactionId) {
-    ConnectionRecord *record = connectionRecord(env, connection, operation);
-    if (!record) return;
+    NativeConnection *native = nativeConnection(env, connection, operation);
+    if (!native) return;
     const ValueArgument id(env, transactionId, ErrorText::ByteFieldNull, operation);
     if (!id) return;
     const auto length = static_cast<std::size_t>(id.length());
-    if (length == 0 || length >= sizeof record->transactionId ||
+    if (length == 0 || length >= sizeof native->transactionId ||
         std::memchr(id.data(), '\0', length)) {
         raiseIllegalArgument(env, "{byte[] transactionId: 1 to 24 bytes, no zero byte}", operation);
         return;
     }
     const auto guard = Monitor::held(env, receiver);
-    std::memset(record->transactionId, 0, sizeof record->transactionId);
-    std::memcpy(record->transactionId, id.data(), length);
+    std::memset(native->transactionId, 0, sizeof native->transactionId);
+    std::memcpy(native->transactionId, id.data(), length);
 }
 
 void Connection_confirmTransID(JNIEnv *env, jobject receiver, const char *operation,

@@ -12,8 +12,8 @@
 
 #include "bridge_errors.h"
 #include "jni_support.h"
+#include "native_objects.h"
 #include "natives.h"
-#include "records.h"
 
 using namespace rfcbridge;
 
@@ -164,14 +164,12 @@ void RfcServer_declareInterface_1n(JNIEnv *env, jclass, const char *operation, j
 }
 
 // The interface as the server declares it: the numbers returned, the names in names[0]. A
-// record without a handle gets return code 1 without a library call, as every connection call.
+// connection without a handle gets return code 1 without a library call, as every connection call.
 jintArray Connection_getInterface(JNIEnv *env, jobject receiver, const char *operation,
                                   jlong connection, jbyteArray function, jobjectArray names) {
-    auto *record = fromHandle<ConnectionRecord>(connection);
-    if (!record) {
-        raiseIllegalArgument(env, "{long connection = 0}", operation);
-        return nullptr;
-    }
+    auto *native =
+        checkedNative<NativeConnection>(env, connection, "{long connection = 0}", operation);
+    if (!native) return nullptr;
     const TextArgument name(
         env, function, {ErrorText::StringNameNull, operation, ErrorText::GetByteArrayElements});
     if (!name) return nullptr;
@@ -179,10 +177,10 @@ jintArray Connection_getInterface(JNIEnv *env, jobject receiver, const char *ope
     int code = 1;
     {
         const auto guard = Monitor::held(env, receiver);
-        if (record->handle != 0) code = RfcGetInterface(record->handle, name.c_str(), &found);
+        if (native->handle != 0) code = RfcGetInterface(native->handle, name.c_str(), &found);
     }
     if (code != 0) {
-        raiseRfcError(env, receiver, record, "RfcGetInterface", code);
+        raiseRfcError(env, receiver, native, "RfcGetInterface", code);
         return nullptr;
     }
     return interfaceToJava(env, operation, found, names);

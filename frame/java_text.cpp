@@ -53,15 +53,16 @@ char *copyJavaText(JNIEnv *env, jstring text) {
     if (!text) return nullptr;
     const jnicore::StringUtfChars chars(env, text);
     if (!chars.get()) return nullptr;
-    const utf8::OutboundScan scan = utf8::scanOutbound(chars.get());
-    auto *copy = static_cast<char *>(std::malloc(scan.standardLength + 1));
+    const std::size_t length = std::strlen(chars.get());
+    Block copy(static_cast<char *>(std::malloc(length + 1)));
     if (!copy) return nullptr;
-    if (scan.unchanged) {
-        std::memcpy(copy, chars.get(), scan.length + 1);
-    } else {
-        utf8::writeOutbound(chars.get(), copy);
+    if (utf8::writeOutbound(chars.get(), length, copy.get(), length) != utf8::kNoRoom) {
+        return copy.release();
     }
-    return copy;
+    const std::size_t needed = utf8::outboundLength(chars.get(), length);
+    copy.reset(static_cast<char *>(std::malloc(needed + 1)));
+    if (copy) utf8::writeOutbound(chars.get(), length, copy.get(), needed);
+    return copy.release();
 }
 
 }  // namespace frame

@@ -4,7 +4,7 @@
 //
 // Towards Java, a text is checked and, only when it holds four-byte sequences, rewritten with
 // the six-byte pairs; callers of the old contract who already pass the pairs are accepted as
-// they are. Towards C, a text is rewritten only when it holds surrogates or an encoded NUL.
+// they are. Towards C, a text is copied, and rewritten where it holds surrogates or an encoded NUL.
 // No JNI here, so that the conversion is tested and fuzzed on its own.
 #pragma once
 
@@ -30,19 +30,18 @@ InboundScan scanInbound(const char *text);
 // Writes the modified form of a text scanInbound found valid: scan.javaLength bytes and a NUL.
 void writeInbound(const char *text, char *out);
 
-// What a text that JNI gave needs before a C caller gets it.
-struct OutboundScan {
-    std::size_t length;          // bytes before the NUL
-    std::size_t standardLength;  // bytes of its standard form
-    bool unchanged;              // the standard form is the text itself
-};
+// A text that JNI gave, in modified UTF-8, written in standard form: a surrogate pair becomes its
+// four-byte sequence; an unpaired surrogate, an encoded NUL (C0 80, which a C string cannot hold)
+// and any byte that starts no well-formed sequence become U+FFFD. The standard form is always
+// valid UTF-8, and never longer than the text unless the text holds an encoded NUL or bytes JNI
+// does not write, so room for the text's own length serves nearly every text in one walk.
+//
+// Writes the form of text[0, length) and a NUL to out, which has room for capacity bytes and the
+// NUL: the bytes written, or kNoRoom when the form is longer than capacity.
+inline constexpr std::size_t kNoRoom = std::numeric_limits<std::size_t>::max();
+std::size_t writeOutbound(const char *text, std::size_t length, char *out, std::size_t capacity);
 
-// Reads modified UTF-8 as JNI writes it. A surrogate pair becomes its four-byte sequence; an
-// unpaired surrogate, an encoded NUL (C0 80, which a C string cannot hold) and any byte that
-// starts no well-formed sequence become U+FFFD. The standard form is always valid UTF-8.
-OutboundScan scanOutbound(const char *text);
-
-// Writes the standard form of text: scan.standardLength bytes and a NUL.
-void writeOutbound(const char *text, char *out);
+// The length of the standard form of text[0, length), for a text writeOutbound had no room for.
+std::size_t outboundLength(const char *text, std::size_t length);
 
 }  // namespace frame::utf8

@@ -99,11 +99,18 @@ std::string written(void (*write)(const char *, char *), const std::string &text
 }
 
 std::string toC(const std::string &text) {
-    const frame::utf8::OutboundScan scan = frame::utf8::scanOutbound(text.c_str());
-    require(scan.length == text.size());
-    const std::string out = written(frame::utf8::writeOutbound, text, scan.standardLength);
+    const std::size_t needed = frame::utf8::outboundLength(text.c_str(), text.size());
+    std::string out(needed + 1, '\xAA');
+    require(frame::utf8::writeOutbound(text.c_str(), text.size(), out.data(), needed) == needed);
+    require(out[needed] == '\0');
+    out.resize(needed);
     require(firstInvalid(out, false) == std::string::npos);
-    require(!scan.unchanged || out == text);
+    // With only the text's own room the form is written whole, or refused when it needs more.
+    std::string inTextRoom(text.size() + 1, '\xAA');
+    const std::size_t written =
+        frame::utf8::writeOutbound(text.c_str(), text.size(), inTextRoom.data(), text.size());
+    require(written == (needed <= text.size() ? needed : frame::utf8::kNoRoom));
+    require(written == frame::utf8::kNoRoom || inTextRoom.compare(0, written + 1, out + '\0') == 0);
     return out;
 }
 

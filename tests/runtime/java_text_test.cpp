@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,19 @@ std::string toJava(const char *text) {
     return form;
 }
 
+// Written with exactly the room the form needs, and with the room of the text itself, which
+// must either serve or be reported as too small.
 std::string toC(const char *text) {
-    const utf8::OutboundScan scan = utf8::scanOutbound(text);
-    std::string form(scan.standardLength, '?');
-    utf8::writeOutbound(text, form.data());
-    EXPECT_EQ(scan.unchanged, form == text);
+    const std::size_t length = std::strlen(text);
+    const std::size_t needed = utf8::outboundLength(text, length);
+    std::string form(needed, '?');
+    EXPECT_EQ(utf8::writeOutbound(text, length, form.data(), needed), needed);
+    std::string inTextRoom(length, '?');
+    const std::size_t written = utf8::writeOutbound(text, length, inTextRoom.data(), length);
+    EXPECT_EQ(written, needed <= length ? needed : utf8::kNoRoom);
+    if (written != utf8::kNoRoom) {
+        EXPECT_EQ(inTextRoom.substr(0, written), form);
+    }
     return form;
 }
 

@@ -59,11 +59,10 @@ char32_t pairPoint(const Byte *at) {
 }
 
 // The end of the run from at that is standard UTF-8 without surrogate halves, the form both
-// sides share: length, or the first byte that needs a closer look. Counts the four-byte
-// sequences in it. The ranges of the second byte are those of the table of well-formed
-// sequences, so most characters take one test per byte.
-std::size_t plainRun(const Byte *text, std::size_t at, std::size_t length,
-                     std::size_t &fourByteSequences) {
+// sides share: length, or the first byte that needs a closer look. The ranges of the second
+// byte are those of the table of well-formed sequences, so most characters take one test per
+// byte.
+std::size_t plainRun(const Byte *text, std::size_t at, std::size_t length) {
     const Byte *next = text + at;
     const Byte *const end = text + length;
     while (next < end) {
@@ -81,7 +80,6 @@ std::size_t plainRun(const Byte *text, std::size_t at, std::size_t length,
             next += 3;
         } else {
             if (sequenceLength(next) != 4) break;
-            ++fourByteSequences;
             next += 4;
         }
     }
@@ -90,8 +88,7 @@ std::size_t plainRun(const Byte *text, std::size_t at, std::size_t length,
 
 // The offset from which the way back must look closer; length when the text is already standard.
 std::size_t standardPrefix(const Byte *text, std::size_t length) {
-    std::size_t fourByteSequences = 0;
-    return plainRun(text, asciiPrefix(text, length), length, fourByteSequences);
+    return plainRun(text, asciiPrefix(text, length), length);
 }
 
 char32_t decode(const Byte *at, std::size_t length) {
@@ -150,7 +147,6 @@ template <class Sink>
 void walkOutbound(const Byte *text, std::size_t length, Sink &sink) {
     std::size_t at = standardPrefix(text, length);
     sink.copy(text, at);
-    std::size_t fourByteSequences = 0;
     while (at < length && !sink.stopped()) {
         const Byte *sequence = text + at;
         if (isSurrogatePair(sequence)) {
@@ -167,7 +163,7 @@ void walkOutbound(const Byte *text, std::size_t length, Sink &sink) {
             at += 3;
         }
         const std::size_t run = at;
-        at = plainRun(text, run, length, fourByteSequences);
+        at = plainRun(text, run, length);
         sink.copy(text + run, at - run);
     }
 }
@@ -175,34 +171,6 @@ void walkOutbound(const Byte *text, std::size_t length, Sink &sink) {
 const Byte *bytes(const char *text) { return reinterpret_cast<const Byte *>(text); }
 
 }  // namespace
-
-InboundScan scanInbound(const char *text) {
-    const Byte *in = bytes(text);
-    const std::size_t length = std::strlen(text);
-    std::size_t fourByteSequences = 0;
-    std::size_t at = asciiPrefix(in, length);
-    while ((at = plainRun(in, at, length, fourByteSequences)) < length) {
-        // The six-byte pair that older callers pass is taken as it is; anything else is refused.
-        if (!isSurrogatePair(in + at)) return {at, length, length};
-        at += 6;
-    }
-    // Each four-byte sequence becomes two three-byte halves.
-    return {kValid, length, length + 2 * fourByteSequences};
-}
-
-void writeInbound(const char *text, char *out) {
-    for (const Byte *at = bytes(text); *at != 0;) {
-        if (*at < 0xF0) {
-            *out++ = static_cast<char>(*at++);
-            continue;
-        }
-        const char32_t point = decode(at, 4) - 0x10000;
-        out += encode(0xD800 + (point >> 10), out);
-        out += encode(0xDC00 + (point & 0x3FF), out);
-        at += 4;
-    }
-    *out = '\0';
-}
 
 std::size_t writeOutbound(const char *text, std::size_t length, char *out, std::size_t capacity) {
     const Byte *in = bytes(text);
@@ -218,6 +186,53 @@ std::size_t outboundLength(const char *text, std::size_t length) {
     Counter counter;
     walkOutbound(in, length, counter);
     return counter.bytes;
+}
+
+std::size_t asciiLength(const char *text, std::size_t length) {
+    return asciiPrefix(bytes(text), length);
+}
+
+Utf16Form writeUtf16(const char *text, std::size_t length, std::size_t from, char16_t *out) {
+    const Byte *in = bytes(text);
+    char16_t *next = out;
+    for (std::size_t at = 0; at < from; ++at) *next++ = in[at];
+    std::size_t at = from;
+    // The ranges of the second byte are those of plainRun; each case writes its units at once.
+    while (at < length) {
+        const Byte *sequence = in + at;
+        const Byte lead = sequence[0];
+        if (lead < 0x80) {
+            *next++ = lead;
+            at += 1;
+        } else if (lead < 0xE0) {
+            if (lead < 0xC2 || !isContinuation(sequence[1])) return {at, 0};
+            *next++ = static_cast<char16_t>(((lead & 0x1Fu) << 6) | (sequence[1] & 0x3Fu));
+            at += 2;
+        } else if (lead < 0xF0) {
+            const Byte second = sequence[1];
+            const Byte lowest = lead == 0xE0 ? 0xA0 : 0x80;
+            const Byte highest = lead == 0xED ? 0x9F : 0xBF;  // above are surrogate halves
+            if (second >= lowest && second <= highest && isContinuation(sequence[2])) {
+                *next++ = static_cast<char16_t>(((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) |
+                                                (sequence[2] & 0x3Fu));
+                at += 3;
+            } else if (isSurrogatePair(sequence)) {
+                // The form older callers pass: its halves are the UTF-16 units themselves.
+                *next++ = static_cast<char16_t>(decode(sequence, 3));
+                *next++ = static_cast<char16_t>(decode(sequence + 3, 3));
+                at += 6;
+            } else {
+                return {at, 0};
+            }
+        } else {
+            if (sequenceLength(sequence) != 4) return {at, 0};
+            const char32_t point = decode(sequence, 4) - 0x10000;
+            *next++ = static_cast<char16_t>(0xD800 + (point >> 10));
+            *next++ = static_cast<char16_t>(0xDC00 + (point & 0x3FF));
+            at += 4;
+        }
+    }
+    return {kValid, static_cast<std::size_t>(next - out)};
 }
 
 }  // namespace frame::utf8

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <new>
 
 namespace frame {
 
@@ -23,7 +25,7 @@ jstring outOfMemory(JNIEnv *env) {
     // Kept once found: a short heap should not also cost the lookup of its own error.
     static jnicore::CachedClass outOfMemoryError("java/lang/OutOfMemoryError");
     if (jclass error = outOfMemoryError.get(env)) {
-        env->ThrowNew(error, "no room for the modified UTF-8 form of a text");
+        env->ThrowNew(error, "no room for the UTF-16 form of a text");
     }
     return nullptr;
 }
@@ -33,35 +35,38 @@ jstring outOfMemory(JNIEnv *env) {
 jstring newJavaString(JNIEnv *env, const char *text, std::size_t &invalidAt) {
     invalidAt = utf8::kValid;
     if (!text) return nullptr;
-    const utf8::InboundScan scan = utf8::scanInbound(text);
-    invalidAt = scan.invalidAt;
-    if (invalidAt != utf8::kValid) return nullptr;
-    if (scan.javaLength == scan.length) return env->NewStringUTF(text);
-    // Supplementary characters: their surrogate pairs need a form of their own.
+    const std::size_t length = std::strlen(text);
+    const std::size_t ascii = utf8::asciiLength(text, length);
+    if (ascii == length) return env->NewStringUTF(text);
+    // Other texts reach Java as UTF-16, which the JVM takes without decoding them again.
     constexpr std::size_t kShortText = 256;
-    char shortForm[kShortText];
-    Block longForm(scan.javaLength < kShortText
-                       ? nullptr
-                       : static_cast<char *>(std::malloc(scan.javaLength + 1)));
-    char *form = scan.javaLength < kShortText ? shortForm : longForm.get();
-    if (!form) return outOfMemory(env);
-    utf8::writeInbound(text, form);
-    return env->NewStringUTF(form);
+    char16_t shortForm[kShortText];
+    std::unique_ptr<char16_t[]> longForm(
+        length <= kShortText ? nullptr : new (std::nothrow) char16_t[length]);
+    char16_t *form = length <= kShortText ? shortForm : longForm.get();
+    if (!form || length > static_cast<std::size_t>(std::numeric_limits<jsize>::max())) {
+        return outOfMemory(env);
+    }
+    const utf8::Utf16Form utf16 = utf8::writeUtf16(text, length, ascii, form);
+    invalidAt = utf16.invalidAt;
+    if (invalidAt != utf8::kValid) return nullptr;
+    return env->NewString(reinterpret_cast<const jchar *>(form), static_cast<jsize>(utf16.units));
 }
 
 char *copyJavaText(JNIEnv *env, jstring text) {
     if (!text) return nullptr;
     const jnicore::StringUtfChars chars(env, text);
     if (!chars.get()) return nullptr;
-    const utf8::OutboundScan scan = utf8::scanOutbound(chars.get());
-    auto *copy = static_cast<char *>(std::malloc(scan.standardLength + 1));
+    const std::size_t length = std::strlen(chars.get());
+    Block copy(static_cast<char *>(std::malloc(length + 1)));
     if (!copy) return nullptr;
-    if (scan.unchanged) {
-        std::memcpy(copy, chars.get(), scan.length + 1);
-    } else {
-        utf8::writeOutbound(chars.get(), copy);
+    if (utf8::writeOutbound(chars.get(), length, copy.get(), length) != utf8::kNoRoom) {
+        return copy.release();
     }
-    return copy;
+    const std::size_t needed = utf8::outboundLength(chars.get(), length);
+    copy.reset(static_cast<char *>(std::malloc(needed + 1)));
+    if (copy) utf8::writeOutbound(chars.get(), length, copy.get(), needed);
+    return copy.release();
 }
 
 }  // namespace frame

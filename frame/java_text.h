@@ -1,6 +1,7 @@
-// Texts crossing JNI: C callers read and write standard UTF-8, JNI's string functions modified
-// UTF-8 (utf8_text.h tells the difference). Plain ASCII and BMP texts cross with no copy beyond
-// the one JNI and the caller's result already make.
+// Texts crossing JNI: C callers read and write standard UTF-8 (utf8_text.h converts). Plain
+// ASCII goes to Java as it is; other texts go as UTF-16 written once on the stack (on the heap
+// past 256 bytes), which spares the JVM decoding them a second time. A text from Java is
+// written once, into the caller's copy.
 #pragma once
 
 #include <jni.h>

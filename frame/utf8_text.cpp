@@ -44,22 +44,25 @@ std::size_t sequenceLength(const Byte *at) {
     return isContinuation(at[2]) && isContinuation(at[3]) ? 4 : 0;
 }
 
-// Of a three-byte sequence: a surrogate half, and which.
-bool isSurrogateHalf(const Byte *at) { return at[0] == 0xED && at[1] >= 0xA0; }
-bool isHighHalf(const Byte *at) { return isSurrogateHalf(at) && at[1] < 0xB0; }
-bool isLowHalf(const Byte *at) { return isSurrogateHalf(at) && at[1] >= 0xB0; }
-
-// A high half at at followed by a low half: the six-byte form of a supplementary character.
+// A high half at at followed by a low half: the six-byte form of a supplementary character,
+// ED A0-AF 80-BF ED B0-BF 80-BF. Reads no byte after the first that does not match.
 bool isSurrogatePair(const Byte *at) {
-    return isHighHalf(at) && sequenceLength(at + 3) == 3 && isLowHalf(at + 3);
+    return at[0] == 0xED && (at[1] & 0xF0) == 0xA0 && isContinuation(at[2]) && at[3] == 0xED &&
+           (at[4] & 0xF0) == 0xB0 && isContinuation(at[5]);
+}
+
+// The supplementary character of a surrogate pair: ten bits from each half.
+char32_t pairPoint(const Byte *at) {
+    const char32_t high = ((at[1] & 0x0Fu) << 6) | (at[2] & 0x3Fu);
+    const char32_t low = ((at[4] & 0x0Fu) << 6) | (at[5] & 0x3Fu);
+    return 0x10000 + (high << 10) + low;
 }
 
 // The end of the run from at that is standard UTF-8 without surrogate halves, the form both
-// sides share: length, or the first byte that needs a closer look. Counts the four-byte
-// sequences in it. The ranges of the second byte are those of the table of well-formed
-// sequences, so most characters take one test per byte.
-std::size_t plainRun(const Byte *text, std::size_t at, std::size_t length,
-                     std::size_t &fourByteSequences) {
+// sides share: length, or the first byte that needs a closer look. The ranges of the second
+// byte are those of the table of well-formed sequences, so most characters take one test per
+// byte.
+std::size_t plainRun(const Byte *text, std::size_t at, std::size_t length) {
     const Byte *next = text + at;
     const Byte *const end = text + length;
     while (next < end) {
@@ -77,7 +80,6 @@ std::size_t plainRun(const Byte *text, std::size_t at, std::size_t length,
             next += 3;
         } else {
             if (sequenceLength(next) != 4) break;
-            ++fourByteSequences;
             next += 4;
         }
     }
@@ -86,8 +88,7 @@ std::size_t plainRun(const Byte *text, std::size_t at, std::size_t length,
 
 // The offset from which the way back must look closer; length when the text is already standard.
 std::size_t standardPrefix(const Byte *text, std::size_t length) {
-    std::size_t fourByteSequences = 0;
-    return plainRun(text, asciiPrefix(text, length), length, fourByteSequences);
+    return plainRun(text, asciiPrefix(text, length), length);
 }
 
 char32_t decode(const Byte *at, std::size_t length) {
@@ -113,54 +114,57 @@ std::size_t encode(char32_t point, char *out) {
     return length;
 }
 
-// The way back has two passes over one walk: the first only counts what the second writes.
+// The way back walks a text once to write it; only a text whose form outgrows the room it was
+// given is walked again, first to count.
 struct Counter {
     std::size_t bytes = 0;
-    bool changed = false;
+    static bool stopped() { return false; }
     void copy(const Byte *, std::size_t count) { bytes += count; }
-    void put(char32_t point) {
-        bytes += encodedLength(point);
-        changed = true;
-    }
+    void put(char32_t point) { bytes += encodedLength(point); }
 };
 
 struct Writer {
     char *out;
+    char *end;
+    bool full = false;
+    bool stopped() const { return full; }
+    bool fits(std::size_t count) {
+        full = full || static_cast<std::size_t>(end - out) < count;
+        return !full;
+    }
     void copy(const Byte *from, std::size_t count) {
+        if (!fits(count)) return;
         std::memcpy(out, from, count);
         out += count;
     }
-    void put(char32_t point) { out += encode(point, out); }
+    void put(char32_t point) {
+        if (fits(encodedLength(point))) out += encode(point, out);
+    }
 };
 
+// Copies the runs both forms share whole, and looks closer only where a run ends.
 template <class Sink>
-void walkOutbound(const Byte *text, std::size_t length, std::size_t from, Sink &sink) {
-    sink.copy(text, from);
-    std::size_t at = from;
-    while (at < length) {
-        const std::size_t run = at;
-        while (at < length && text[at] < 0x80) ++at;
-        sink.copy(text + run, at - run);
-        if (at == length) break;
+void walkOutbound(const Byte *text, std::size_t length, Sink &sink) {
+    std::size_t at = standardPrefix(text, length);
+    sink.copy(text, at);
+    while (at < length && !sink.stopped()) {
         const Byte *sequence = text + at;
-        const std::size_t sequenceBytes = sequenceLength(sequence);
-        if (sequence[0] == 0xC0 && sequence[1] == 0x80) {
+        if (isSurrogatePair(sequence)) {
+            sink.put(pairPoint(sequence));
+            at += 6;
+        } else if (sequence[0] == 0xC0 && sequence[1] == 0x80) {
             sink.put(kReplacement);  // a NUL, which a C string cannot hold
             at += 2;
-        } else if (sequenceBytes == 0) {
+        } else if (sequenceLength(sequence) == 0) {
             sink.put(kReplacement);
             at += 1;
-        } else if (isSurrogatePair(sequence)) {
-            sink.put(0x10000 + ((decode(sequence, 3) - 0xD800) << 10) +
-                     (decode(sequence + 3, 3) - 0xDC00));
-            at += 6;
-        } else if (sequenceBytes == 3 && isSurrogateHalf(sequence)) {
+        } else {  // a run ends at a well-formed sequence only when it is a lone surrogate half
             sink.put(kReplacement);
             at += 3;
-        } else {
-            sink.copy(sequence, sequenceBytes);
-            at += sequenceBytes;
         }
+        const std::size_t run = at;
+        at = plainRun(text, run, length);
+        sink.copy(text + run, at - run);
     }
 }
 
@@ -168,50 +172,67 @@ const Byte *bytes(const char *text) { return reinterpret_cast<const Byte *>(text
 
 }  // namespace
 
-InboundScan scanInbound(const char *text) {
+std::size_t writeOutbound(const char *text, std::size_t length, char *out, std::size_t capacity) {
     const Byte *in = bytes(text);
-    const std::size_t length = std::strlen(text);
-    std::size_t fourByteSequences = 0;
-    std::size_t at = asciiPrefix(in, length);
-    while ((at = plainRun(in, at, length, fourByteSequences)) < length) {
-        // The six-byte pair that older callers pass is taken as it is; anything else is refused.
-        if (sequenceLength(in + at) != 3 || !isSurrogatePair(in + at)) return {at, length, length};
-        at += 6;
-    }
-    // Each four-byte sequence becomes two three-byte halves.
-    return {kValid, length, length + 2 * fourByteSequences};
-}
-
-void writeInbound(const char *text, char *out) {
-    for (const Byte *at = bytes(text); *at != 0;) {
-        if (*at < 0xF0) {
-            *out++ = static_cast<char>(*at++);
-            continue;
-        }
-        const char32_t point = decode(at, 4) - 0x10000;
-        out += encode(0xD800 + (point >> 10), out);
-        out += encode(0xDC00 + (point & 0x3FF), out);
-        at += 4;
-    }
-    *out = '\0';
-}
-
-OutboundScan scanOutbound(const char *text) {
-    const Byte *in = bytes(text);
-    const std::size_t length = std::strlen(text);
-    const std::size_t prefix = standardPrefix(in, length);
-    if (prefix == length) return {length, length, true};
-    Counter counter;
-    walkOutbound(in, length, prefix, counter);
-    return {length, counter.bytes, !counter.changed};
-}
-
-void writeOutbound(const char *text, char *out) {
-    const Byte *in = bytes(text);
-    const std::size_t length = std::strlen(text);
-    Writer writer{out};
-    walkOutbound(in, length, standardPrefix(in, length), writer);
+    Writer writer{out, out + capacity};
+    walkOutbound(in, length, writer);
+    if (writer.full) return kNoRoom;
     *writer.out = '\0';
+    return static_cast<std::size_t>(writer.out - out);
+}
+
+std::size_t outboundLength(const char *text, std::size_t length) {
+    const Byte *in = bytes(text);
+    Counter counter;
+    walkOutbound(in, length, counter);
+    return counter.bytes;
+}
+
+std::size_t asciiLength(const char *text, std::size_t length) {
+    return asciiPrefix(bytes(text), length);
+}
+
+Utf16Form writeUtf16(const char *text, std::size_t length, std::size_t from, char16_t *out) {
+    const Byte *in = bytes(text);
+    char16_t *next = out;
+    for (std::size_t at = 0; at < from; ++at) *next++ = in[at];
+    std::size_t at = from;
+    // The ranges of the second byte are those of plainRun; each case writes its units at once.
+    while (at < length) {
+        const Byte *sequence = in + at;
+        const Byte lead = sequence[0];
+        if (lead < 0x80) {
+            *next++ = lead;
+            at += 1;
+        } else if (lead < 0xE0) {
+            if (lead < 0xC2 || !isContinuation(sequence[1])) return {at, 0};
+            *next++ = static_cast<char16_t>(((lead & 0x1Fu) << 6) | (sequence[1] & 0x3Fu));
+            at += 2;
+        } else if (lead < 0xF0) {
+            const Byte second = sequence[1];
+            const Byte lowest = lead == 0xE0 ? 0xA0 : 0x80;
+            const Byte highest = lead == 0xED ? 0x9F : 0xBF;  // above are surrogate halves
+            if (second >= lowest && second <= highest && isContinuation(sequence[2])) {
+                *next++ = static_cast<char16_t>(((lead & 0x0Fu) << 12) | ((second & 0x3Fu) << 6) |
+                                                (sequence[2] & 0x3Fu));
+                at += 3;
+            } else if (isSurrogatePair(sequence)) {
+                // The form older callers pass: its halves are the UTF-16 units themselves.
+                *next++ = static_cast<char16_t>(decode(sequence, 3));
+                *next++ = static_cast<char16_t>(decode(sequence + 3, 3));
+                at += 6;
+            } else {
+                return {at, 0};
+            }
+        } else {
+            if (sequenceLength(sequence) != 4) return {at, 0};
+            const char32_t point = decode(sequence, 4) - 0x10000;
+            *next++ = static_cast<char16_t>(0xD800 + (point >> 10));
+            *next++ = static_cast<char16_t>(0xDC00 + (point & 0x3FF));
+            at += 4;
+        }
+    }
+    return {kValid, static_cast<std::size_t>(next - out)};
 }
 
 }  // namespace frame::utf8

@@ -1,10 +1,9 @@
-// Text between C callers, who speak standard UTF-8, and JNI's string functions, which speak
+// Text between C callers, who speak standard UTF-8, and Java. Towards Java a text is checked and
+// written as UTF-16 (plain ASCII goes to JNI as it is); callers of the old contract who pass
+// supplementary characters as six-byte surrogate pairs are accepted. Towards C, JNI gives
 // modified UTF-8: the same bytes for every character of the Basic Multilingual Plane, but a
-// supplementary character as its UTF-16 surrogate pair, each half encoded in three bytes.
-//
-// Towards Java, a text is checked and, only when it holds four-byte sequences, rewritten with
-// the six-byte pairs; callers of the old contract who already pass the pairs are accepted as
-// they are. Towards C, a text is rewritten only when it holds surrogates or an encoded NUL.
+// supplementary character as its surrogate pair, each half encoded in three bytes; a text is
+// copied, and rewritten where it holds surrogates or an encoded NUL.
 // No JNI here, so that the conversion is tested and fuzzed on its own.
 #pragma once
 
@@ -15,34 +14,33 @@ namespace frame::utf8 {
 
 inline constexpr std::size_t kValid = std::numeric_limits<std::size_t>::max();
 
-// What a C text needs before JNI may take it.
-struct InboundScan {
-    std::size_t invalidAt;   // byte offset of the first sequence that is not UTF-8, or kValid
-    std::size_t length;      // bytes before the NUL
-    std::size_t javaLength;  // bytes of its modified form (when valid); length when nothing changes
+// The bytes of text[0, length) before its first that is not ASCII.
+std::size_t asciiLength(const char *text, std::size_t length);
+
+struct Utf16Form {
+    std::size_t invalidAt;  // byte offset of the first sequence that is not UTF-8, or kValid
+    std::size_t units;      // UTF-16 units written (when valid)
 };
 
-// Checks text: standard UTF-8, or UTF-8 whose supplementary characters are six-byte pairs.
-// Refused are stray continuation bytes, overlong forms (C0 80 among them), lone or reversed
-// surrogates, truncated sequences, bytes F5 to FF and anything above U+10FFFF.
-InboundScan scanInbound(const char *text);
+// Writes text[0, length) as UTF-16 to out, which has room for length units (a text never needs
+// more); the first from bytes are known to be ASCII. Takes standard UTF-8, and UTF-8 whose
+// supplementary characters are six-byte pairs. Refused, at the offset of the first bad sequence,
+// are stray continuation bytes, overlong forms (C0 80 among them), lone or reversed surrogates,
+// truncated sequences, bytes F5 to FF and anything above U+10FFFF.
+Utf16Form writeUtf16(const char *text, std::size_t length, std::size_t from, char16_t *out);
 
-// Writes the modified form of a text scanInbound found valid: scan.javaLength bytes and a NUL.
-void writeInbound(const char *text, char *out);
+// A text that JNI gave, in modified UTF-8, written in standard form: a surrogate pair becomes its
+// four-byte sequence; an unpaired surrogate, an encoded NUL (C0 80, which a C string cannot hold)
+// and any byte that starts no well-formed sequence become U+FFFD. The standard form is always
+// valid UTF-8, and never longer than the text unless the text holds an encoded NUL or bytes JNI
+// does not write, so room for the text's own length serves nearly every text in one walk.
+//
+// Writes the form of text[0, length) and a NUL to out, which has room for capacity bytes and the
+// NUL: the bytes written, or kNoRoom when the form is longer than capacity.
+inline constexpr std::size_t kNoRoom = std::numeric_limits<std::size_t>::max();
+std::size_t writeOutbound(const char *text, std::size_t length, char *out, std::size_t capacity);
 
-// What a text that JNI gave needs before a C caller gets it.
-struct OutboundScan {
-    std::size_t length;          // bytes before the NUL
-    std::size_t standardLength;  // bytes of its standard form
-    bool unchanged;              // the standard form is the text itself
-};
-
-// Reads modified UTF-8 as JNI writes it. A surrogate pair becomes its four-byte sequence; an
-// unpaired surrogate, an encoded NUL (C0 80, which a C string cannot hold) and any byte that
-// starts no well-formed sequence become U+FFFD. The standard form is always valid UTF-8.
-OutboundScan scanOutbound(const char *text);
-
-// Writes the standard form of text: scan.standardLength bytes and a NUL.
-void writeOutbound(const char *text, char *out);
+// The length of the standard form of text[0, length), for a text writeOutbound had no room for.
+std::size_t outboundLength(const char *text, std::size_t length);
 
 }  // namespace frame::utf8

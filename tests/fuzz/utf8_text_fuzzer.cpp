@@ -1,9 +1,11 @@
-// The conversion between standard UTF-8 and JNI's modified UTF-8 under libFuzzer. The input, up
-// to its first NUL, is a C text. Every verdict is checked against a validator written out
-// plainly from the table of well-formed byte sequences, sharing nothing with the conversion:
+// The conversion of texts between standard UTF-8 and Java (UTF-16 in, JNI's modified UTF-8 out)
+// under libFuzzer. The input, up to its first NUL, is a C text. Every verdict is checked against
+// a validator written out plainly from the table of well-formed byte sequences, sharing nothing
+// with the conversion:
 //   - the text is accepted exactly when it is UTF-8 (six-byte surrogate pairs allowed), and a
 //     refused text is refused at its first bad sequence;
-//   - an accepted text goes to the JNI form and back as its standard UTF-8;
+//   - an accepted text becomes the UTF-16 units of its characters, and JNI's form of those
+//     units comes back as its standard UTF-8;
 //   - whatever the bytes, the way back gives standard UTF-8 of the length it announced.
 #include "utf8_text.h"
 
@@ -88,22 +90,56 @@ std::string withoutPairs(const std::string &text) {
     return out;
 }
 
-// What write makes of text, which must be exactly the length announced and end in a NUL.
-std::string written(void (*write)(const char *, char *), const std::string &text,
-                    std::size_t length) {
-    std::string out(length + 1, '\xAA');
-    write(text.c_str(), out.data());
-    require(out[length] == '\0');
-    out.resize(length);
+// The UTF-16 units of valid standard UTF-8, decoded plainly by the table's rules.
+std::u16string utf16Of(const std::string &text) {
+    std::u16string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = sequenceAt(text, at, false);
+        static constexpr unsigned kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+        unsigned point = static_cast<unsigned char>(text[at]) & kLeadBits[length];
+        for (std::size_t i = 1; i < length; ++i) point = (point << 6) | (text[at + i] & 0x3F);
+        if (point >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(point);
+        }
+        at += length;
+    }
+    return out;
+}
+
+// UTF-16 units as JNI writes them: each unit, surrogates too, in one to three bytes.
+std::string modifiedOf(const std::u16string &units) {
+    std::string out;
+    for (const char16_t unit : units) {
+        if (unit < 0x80) {
+            out += static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            out += static_cast<char>(0xC0 | (unit >> 6));
+            out += static_cast<char>(0x80 | (unit & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (unit >> 12));
+            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
     return out;
 }
 
 std::string toC(const std::string &text) {
-    const frame::utf8::OutboundScan scan = frame::utf8::scanOutbound(text.c_str());
-    require(scan.length == text.size());
-    const std::string out = written(frame::utf8::writeOutbound, text, scan.standardLength);
+    const std::size_t needed = frame::utf8::outboundLength(text.c_str(), text.size());
+    std::string out(needed + 1, '\xAA');
+    require(frame::utf8::writeOutbound(text.c_str(), text.size(), out.data(), needed) == needed);
+    require(out[needed] == '\0');
+    out.resize(needed);
     require(firstInvalid(out, false) == std::string::npos);
-    require(!scan.unchanged || out == text);
+    // With only the text's own room the form is written whole, or refused when it needs more.
+    std::string inTextRoom(text.size() + 1, '\xAA');
+    const std::size_t written =
+        frame::utf8::writeOutbound(text.c_str(), text.size(), inTextRoom.data(), text.size());
+    require(written == (needed <= text.size() ? needed : frame::utf8::kNoRoom));
+    require(written == frame::utf8::kNoRoom || inTextRoom.compare(0, written + 1, out + '\0') == 0);
     return out;
 }
 
@@ -113,19 +149,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string text(reinterpret_cast<const char *>(data), size);
     text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
 
-    const frame::utf8::InboundScan scan = frame::utf8::scanInbound(text.c_str());
+    std::u16string java(text.size(), u'?');
+    const frame::utf8::Utf16Form utf16 =
+        frame::utf8::writeUtf16(text.c_str(), text.size(),
+                                frame::utf8::asciiLength(text.c_str(), text.size()), java.data());
     const std::size_t expectedInvalid = firstInvalid(text, true);
     if (expectedInvalid != std::string::npos) {
-        require(scan.invalidAt == expectedInvalid);
+        require(utf16.invalidAt == expectedInvalid);
     } else {
-        require(scan.invalidAt == frame::utf8::kValid);
-        require(scan.length == text.size());
-        const std::string java = written(frame::utf8::writeInbound, text, scan.javaLength);
-        // JNI's form: no four-byte sequence, nothing but BMP sequences and pairs.
-        require(firstInvalid(java, true) == std::string::npos);
-        for (char byte : java) require(static_cast<unsigned char>(byte) < 0xF0);
-        require((scan.javaLength == scan.length) == (java == text));
-        require(toC(java) == withoutPairs(text));
+        require(utf16.invalidAt == frame::utf8::kValid);
+        java.resize(utf16.units);
+        require(java == utf16Of(withoutPairs(text)));
+        // JNI's modified form of those units goes back as the standard text.
+        require(toC(modifiedOf(java)) == withoutPairs(text));
     }
     toC(text);
     return 0;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,19 +20,30 @@ using bindingtest::InvalidCase;
 using bindingtest::TextCase;
 namespace utf8 = frame::utf8;
 
-std::string toJava(const char *text) {
-    const utf8::InboundScan scan = utf8::scanInbound(text);
-    EXPECT_EQ(scan.invalidAt, utf8::kValid);
-    std::string form(scan.javaLength, '?');
-    utf8::writeInbound(text, form.data());
+// The UTF-16 units a valid C text reaches Java as.
+std::u16string toJava(const char *text) {
+    const std::size_t length = std::strlen(text);
+    std::u16string form(length, u'?');
+    const utf8::Utf16Form utf16 =
+        utf8::writeUtf16(text, length, utf8::asciiLength(text, length), form.data());
+    EXPECT_EQ(utf16.invalidAt, utf8::kValid);
+    form.resize(utf16.units);
     return form;
 }
 
+// Written with exactly the room the form needs, and with the room of the text itself, which
+// must either serve or be reported as too small.
 std::string toC(const char *text) {
-    const utf8::OutboundScan scan = utf8::scanOutbound(text);
-    std::string form(scan.standardLength, '?');
-    utf8::writeOutbound(text, form.data());
-    EXPECT_EQ(scan.unchanged, form == text);
+    const std::size_t length = std::strlen(text);
+    const std::size_t needed = utf8::outboundLength(text, length);
+    std::string form(needed, '?');
+    EXPECT_EQ(utf8::writeOutbound(text, length, form.data(), needed), needed);
+    std::string inTextRoom(length, '?');
+    const std::size_t written = utf8::writeOutbound(text, length, inTextRoom.data(), length);
+    EXPECT_EQ(written, needed <= length ? needed : utf8::kNoRoom);
+    if (written != utf8::kNoRoom) {
+        EXPECT_EQ(inTextRoom.substr(0, written), form);
+    }
     return form;
 }
 
@@ -53,14 +65,13 @@ class ValidText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(ValidText, CrossesToJavaAndBackByteExact) {
     const char *text = GetParam().text;
-    EXPECT_EQ(toC(toJava(text).c_str()), text);
-
     jvmtest::LocalFrame frame;
     JNIEnv *env = jvmtest::env();
     std::size_t invalidAt = 0;
     jstring java = frame::newJavaString(env, text, invalidAt);
     ASSERT_NE(java, nullptr);
     EXPECT_EQ(invalidAt, utf8::kValid);
+    EXPECT_EQ(unitsOf(env, java), toJava(text));
     EXPECT_EQ(taken(frame::copyJavaText(env, java)), text);
 }
 
@@ -70,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, ValidText, testing::ValuesIn(bindingtest::kTexts
 class InvalidText : public testing::TestWithParam<InvalidCase> {};
 
 TEST_P(InvalidText, IsRefusedAtItsOffsetWithoutCallingJava) {
-    EXPECT_EQ(utf8::scanInbound(GetParam().text).invalidAt, GetParam().offset);
+    const char *text = GetParam().text;
+    std::u16string form(std::strlen(text), u'?');
+    EXPECT_EQ(utf8::writeUtf16(text, form.size(), 0, form.data()).invalidAt, GetParam().offset);
     std::size_t invalidAt = 0;
     // No JNI call is made for a refused text, so no environment is needed.
     EXPECT_EQ(frame::newJavaString(nullptr, GetParam().text, invalidAt), nullptr);
@@ -80,17 +93,11 @@ TEST_P(InvalidText, IsRefusedAtItsOffsetWithoutCallingJava) {
 INSTANTIATE_TEST_SUITE_P(Texts, InvalidText, testing::ValuesIn(bindingtest::kInvalidTexts),
                          caseName<InvalidCase>);
 
-TEST(Inbound, BasicPlaneTextsNeedNoSecondForm) {
-    for (const char *text : {"plain", "Grüße", "東京", "\xEF\xBF\xBF"}) {
-        const utf8::InboundScan scan = utf8::scanInbound(text);
-        EXPECT_EQ(scan.javaLength, scan.length) << text;
-    }
-}
-
 TEST(Inbound, SupplementaryCharactersBecomeTheirSurrogatePairs) {
-    EXPECT_EQ(toJava(bindingtest::kStandardEmoji), bindingtest::kModifiedEmoji);
-    EXPECT_EQ(toJava("\xF4\x8F\xBF\xBF"), "\xED\xAF\xBF\xED\xBF\xBF");  // U+10FFFF
-    EXPECT_EQ(toJava(bindingtest::kModifiedEmoji), bindingtest::kModifiedEmoji);
+    EXPECT_EQ(toJava(bindingtest::kStandardEmoji), u"a\U0001F600z");
+    EXPECT_EQ(toJava("\xF4\x8F\xBF\xBF"), u"\U0010FFFF");
+    EXPECT_EQ(toJava(bindingtest::kModifiedEmoji), u"a\U0001F600z");
+    EXPECT_EQ(toJava("Grüße 東京"), u"Grüße 東京");
 }
 
 TEST(Outbound, SurrogatesAndEncodedNulsBecomeStandardUtf8) {

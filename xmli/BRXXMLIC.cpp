@@ -179,13 +179,7 @@ constexpr std::array<frame::JavaMethod, kMethodCount> kJavaMethods = [] {
 #undef XMLI_METHOD
     return methods;
 }();
-constexpr bool everyEntryUsed() {
-    for (const frame::JavaMethod &method : kJavaMethods) {
-        if (!method.name) return false;
-    }
-    return true;
-}
-static_assert(everyEntryUsed());
+static_assert(frame::namesEveryRow(kJavaMethods));
 
 constexpr frame::TableLayout kTableLayout = {
     "init_xmliC2xmliJ",

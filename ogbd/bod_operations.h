@@ -217,7 +217,7 @@ private:
         const frame::TextPlace place{context.nextParameter()};
         if (context.failed) return LocalRef<jobject>(context.env, nullptr);
         using ogbd::buildSegment;  // plain records; a control area has its own above
-        return buildSegment(segmentCall(context), *record, Texts, place);
+        return buildSegment(segmentCall(context), *record, Texts.build, place);
     }
 
     LocalRef<jobject> segment_;
@@ -247,8 +247,8 @@ struct WriteResult : frame::BasicTruthResult<-1> {
 // hands it with the document to the operation's own static method, or to the generic one when
 // fMoveCursor is 1. 1 or 0 as Java answered, -1 on failure.
 template <const GenericMethod &Generic, class Record, const auto &Texts>
-struct Write : frame::Kind<WriteResult<Texts.printsResult>, DocumentArg,
-                           SegmentObjectArg<Record, Texts.build>> {
+struct Write
+    : frame::Kind<WriteResult<Texts.printsResult>, DocumentArg, SegmentObjectArg<Record, Texts>> {
     using Trailing = int;  // fMoveCursor
     static frame::Use choose(const frame::Use &use, int fMoveCursor) {
         if (fMoveCursor != 1) return use;
@@ -332,7 +332,7 @@ constexpr BuildTexts datetimeTexts(const char *function) {
 }
 inline constexpr BuildTexts kCurrentTexts = datetimeTexts("BRXDTTMC_createCurrent");
 inline constexpr BuildTexts kCreateTexts = datetimeTexts("createDatetime");
-inline constexpr BuildTexts kFormattedDateTexts = datetimeTexts("getFormattedDate");
+inline constexpr WriteTexts<BuildTexts> kFormattedDateTexts = {datetimeTexts("getFormattedDate")};
 
 // A Java exception from a date-time operation's call, recorded as a static call of VEXOOGBDJ
 // named as given.
@@ -428,7 +428,7 @@ struct FormattedDate
         jmethodID method =
             ogbd::findMethod(segmentCall(context), cls.get(), kDatetimeClass, "getFormattedDate",
                              "(Ljava/lang/String;)Ljava/lang/String;",
-                             kFormattedDateTexts.constructorMissing, "getFormattedDate");
+                             kFormattedDateTexts.build.constructorMissing, "getFormattedDate");
         context.failed = !method;
         return method ? env->CallObjectMethod(datetime, method, format) : nullptr;
     }

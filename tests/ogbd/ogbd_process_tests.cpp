@@ -63,7 +63,8 @@ TEST(References, AddAndGetPairsOnANativeThreadKeepNothing) {
         // would grow the heap by kPairs times that. The JVM runs interpreted with the serial
         // collector here (see CMakeLists.txt), which keeps its own use of the C heap flat.
         const std::size_t heapAfter = mallinfo2().uordblks;
-        EXPECT_LT(heapAfter, heapBefore + kPairs * 4) << heapBefore << " -> " << heapAfter;
+        EXPECT_LT(heapAfter, heapBefore + std::size_t{kPairs} * 4)
+            << heapBefore << " -> " << heapAfter;
         b->deleteAMOUNT(amount);
         EXPECT_EQ(rt.errorCount(), 0);
     });

@@ -15,6 +15,7 @@
 #include <concepts>
 #include <cstdarg>
 #include <cstddef>
+#include <cstdlib>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -532,5 +533,38 @@ struct Operations {
 
 template <class Object, std::size_t MethodCount>
 using StaticBinding = Operations<Object, StaticLayout<MethodCount>>;
+
+// ---- Objects of a static-method binding -----------------------------------------------------
+
+// A new object: its runtime, the process-wide method table (built once), then fill points the
+// object at the table and sets its function pointers. NULL when a step fails; nothing is kept
+// then, and a runtime made for the object goes again.
+template <class Object>
+Object *createObject(BRXRT fmrt, const char *routine, const TableLayout &layout,
+                     void (*fill)(Object *, void *)) {
+    RoutineTrace trace(routine);
+    ObjectHeader header{};
+    if (!takeRuntime(header, fmrt, routine)) return nullptr;
+    auto *obj = initialise(layout, header.fmrt, &header.env)
+                    ? static_cast<Object *>(std::calloc(1, sizeof(Object)))
+                    : nullptr;
+    if (!obj) {
+        releaseRuntime(header, nullptr);
+        return nullptr;
+    }
+    *reinterpret_cast<ObjectHeader *>(obj) = header;
+    fill(obj, methodTable.load(std::memory_order_acquire));
+    trace.leaving();
+    return obj;
+}
+
+// Frees an object and the runtime it owns (tracing that as runtimeDeletionFormat says).
+inline void deleteObject(void *obj, const char *routine, const char *runtimeDeletionFormat) {
+    RoutineTrace trace(routine);
+    if (!obj) return;
+    releaseRuntime(*static_cast<ObjectHeader *>(obj), runtimeDeletionFormat);
+    std::free(obj);
+    trace.leaving();
+}
 
 }  // namespace frame

@@ -20,12 +20,8 @@ using namespace ogbd::bod;
 // ---- The object -----------------------------------------------------------------------------
 
 void BRXOGBDC_delete(BRXOGBDC *obj) {
-    frame::RoutineTrace trace("BRXOGBDC_delete");
-    if (!obj) return;
-    frame::releaseRuntime(*reinterpret_cast<frame::ObjectHeader *>(obj),
-                          "BRXOGBDC::BRXOGBDC_delete: f->fmrtInternalFlag <%d>, deleting FMRT");
-    std::free(obj);
-    trace.leaving();
+    frame::deleteObject(obj, "BRXOGBDC_delete",
+                        "BRXOGBDC::BRXOGBDC_delete: f->fmrtInternalFlag <%d>, deleting FMRT");
 }
 
 constexpr frame::TableLayout kTableLayout = {
@@ -83,31 +79,13 @@ void setBRXOGBDC(BRXOGBDC *obj, void *table) {
     trace.leaving();
 }
 
-BRXOGBDC *createBod(BRXRT fmrt) {
-    frame::RoutineTrace trace("BRXOGBDC_create");
-    frame::ObjectHeader header{};
-    if (!frame::takeRuntime(header, fmrt, "BRXOGBDC_create")) return nullptr;
-    JNIEnv *env = nullptr;
-    auto *obj = frame::initialise(kTableLayout, header.fmrt, &env)
-                    ? static_cast<BRXOGBDC *>(std::calloc(1, sizeof(BRXOGBDC)))
-                    : nullptr;
-    if (!obj) {
-        frame::releaseRuntime(header, nullptr);
-        return nullptr;
-    }
-    obj->fmrtInternalFlag = header.fmrtInternalFlag;
-    obj->env = env;
-    setBRXOGBDC(obj, frame::methodTable.load(std::memory_order_acquire));
-    obj->fmrt = header.fmrt;
-    trace.leaving();
-    return obj;
-}
-
 }  // namespace
 
 extern "C" {
 
-BRX_EXPORT BRXOGBDC *BRXOGBDC_create(BRXRT fmrt) { return createBod(fmrt); }
+BRX_EXPORT BRXOGBDC *BRXOGBDC_create(BRXRT fmrt) {
+    return frame::createObject(fmrt, "BRXOGBDC_create", kTableLayout, setBRXOGBDC);
+}
 
 BRX_EXPORT const char *BRXOGBDC_version(int detail) { return frame::version(detail); }
 

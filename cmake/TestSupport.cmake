@@ -41,24 +41,57 @@ function(jvm_test name)
   endif()
 endfunction()
 
-# junit_test(NAME CLASSPATH jars... PACKAGE pkg [LIBRARY_PATH dir] [ENVIRONMENT ...]):
+# junit_test(NAME CLASSPATH jars... PACKAGE pkg [LIBRARY_PATH dir] [JVM_OPTIONS ...]
+#            [SECOND_JVM [SECOND_JVM_JARS jars...]] [ENVIRONMENT ...]):
 # a JUnit 5 suite run by the console launcher under -Xcheck:jni. The class path is scanned
 # for tests, since jars made by add_jar hold no directory entries to select a package by.
+# SECOND_JVM: the suite starts JVMs of its own, which take the same java, class path (and the
+# SECOND_JVM_JARS) and library path from test.java, test.classpath and test.librarypath.
 function(junit_test name)
-  cmake_parse_arguments(ARG "" "PACKAGE;LIBRARY_PATH" "CLASSPATH;ENVIRONMENT;JVM_OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "SECOND_JVM" "PACKAGE;LIBRARY_PATH"
+    "CLASSPATH;ENVIRONMENT;JVM_OPTIONS;SECOND_JVM_JARS" ${ARGN})
   list(JOIN ARG_CLASSPATH ":" _cp)
   set(_libpath "")
   if(ARG_LIBRARY_PATH)
     set(_libpath "-Djava.library.path=${ARG_LIBRARY_PATH}")
   endif()
+  set(_second_jvm "")
+  if(ARG_SECOND_JVM)
+    list(JOIN ARG_SECOND_JVM_JARS ":" _second_jars)
+    set(_second_cp ${_cp})
+    if(_second_jars)
+      string(APPEND _second_cp ":${_second_jars}")
+    endif()
+    set(_second_jvm "-Dtest.java=${Java_JAVA_EXECUTABLE}" "-Dtest.classpath=${_second_cp}"
+      "-Dtest.librarypath=${ARG_LIBRARY_PATH}")
+  endif()
   add_test(NAME ${name}
-    COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni ${_libpath} ${ARG_JVM_OPTIONS}
+    COMMAND ${Java_JAVA_EXECUTABLE} -Xcheck:jni ${_libpath} ${_second_jvm} ${ARG_JVM_OPTIONS}
       -jar ${JUNIT5_CONSOLE_JAR} --disable-banner --disable-ansi-colors --details=tree
       --fail-if-no-tests --class-path ${_cp} --scan-class-path --include-package ${ARG_PACKAGE})
   set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "${JNI_CHECK_FAILURES}")
   if(ARG_ENVIRONMENT)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT ${ARG_ENVIRONMENT})
   endif()
+endfunction()
+
+# java_run_target(NAME MAIN class CLASSPATH jars... [LIBRARY_PATH dirs...] [JVM_OPTIONS ...]
+#                 [ENVIRONMENT var=value...] [ARGS ...] DEPENDS targets...):
+# a target that runs a Java program of the build by hand, such as a benchmark.
+function(java_run_target name)
+  cmake_parse_arguments(ARG "" "MAIN" "CLASSPATH;LIBRARY_PATH;JVM_OPTIONS;ENVIRONMENT;ARGS;DEPENDS"
+    ${ARGN})
+  list(JOIN ARG_CLASSPATH ":" _cp)
+  list(JOIN ARG_LIBRARY_PATH ":" _libpath)
+  set(_env "")
+  if(ARG_ENVIRONMENT)
+    set(_env ${CMAKE_COMMAND} -E env ${ARG_ENVIRONMENT})
+  endif()
+  add_custom_target(${name}
+    COMMAND ${_env} ${Java_JAVA_EXECUTABLE} ${ARG_JVM_OPTIONS} -Djava.library.path=${_libpath}
+      -cp ${_cp} ${ARG_MAIN} ${ARG_ARGS}
+    DEPENDS ${ARG_DEPENDS}
+    USES_TERMINAL)
 endfunction()
 
 # postgres_fixture(<fixture>): CTest fixture <fixture>, a PostgreSQL of its own started before

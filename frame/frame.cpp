@@ -154,30 +154,6 @@ void releaseRuntime(ObjectHeader &header, const char *runtimeDeletionFormat) {
 
 namespace {
 
-// Puts the fills in place of the template's "%s" places, in order; the result is cut to size
-// (a cut signature is then not found, and that failure is recorded like any other).
-void fillTemplate(const char *pattern, std::span<const char *const> fills, char *out,
-                  std::size_t size) {
-    std::size_t used = 0;
-    auto put = [&](const char *text, std::size_t length) {
-        std::size_t room = size - 1 - used;
-        std::size_t taken = length < room ? length : room;
-        std::memcpy(out + used, text, taken);
-        used += taken;
-    };
-    std::size_t next = 0;
-    for (const char *at = pattern; *at; ++at) {
-        if (at[0] == '%' && at[1] == 's' && next < fills.size()) {
-            put(fills[next], std::strlen(fills[next]));
-            ++next;
-            ++at;
-        } else {
-            put(at, 1);
-        }
-    }
-    out[used] = '\0';
-}
-
 // Builds the table inside the init class's monitor. The partly filled table of a failed
 // attempt is discarded with its class reference, so the next create starts afresh.
 int buildTable(const TableLayout &layout, BRXRT fmrt, JNIEnv *env, void *vmValue) {
@@ -203,12 +179,8 @@ int buildTable(const TableLayout &layout, BRXRT fmrt, JNIEnv *env, void *vmValue
 
     auto *ids = reinterpret_cast<jmethodID *>(table + layout.firstMethodOffset);
     for (const JavaMethod &method : layout.methods) {
-        char filled[kSignatureBufferSize];
-        const char *signature = method.signature;
-        if (!method.templateFills.empty()) {
-            fillTemplate(method.signature, method.templateFills, filled, sizeof filled);
-            signature = filled;
-        }
+        char signature[kSignatureBufferSize];
+        fillSignature(method, signature, sizeof signature);
         jmethodID id = method.isStatic
                            ? env->GetStaticMethodID(mainClass.get(), method.name, signature)
                            : env->GetMethodID(mainClass.get(), method.name, signature);

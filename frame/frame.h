@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <span>
 
 namespace frame {
@@ -142,6 +143,29 @@ struct JavaMethod {
 
 // Room for a filled signature template.
 inline constexpr std::size_t kSignatureBufferSize = 512;
+
+// The method's signature, with the fills in place of its template's "%s" places in order, cut to
+// size (a cut signature is then not found, and that failure is recorded like any other).
+inline void fillSignature(const JavaMethod &method, char *out, std::size_t size) {
+    std::size_t used = 0;
+    auto put = [&](const char *text, std::size_t length) {
+        const std::size_t room = size - 1 - used;
+        const std::size_t taken = length < room ? length : room;
+        std::memcpy(out + used, text, taken);
+        used += taken;
+    };
+    std::size_t next = 0;
+    for (const char *at = method.signature; *at; ++at) {
+        if (at[0] == '%' && at[1] == 's' && next < method.templateFills.size()) {
+            put(method.templateFills[next], std::strlen(method.templateFills[next]));
+            ++next;
+            ++at;
+        } else {
+            put(at, 1);
+        }
+    }
+    out[used] = '\0';
+}
 
 // What the one-time initialisation resolves into the binding's method table.
 struct TableLayout {

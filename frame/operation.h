@@ -12,10 +12,14 @@
 #include "java_call.h"
 
 #include <array>
+#include <concepts>
+#include <cstdarg>
 #include <cstddef>
+#include <cstdlib>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace frame {
 
@@ -322,13 +326,29 @@ using NoValue = Kind<NoResult, Args...>;
 
 // The method table entry of an operation's Java method, static or not as the layout says.
 template <class Layout, class OperationKind>
-constexpr JavaMethod javaMethod(const char *name) {
-    return {name, OperationKind::signatureTemplate, Layout::isStatic, OperationKind::templateFills};
+constexpr JavaMethod javaMethod(const char *name, const char *nameInErrors = nullptr) {
+    return {name, OperationKind::signatureTemplate, Layout::isStatic, OperationKind::templateFills,
+            nameInErrors};
+}
+
+// True when every entry of a method table names its Java method: no row is left out.
+constexpr bool namesEveryRow(std::span<const JavaMethod> methods) {
+    for (const JavaMethod &method : methods) {
+        if (!method.name) return false;
+    }
+    return true;
 }
 
 // Optional parts of a kind: a function name of its own for its error records, a value of its
 // own for a NULL object or refused argument, a look at the call before it is made, and its own
 // handling of a Java exception.
+//
+// A kind may also read one value (Trailing, an int) from the variable arguments that end its C
+// function; choose(use, trailing) may then pick the table entry and Java method of the call,
+// and preface(call, trailing) look at the call before its arguments are checked. A kind whose
+// Java method is looked up on every call has a Target, made from the call before the Java
+// arguments (a failed lookup sets context.failed after its own record), and makes the call with
+// invoke(context, target, values...); isStatic says how its trace line names the method.
 template <class OperationKind>
 concept NamesItsRecords = requires {
     OperationKind::recordFunction;
@@ -345,6 +365,75 @@ template <class OperationKind>
 concept HandlingExceptions = requires(CallContext &context) {
     OperationKind::recordException(context);
 };
+template <class OperationKind>
+concept TakingTrailing = requires {
+    typename OperationKind::Trailing;
+};
+template <class OperationKind, class Trailing>
+concept Choosing = requires(const Use &use, Trailing trailing) {
+    { OperationKind::choose(use, trailing) } -> std::same_as<Use>;
+};
+template <class OperationKind, class Trailing>
+concept Prefacing = requires(const JavaCall &call, Trailing trailing) {
+    OperationKind::preface(call, trailing);
+};
+template <class OperationKind>
+concept LookingUpPerCall = requires {
+    typename OperationKind::Target;
+};
+
+// The Target of a kind that looks up nothing before its Java arguments are made.
+struct NoLookupFirst {
+    explicit NoLookupFirst(CallContext &) {}
+};
+
+struct NoTrailing {};
+template <class OperationKind>
+struct TrailingOf {
+    using type = NoTrailing;
+};
+template <TakingTrailing OperationKind>
+struct TrailingOf<OperationKind> {
+    using type = typename OperationKind::Trailing;
+};
+
+// The C function of an operation: its C arguments, followed by "..." when its kind reads a
+// trailing value from there.
+template <class Body, class Object, class Trailing, class... C>
+struct EntryPoint {
+    static auto run(Object *obj, C... args) { return Body::body(obj, Trailing{}, args...); }
+};
+template <class Body, class Object, class Trailing, class Front, class Last>
+struct VariadicEntryPoint;
+template <class Body, class Object, class Trailing, class... Front, class Last>
+struct VariadicEntryPoint<Body, Object, Trailing, std::tuple<Front...>, Last> {
+    static auto run(Object *obj, Front... front, Last last, ...) {
+        va_list rest;
+        va_start(rest, last);
+        const Trailing trailing = va_arg(rest, Trailing);
+        va_end(rest);
+        return Body::body(obj, trailing, front..., last);
+    }
+};
+template <class Sequence, class... C>
+struct AllButLast;
+template <std::size_t... I, class... C>
+struct AllButLast<std::index_sequence<I...>, C...> {
+    using type = std::tuple<std::tuple_element_t<I, std::tuple<C...>>...>;
+};
+template <class Body, class Object, class Trailing, class... C>
+struct EntryPointFor {
+    using type = VariadicEntryPoint<
+        Body, Object, Trailing,
+        typename AllButLast<std::make_index_sequence<sizeof...(C) - 1>, C...>::type,
+        std::tuple_element_t<sizeof...(C) - 1, std::tuple<C...>>>;
+};
+template <class Body, class Object, class... C>
+struct EntryPointFor<Body, Object, NoTrailing, C...> {
+    using type = EntryPoint<Body, Object, NoTrailing, C...>;
+};
+template <class Body, class Object, class Trailing, class... C>
+using EntryPointOf = typename EntryPointFor<Body, Object, Trailing, C...>::type;
 
 // The operations of a binding whose objects are Object (header first, then the function
 // pointers) and whose calls go where CallLayout says.
@@ -358,12 +447,19 @@ struct Operations {
     // One operation: entering line, refusal of NULL arguments, the Java arguments, the call, the
     // "return from" line, the exception record, and the result conversion of its kind.
     template <const Use &use, class OperationKind, class... Args>
-    struct Operation<use, OperationKind, ArgumentList<Args...>> {
+    struct Operation<use, OperationKind, ArgumentList<Args...>>
+        : EntryPointOf<Operation<use, OperationKind, ArgumentList<Args...>>, Object,
+                       typename TrailingOf<OperationKind>::type, typename Args::CType...> {
         using Result = typename OperationKind::Result;
-        static_assert(use.entry < Layout::methodCount);
+        using Trailing = typename TrailingOf<OperationKind>::type;
+        static constexpr bool looksUp = LookingUpPerCall<OperationKind>;
+        static_assert(looksUp || use.entry < Layout::methodCount);
 
-        static Result run(Object *obj, typename Args::CType... args) {
-            JavaCall call(names(), kBinding.callClass, Layout::isStatic);
+        static Result body(Object *obj, Trailing trailing, typename Args::CType... args) {
+            const Use chosen = choice(trailing);
+            JavaCall call(names(chosen), kBinding.callClass, isStatic());
+            if constexpr (Prefacing<OperationKind, Trailing>)
+                OperationKind::preface(call, trailing);
             if (!obj || (Args::refuses(args) || ...)) return refusal();
             if constexpr (Announcing<OperationKind, Object, typename Args::CType...>) {
                 OperationKind::announce(call, obj, args...);
@@ -371,16 +467,23 @@ struct Operations {
             JNIEnv *env = Layout::env(obj);
             const BRXRT fmrt = headerOf(obj).fmrt;
             CallContext context{call, fmrt, env, obj};
+            auto target = lookUp(context);
+            if (context.failed) return failure();
             // Braces: the arguments are made in order, and none after a failed one.
             std::tuple<Args...> java{Args(context, args)...};
             if (context.failed) return failure();
             auto result = std::apply(
                 [&](const Args &...converted) {
-                    return OperationKind::invoke(env, Layout::receiver(obj),
-                                                 Layout::method(obj, use.entry),
-                                                 converted.value()...);
+                    if constexpr (looksUp) {
+                        return OperationKind::invoke(context, target, converted.value()...);
+                    } else {
+                        return OperationKind::invoke(env, Layout::receiver(obj),
+                                                     Layout::method(obj, chosen.entry),
+                                                     converted.value()...);
+                    }
                 },
                 java);
+            if (context.failed) return failure();
             call.returned();
             if (env->ExceptionCheck()) {
                 if constexpr (HandlingExceptions<OperationKind>) {
@@ -394,11 +497,29 @@ struct Operations {
         }
 
     private:
-        static CallNames names() {
-            if constexpr (NamesItsRecords<OperationKind>) {
-                return {use.operation, use.javaMethod, OperationKind::recordFunction};
+        static Use choice(Trailing trailing) {
+            if constexpr (Choosing<OperationKind, Trailing>) {
+                return OperationKind::choose(use, trailing);
             }
-            return {use.operation, use.javaMethod, use.javaMethod};
+            return use;
+        }
+        static auto lookUp(CallContext &context) {
+            if constexpr (looksUp) {
+                return typename OperationKind::Target(context);
+            } else {
+                return NoLookupFirst(context);
+            }
+        }
+        static constexpr bool isStatic() {
+            if constexpr (looksUp) return OperationKind::isStatic;
+            return Layout::isStatic;
+        }
+        // The chosen method names the call; the declared one names the records.
+        static CallNames names(const Use &chosen) {
+            if constexpr (NamesItsRecords<OperationKind>) {
+                return {use.operation, chosen.javaMethod, OperationKind::recordFunction};
+            }
+            return {use.operation, chosen.javaMethod, use.javaMethod};
         }
         static Result failure() {
             if constexpr (!std::is_void_v<Result>) return OperationKind::failure;
@@ -412,5 +533,38 @@ struct Operations {
 
 template <class Object, std::size_t MethodCount>
 using StaticBinding = Operations<Object, StaticLayout<MethodCount>>;
+
+// ---- Objects of a static-method binding -----------------------------------------------------
+
+// A new object: its runtime, the process-wide method table (built once), then fill points the
+// object at the table and sets its function pointers. NULL when a step fails; nothing is kept
+// then, and a runtime made for the object goes again.
+template <class Object>
+Object *createObject(BRXRT fmrt, const char *routine, const TableLayout &layout,
+                     void (*fill)(Object *, void *)) {
+    RoutineTrace trace(routine);
+    ObjectHeader header{};
+    if (!takeRuntime(header, fmrt, routine)) return nullptr;
+    auto *obj = initialise(layout, header.fmrt, &header.env)
+                    ? static_cast<Object *>(std::calloc(1, sizeof(Object)))
+                    : nullptr;
+    if (!obj) {
+        releaseRuntime(header, nullptr);
+        return nullptr;
+    }
+    *reinterpret_cast<ObjectHeader *>(obj) = header;
+    fill(obj, methodTable.load(std::memory_order_acquire));
+    trace.leaving();
+    return obj;
+}
+
+// Frees an object and the runtime it owns (tracing that as runtimeDeletionFormat says).
+inline void deleteObject(void *obj, const char *routine, const char *runtimeDeletionFormat) {
+    RoutineTrace trace(routine);
+    if (!obj) return;
+    releaseRuntime(*static_cast<ObjectHeader *>(obj), runtimeDeletionFormat);
+    std::free(obj);
+    trace.leaving();
+}
 
 }  // namespace frame

@@ -179,13 +179,7 @@ constexpr std::array<frame::JavaMethod, kMethodCount> kJavaMethods = [] {
 #undef XMLI_METHOD
     return methods;
 }();
-constexpr bool everyEntryUsed() {
-    for (const frame::JavaMethod &method : kJavaMethods) {
-        if (!method.name) return false;
-    }
-    return true;
-}
-static_assert(everyEntryUsed());
+static_assert(frame::namesEveryRow(kJavaMethods));
 
 constexpr frame::TableLayout kTableLayout = {
     "init_xmliC2xmliJ",
@@ -212,17 +206,9 @@ XMLI_OPERATIONS(XMLI_POSITION)
 #undef XMLI_POSITION
 static_assert(sizeof(BRXXMLIC) == 59 * sizeof(void *));
 
-frame::ObjectHeader &headerOf(BRXXMLIC *obj) {
-    return *reinterpret_cast<frame::ObjectHeader *>(obj);
-}
-
 void BRXXMLIC_delete(BRXXMLIC *obj) {
-    frame::RoutineTrace trace("BRXXMLIC_delete");
-    if (!obj) return;
-    frame::releaseRuntime(headerOf(obj),
-                          "BRXXMLIC::BRXXMLIC_delete: f->fmrtInternalFlag <%d>, deleting FMRT");
-    std::free(obj);
-    trace.leaving();
+    frame::deleteObject(obj, "BRXXMLIC_delete",
+                        "BRXXMLIC::BRXXMLIC_delete: f->fmrtInternalFlag <%d>, deleting FMRT");
 }
 
 // Points the object at the method table and fills its function pointers.
@@ -240,29 +226,13 @@ void setBRXXMLIC(BRXXMLIC *obj, void *table) {
     trace.leaving();
 }
 
-BRXXMLIC *createInterface(BRXRT fmrt) {
-    frame::RoutineTrace trace("BRXXMLIC_create");
-    frame::ObjectHeader header{};
-    if (!frame::takeRuntime(header, fmrt, "BRXXMLIC_create")) return nullptr;
-    // Nothing is kept when there is no object: the runtime made for it goes again.
-    auto *obj = frame::initialise(kTableLayout, header.fmrt, &header.env)
-                    ? static_cast<BRXXMLIC *>(std::calloc(1, sizeof(BRXXMLIC)))
-                    : nullptr;
-    if (!obj) {
-        frame::releaseRuntime(header, nullptr);
-        return nullptr;
-    }
-    headerOf(obj) = header;
-    setBRXXMLIC(obj, frame::methodTable.load(std::memory_order_acquire));
-    trace.leaving();
-    return obj;
-}
-
 }  // namespace
 
 extern "C" {
 
-BRX_EXPORT BRXXMLIC *BRXXMLIC_create(BRXRT fmrt) { return createInterface(fmrt); }
+BRX_EXPORT BRXXMLIC *BRXXMLIC_create(BRXRT fmrt) {
+    return frame::createObject(fmrt, "BRXXMLIC_create", kTableLayout, setBRXXMLIC);
+}
 
 BRX_EXPORT const char *BRXXMLIC_version(int detail) { return frame::version(detail); }
 

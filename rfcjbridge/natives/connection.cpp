@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bridge_errors.h"
+#include "connection_access.h"
 #include "jni_support.h"
 #include "native_objects.h"
 #include "natives.h"
@@ -17,10 +18,6 @@ using namespace rfcbridge;
 namespace {
 
 constexpr int kNoHandle = 1;
-
-NativeConnection *nativeConnection(JNIEnv *env, jlong connection, const char *operation) {
-    return checkedNative<NativeConnection>(env, connection, "{long connection = 0}", operation);
-}
 
 RfcParameterEntry *parameterEntries(jlong list) {
     const auto *parameters = fromHandle<ParameterList>(list);

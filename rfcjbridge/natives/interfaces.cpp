@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bridge_errors.h"
+#include "connection_access.h"
 #include "jni_support.h"
 #include "native_objects.h"
 #include "natives.h"
@@ -167,8 +168,7 @@ void RfcServer_declareInterface_1n(JNIEnv *env, jclass, const char *operation, j
 // connection without a handle gets return code 1 without a library call, as every connection call.
 jintArray Connection_getInterface(JNIEnv *env, jobject receiver, const char *operation,
                                   jlong connection, jbyteArray function, jobjectArray names) {
-    auto *native =
-        checkedNative<NativeConnection>(env, connection, "{long connection = 0}", operation);
+    NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return nullptr;
     const TextArgument name(
         env, function, {ErrorText::StringNameNull, operation, ErrorText::GetByteArrayElements});

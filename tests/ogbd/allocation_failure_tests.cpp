@@ -41,12 +41,15 @@ extern "C" void *malloc(size_t size) {
     return watch.on ? track(block) : block;
 }
 
+// The C library names its parameters with reserved names; these replacements do not.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" void *calloc(size_t count, size_t size) {
     if (failsNow()) return nullptr;
     void *block = __libc_calloc(count, size);
     return watch.on ? track(block) : block;
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" void free(void *block) {
     if (block)
         std::replace(watch.live.begin(), watch.live.end(), block, static_cast<void *>(nullptr));

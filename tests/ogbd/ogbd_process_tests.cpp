@@ -2,6 +2,7 @@
 // and the three binding libraries working on one document.
 #include "BRXXMLIC.h"
 #include "BRXZMC.h"
+#include "bod_operations.h"
 #include "ogbd_test_support.h"
 
 #include <malloc.h>
@@ -16,68 +17,19 @@ constexpr const char *kBodClass = "com/tarvik/zyrel/adapters/tuk/kfs/VEXOOGBDJ";
 
 // The identifiers stand in the table in the order of the Java methods, each overload at its row.
 TEST(MethodTable, HoldsEachOverloadAtItsRow) {
-#define D "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOCSRJ;"
-#define S "Ljava/lang/String;"
-#define SEG(name) "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSeg" name ";"
-    const std::pair<const char *, const char *> rows[44] = {
-        {"addAMOUNT", "(" D SEG("Amount") ")Z"},
-        {"addBSR", "(" D SEG("BSR") ")Z"},
-        {"addBSR", "(" D S S S ")Z"},
-        {"addCNTROLAREA", "(" D SEG("Cntrolarea") ")Z"},
-        {"addDATETIME", "(" D SEG("Datetime") ")Z"},
-        {"addOPERAMT", "(" D SEG("OperAmt") ")Z"},
-        {"addQUANTITY", "(" D SEG("Quantity") ")Z"},
-        {"addSegment", "(" D "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegment;)Z"},
-        {"addSENDER", "(" D SEG("Sender") ")Z"},
-        {"addTEMPRATURE", "(" D SEG("Temprature") ")Z"},
-        {"getCnfDDAStatusLvl", "(" S ")" S},
-        {"getConfirmation", "(" S ")I"},
-        {"getLogicalId", "(" S ")" S},
-        {"getReferenceId", "(" S ")" S},
-        {"getVerbNoun", "(" S ")" S},
-        {"getVerbNounRev", "(" S ")" S},
-        {"getGUID", "(" S ")" S},
-        {"getAMOUNT", "(" D ")" SEG("Amount")},
-        {"getAMOUNT", "(" D S S ")" SEG("Amount")},
-        {"getBSR", "(" D ")" SEG("BSR")},
-        {"getCNTROLAREA", "(" D ")" SEG("Cntrolarea")},
-        {"getDATETIME", "(" D ")" SEG("Datetime")},
-        {"getDATETIME", "(" D S ")" SEG("Datetime")},
-        {"getOPERAMT", "(" D ")" SEG("OperAmt")},
-        {"getSegmentElement", "(" D S S S S "I)Z"},
-        {"getOPERAMT", "(" D S S ")" SEG("OperAmt")},
-        {"getQUANTITY", "(" D ")" SEG("Quantity")},
-        {"getQUANTITY", "(" D S ")" SEG("Quantity")},
-        {"getSENDER", "(" D ")" SEG("Sender")},
-        {"getTEMPRATURE", "(" D ")" SEG("Temprature")},
-        {"getTEMPRATURE", "(" D S S ")" SEG("Temprature")},
-        {"isCnfDDAStatusLvlError", "(" S ")Z"},
-        {"isOAGBOD", "(" S ")Z"},
-        {"setConfirmation", "(" S S ")" S},
-        {"setLogicalId", "(" S S ")" S},
-        {"setAMOUNT", "(" D SEG("Amount") ")Z"},
-        {"setBSR", "(" D SEG("BSR") ")Z"},
-        {"setCNTROLAREA", "(" D SEG("Cntrolarea") ")Z"},
-        {"setDATETIME", "(" D SEG("Datetime") ")Z"},
-        {"setOPERAMT", "(" D SEG("OperAmt") ")Z"},
-        {"setQUANTITY", "(" D SEG("Quantity") ")Z"},
-        {"setSegment", "(" D "Lcom/tarvik/zyrel/adapters/tuk/kfs/VEXOOGSegment;)Z"},
-        {"setSENDER", "(" D SEG("Sender") ")Z"},
-        {"setTEMPRATURE", "(" D SEG("Temprature") ")Z"},
-    };
-#undef SEG
-#undef S
-#undef D
+    const auto &rows = ogbd::bod::kJavaMethods;
     Bod bod = create();
     ASSERT_TRUE(bod);
     auto *table = static_cast<void **>(bod->record);
     JNIEnv *env = jvmtest::env();
-    jvmtest::LocalFrame frame;
+    jvmtest::LocalFrame localFrame;
     jclass cls = env->FindClass(kBodClass);
     EXPECT_TRUE(env->IsSameObject(static_cast<jobject>(table[2]), cls));
-    for (int row = 0; row < 44; ++row) {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
         SCOPED_TRACE(row + 1);
-        EXPECT_EQ(table[3 + row], env->GetStaticMethodID(cls, rows[row].first, rows[row].second));
+        char signature[frame::kSignatureBufferSize];
+        frame::fillSignature(rows[row], signature, sizeof signature);
+        EXPECT_EQ(table[3 + row], env->GetStaticMethodID(cls, rows[row].name, signature));
     }
 }
 
@@ -111,7 +63,8 @@ TEST(References, AddAndGetPairsOnANativeThreadKeepNothing) {
         // would grow the heap by kPairs times that. The JVM runs interpreted with the serial
         // collector here (see CMakeLists.txt), which keeps its own use of the C heap flat.
         const std::size_t heapAfter = mallinfo2().uordblks;
-        EXPECT_LT(heapAfter, heapBefore + kPairs * 4) << heapBefore << " -> " << heapAfter;
+        EXPECT_LT(heapAfter, heapBefore + std::size_t{kPairs} * 4)
+            << heapBefore << " -> " << heapAfter;
         b->deleteAMOUNT(amount);
         EXPECT_EQ(rt.errorCount(), 0);
     });

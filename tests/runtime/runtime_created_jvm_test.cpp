@@ -24,8 +24,9 @@ TEST(InitBRXJavaEnv, TwoThreadsAskingAtOnceMakeOneJvmWithTheClassPathOfCLASSPATH
     std::array<Result, 2> results;
     std::latch start(results.size());
     std::array<std::thread, 2> threads;
-    for (std::size_t i = 0; i < threads.size(); ++i) {
-        threads[i] = std::thread([&start, &result = results[i]] {
+    Result *next = results.data();
+    for (std::thread &thread : threads) {
+        thread = std::thread([&start, &result = *next++] {
             start.arrive_and_wait();
             JNIEnv *env = initBRXJavaEnv(nullptr, &result.vmValue, 3);
             result.gotEnv = env != nullptr;

@@ -343,18 +343,8 @@ TEST(UnitFrames, UnitsBeyondTheBoundsAreAnsweredWithAnAbort) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.reason);
         partner::ThreadServer server;
-        const int fd = partner::connectSocket(server.port());
-        ASSERT_GE(fd, 0);
-        const std::uint8_t hello[] = {1, 1, 0, 0, 1, 0, 0, 0, 0};
-        ::send(fd, hello, sizeof hello, MSG_NOSIGNAL);
-        std::uint8_t buffer[512];
-        ASSERT_GT(::recv(fd, buffer, sizeof buffer, 0), 0);
-        ::send(fd, c.frame.data(), c.frame.size(), MSG_NOSIGNAL);
-        std::string received;
-        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-            received.append(reinterpret_cast<char *>(buffer), static_cast<std::size_t>(n));
-        }
-        ::close(fd);
+        const std::string received =
+            partner::answerAfterHello(server.port(), c.frame.data(), c.frame.size());
         ASSERT_GE(received.size(), kHeaderSize + 2);
         EXPECT_EQ(received[1], static_cast<char>(FrameType::Abort));
         EXPECT_EQ(received.substr(kHeaderSize + 2), c.reason);

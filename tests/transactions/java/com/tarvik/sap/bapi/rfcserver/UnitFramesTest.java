@@ -4,21 +4,14 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import com.tarvik.sap.bapi.client.RfcClientPool;
-import com.tarvik.sap.bapi.client.RfcDestination;
-import com.tarvik.sap.bapi.client.UnitSender;
 import com.tarvik.sap.bapi.jni.JRfcJniException;
 import com.tarvik.sap.bapi.jni.JniSettings;
 import com.tarvik.sap.bapi.jni.RfcType;
 import com.tarvik.sap.bapi.jni.Table;
-import com.tarvik.sap.bapi.units.SqliteOutbox;
 import com.tarvik.sap.bapi.units.Unit;
 import com.tarvik.sap.bapi.units.UnitCall;
-import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
-import java.sql.Connection;
-import java.sql.DriverManager;
 import java.sql.PreparedStatement;
 import java.util.ArrayList;
 import java.util.List;
@@ -36,43 +29,8 @@ class UnitFramesTest {
     @TempDir
     Path directory;
 
-    /** A server on an SQLite store with Z_COUNT, a pool and an outbox. */
-    private final class Setup implements AutoCloseable {
-        final Path database = directory.resolve("server.db");
-        final JdbcTransactionStore store = JdbcTransactionStore.sqlite(database);
-        final RfcFunctionServer server;
-        final RfcClientPool pool;
-        final SqliteOutbox outbox;
-        final UnitSender sender;
-
-        Setup() throws Exception {
-            try (Connection connection = connect()) {
-                Bookings.createTable(connection);
-            }
-            server = RfcFunctionServer.builder().module(counter()).transactionStore(store)
-                    .start();
-            pool = new RfcClientPool(RfcDestination.loopback("UNITS", server.port()));
-            outbox = SqliteOutbox.open(directory.resolve("outbox.db"));
-            sender = new UnitSender(pool, outbox);
-        }
-
-        Connection connect() throws Exception {
-            return DriverManager.getConnection("jdbc:sqlite:" + database);
-        }
-
-        List<String> bookings() throws Exception {
-            try (Connection connection = connect()) {
-                return Bookings.read(connection);
-            }
-        }
-
-        @Override
-        public void close() throws IOException {
-            sender.close();
-            outbox.close();
-            pool.close();
-            server.close();
-        }
+    private UnitSetup setup() throws Exception {
+        return new UnitSetup("sqlite", directory, counter());
     }
 
     /** Z_COUNT: books "N<amount>" and one "ROW<code>" for each row of ITEMS. */
@@ -105,7 +63,7 @@ class UnitFramesTest {
 
     @Test
     void aCallThatDoesNotFitItsInterfaceFailsTheUnitAndStopsItsQueue() throws Exception {
-        try (Setup setup = new Setup()) {
+        try (UnitSetup setup = setup()) {
             Unit unit = counts("Q", 1).call("Z_COUNT", c -> c.setChar("AMOUNT", 4, "2"))
                     .call("Z_COUNT", c -> c.setInt("AMOUNT", 3)).build();
             JRfcJniException thrown =
@@ -131,7 +89,7 @@ class UnitFramesTest {
 
     @Test
     void aCallOfAUnitCarriesTablesThroughTheOutbox() throws Exception {
-        try (Setup setup = new Setup();
+        try (UnitSetup setup = setup();
                 JniSettings settings = new JniSettings();
                 Table items = new Table(settings, ITEM, Table.INTERNAL_TABLE)) {
             items.create();
@@ -152,7 +110,7 @@ class UnitFramesTest {
     @Test
     void aServerWithoutUnitsGetsTheCarrierOrAClearRefusal() throws Exception {
         ClientHooks.setFeatures("interfaces");  // the server now hellos as older ones do
-        try (Setup setup = new Setup();
+        try (UnitSetup setup = setup();
                 JniSettings settings = new JniSettings();
                 Table items = new Table(settings, ITEM, Table.INTERNAL_TABLE)) {
             setup.sender.send(counts("Q", 1, 2).build());

@@ -593,6 +593,7 @@ public final class RfcFunctionServer implements AutoCloseable {
             } catch (IOException | JRfcJniException | RuntimeException e) {
                 // Neither run nor answered as done: the caller is told to send it again.
                 failures.add(e);
+                end(false);
                 return -1;
             }
         }

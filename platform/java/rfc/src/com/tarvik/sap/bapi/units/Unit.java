@@ -27,8 +27,9 @@ import java.util.zip.CRC32;
  *         .build();
  * }</pre>
  *
- * <p>A unit has a compact form ({@link #encode()}) that the outbox keeps and the server
- * receives; it ends with a CRC-32, so that a torn or garbled copy is recognised.
+ * <p>A unit has a compact form ({@link #encode()}) that the outbox keeps (and that a server
+ * too old to take units on the wire receives in the carrier); it ends with a CRC-32, so that a
+ * torn or garbled copy is recognised.
  */
 public final class Unit {
     /** The most calls a unit holds. */
@@ -43,8 +44,9 @@ public final class Unit {
     public static final int MAX_QUEUE_LENGTH = 64;
 
     /**
-     * The function a unit that needs more than one plain transactional call travels as: its one
-     * parameter {@link #PARAMETER} holds the unit's compact form. Servers of this kit run it.
+     * The function a unit that needs more than one plain transactional call travels as to a
+     * server that does not take units on the wire: its one parameter {@link #PARAMETER} holds
+     * the unit's compact form. Servers of this kit run it.
      */
     public static final String CARRIER = "%%UNIT";
     /** The parameter of {@link #CARRIER} that holds the unit (type BYTE). */

@@ -59,7 +59,12 @@
       "getLastRfcException(long)")                                                                \
     X(Connection, getInterface, jintArray, jobject,                                               \
       (jlong connection, jbyteArray function, jobjectArray names), (connection, function, names), \
-      "getInterface(long, byte[], byte[][])")
+      "getInterface(long, byte[], byte[][])")                                                     \
+    X(Connection, sendUnit, void, jobject,                                                        \
+      (jlong connection, jbyteArray queue, jlong sequence, jobjectArray functions,                \
+       jlongArray exporting, jlongArray tables),                                                  \
+      (connection, queue, sequence, functions, exporting, tables),                                \
+      "sendUnit(long, byte[], long, byte[][], long[], long[])")
 
 #define RFCBRIDGE_PARAMETER_NUMBER_NATIVES(X, Name, JavaType, RfcType, javaType)             \
     X(RfcParameter, set##Name, void, jclass,                                                 \
@@ -188,7 +193,9 @@
       "RfcServerThread.raiseTables_n()")                                                           \
     X(RfcServerThread, raiseText_1n, void, jobject,                                                \
       (jlong slot, jbyteArray exception, jbyteArray message, jlong tables),                        \
-      (slot, exception, message, tables), "RfcServerThread.raiseText_n()")
+      (slot, exception, message, tables), "RfcServerThread.raiseText_n()")                         \
+    X(RfcServerThread, getUnit_1n, jlongArray, jobject, (jlong slot, jobjectArray texts),          \
+      (slot, texts), "RfcServerThread.getUnit_n()")
 
 // Every class, for whatever is made of all natives at once.
 #define RFCBRIDGE_NATIVES(X)                 \

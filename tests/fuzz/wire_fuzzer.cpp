@@ -1,6 +1,7 @@
 // libFuzzer target for the RFC layer's frame decoders: whatever arrives, a decoder either
 // refuses it or gives views that lie inside the payload, and never reads past it. An interface
-// it takes is one this side could send, and writes back to the very bytes it came from.
+// it takes is one this side could send; an interface, a unit and a unit reply it takes write
+// back to the very bytes they came from.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,11 +36,41 @@ void tablesInside(const std::vector<Table> &tables, const std::uint8_t *data, st
     }
 }
 
+// Aborts unless what `write` builds is the payload `data` byte for byte.
+template <typename Write>
+void writesBack(const std::uint8_t *data, std::size_t size, Write write) {
+    Buffer again;
+    Writer out(again);
+    out.begin(FrameType::UnitRequest);  // the header is not compared
+    write(out);
+    if (again.size() - kHeaderSize != size ||
+        std::memcmp(again.data() + kHeaderSize, data, size) != 0) {
+        std::abort();
+    }
+}
+
+void writeCallData(Writer &out, const Call &call) {
+    out.u32(static_cast<std::uint32_t>(call.parameters.size()));
+    for (const Parameter &p : call.parameters) {
+        out.name(p.name);
+        out.u32(p.type);
+        out.u32(static_cast<std::uint32_t>(p.value.size()));
+        out.bytes(p.value.data(), p.value.size());
+    }
+    out.u32(static_cast<std::uint32_t>(call.tables.size()));
+    for (const Table &t : call.tables) {
+        out.name(t.name);
+        out.u32(t.rowLength);
+        out.u32(t.rowCount);
+        out.bytes(t.rows, std::size_t{t.rowLength} * t.rowCount);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size < 1) return 0;
-    const std::uint8_t which = data[0] % 7;
+    const std::uint8_t which = data[0] % 9;
     ++data;
     --size;
     std::string error;
@@ -90,21 +121,55 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             status == InterfaceStatus::Found) {
             std::string reason;
             if (!validInterface(interface, reason)) std::abort();
-            Buffer again;
-            Writer out(again);
-            out.begin(FrameType::InterfaceReply);
-            out.u8(0);
-            writeInterface(out, interface);
-            if (again.size() - kHeaderSize != size ||
-                std::memcmp(again.data() + kHeaderSize, data, size) != 0) {
-                std::abort();
+            writesBack(data, size, [&](Writer &out) {
+                out.u8(0);
+                writeInterface(out, interface);
+            });
+        }
+        break;
+    }
+    case 6: {
+        std::string_view name;
+        if (decodeName(data, size, name, error)) inside(name, data, size);
+        break;
+    }
+    case 7: {
+        Unit unit;
+        if (decodeUnit(data, size, unit, error)) {
+            inside(unit.transactionId, data, size);
+            inside(unit.queue, data, size);
+            if (unit.calls.empty() || unit.calls.size() > kMaxUnitCalls) std::abort();
+            if (!unit.queue.empty() && !validQueueName(unit.queue)) std::abort();
+            for (const Call &call : unit.calls) {
+                inside(call.function, data, size);
+                parametersInside(call.parameters, data, size);
+                tablesInside(call.tables, data, size);
             }
+            writesBack(data, size, [&](Writer &out) {
+                out.text(unit.transactionId);
+                out.text(unit.queue);
+                out.u64(unit.sequence);
+                out.u32(static_cast<std::uint32_t>(unit.calls.size()));
+                for (const Call &call : unit.calls) {
+                    out.name(call.function);
+                    writeCallData(out, call);
+                }
+            });
         }
         break;
     }
     default: {
-        std::string_view name;
-        if (decodeName(data, size, name, error)) inside(name, data, size);
+        UnitReply reply;
+        if (decodeUnitReply(data, size, reply, error)) {
+            inside(reply.key, data, size);
+            inside(reply.message, data, size);
+            writesBack(data, size, [&](Writer &out) {
+                out.u8(static_cast<std::uint8_t>(reply.status));
+                out.u32(reply.failedCall);
+                out.text(reply.key);
+                out.text(reply.message);
+            });
+        }
         break;
     }
     }

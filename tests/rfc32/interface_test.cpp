@@ -309,7 +309,7 @@ TEST_F(Interfaces, APartnerWithoutInterfacesIsNotAskedAndTheCallerToldSo) {
     rfc32SetFeatures("");  // both sides of this process now hello as older partners do
     partner::ThreadServer server;
     const RfcHandle h = open(server);
-    rfc32SetFeatures("interfaces");
+    rfc32SetFeatures("interfaces units");
     std::vector<std::string> lines;
     RfcSetTraceSink(collect, &lines);
     RfcSetTrace(h, 1);
@@ -346,20 +346,9 @@ TEST_F(Interfaces, InterfacesThatCannotBeSentAreNotInstalled) {
 // A client of a newer protocol that sends a frame of a type this server does not know.
 TEST_F(Interfaces, AFrameOfAnUnknownTypeIsAnsweredWithAnAbortThatSaysSo) {
     partner::ThreadServer server;
-    const int fd = partner::connectSocket(server.port());
-    ASSERT_GE(fd, 0);
-    const std::uint8_t hello[] = {1, 1, 0, 0, 1, 0, 0, 0, 0};
-    ::send(fd, hello, sizeof hello, MSG_NOSIGNAL);
-    std::uint8_t buffer[512];
-    ASSERT_GT(::recv(fd, buffer, sizeof buffer, 0), 0);
-    const std::uint8_t unknown[] = {1, 11, 0, 0, 0, 0, 0, 0};
-    ::send(fd, unknown, sizeof unknown, MSG_NOSIGNAL);
-    std::string received;
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-        received.append(reinterpret_cast<char *>(buffer), static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    const std::string reason = "frame type 11 is not supported by this partner";
+    const std::uint8_t unknown[] = {1, 13, 0, 0, 0, 0, 0, 0};
+    const std::string received = partner::answerAfterHello(server.port(), unknown, sizeof unknown);
+    const std::string reason = "frame type 13 is not supported by this partner";
     ASSERT_EQ(received.size(), 8 + 2 + reason.size());
     EXPECT_EQ(received[1], 8);  // Abort
     EXPECT_EQ(received.substr(10), reason);

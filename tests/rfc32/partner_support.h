@@ -57,6 +57,25 @@ inline int connectSocket(const std::string &port) {
     return -1;
 }
 
+// Plays a client byte by byte: introduces itself with an empty hello, sends `frame`, and returns
+// every byte the server sends after its hello reply until it closes ("" when none came).
+inline std::string answerAfterHello(const std::string &port, const void *frame, std::size_t size) {
+    const int fd = connectSocket(port);
+    if (fd < 0) return "";
+    const std::uint8_t hello[] = {1, 1, 0, 0, 1, 0, 0, 0, 0};
+    ::send(fd, hello, sizeof hello, MSG_NOSIGNAL);
+    std::uint8_t buffer[512];
+    std::string received;
+    if (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+        ::send(fd, frame, size, MSG_NOSIGNAL);
+        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+            received.append(reinterpret_cast<char *>(buffer), static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return received;
+}
+
 // Accepts `connections` connections one after the other on each of `threads` threads sharing
 // one port, and dispatches each until its client goes; `onAccepted` runs with each new handle
 // before dispatching. `arguments` are further accept arguments.

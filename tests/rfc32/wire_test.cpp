@@ -79,7 +79,7 @@ TEST(Wire, HeadersOutsideTheProtocolAreRefused) {
     } cases[] = {
         {{2, 3, 0, 0, 0, 0, 0, 0}, "frame of an unknown protocol version"},
         {{1, 0, 0, 0, 0, 0, 0, 0}, "frame of an unknown type"},
-        {{1, 11, 0, 0, 0, 0, 0, 0}, "frame of an unknown type"},
+        {{1, 13, 0, 0, 0, 0, 0, 0}, "frame of an unknown type"},
         {{1, 3, 1, 0, 0, 0, 0, 0}, "frame header has reserved bits set"},
         {{1, 3, 0, 0, 0x01, 0x01, 0, 0}, "frame longer than the configured maximum"},
     };

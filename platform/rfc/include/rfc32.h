@@ -135,6 +135,25 @@ typedef struct RfcFunctionInterface {
     unsigned exceptionCount;
 } RfcFunctionInterface;
 
+/* One call of a unit (RfcSendUnit): the function and what it is sent. */
+typedef struct RfcUnitCall {
+    const char *function;
+    RfcParameterEntry *exporting;
+    RfcTableEntry *tables;
+} RfcUnitCall;
+
+/* The unit a server connection is serving (RfcGetUnit); texts zero-terminated. */
+typedef struct RfcUnitInfo {
+    char queue[65];              /* "" for a unit in no queue */
+    unsigned long long sequence; /* the unit's place in its queue, as the client numbered it */
+    unsigned call;               /* the call dispatched now or last, counted from 1 */
+    unsigned calls;              /* how many calls the unit holds */
+    char function[31];           /* the function of `call` */
+    unsigned failedCall;         /* the call that failed, counted from 1; 0 while none has */
+    char key[33];                /* once a call failed: its exception or failure key */
+    char message[513];           /* and its message */
+} RfcUnitInfo;
+
 typedef int (*RfcServerFunction)(RfcHandle handle);
 /* check: 0 runs the transaction, above 0 it ran before (answered OK without running), below 0
    it cannot be told (the call fails, the client may send it again). commit: 0 when recorded;
@@ -189,6 +208,20 @@ RFC32_API int RfcReceive(RfcHandle h, RfcParameterEntry *importing, RfcTableEntr
                          char **exception);
 RFC32_API int RfcIndirectCallEx(RfcHandle h, const char *function, RfcParameterEntry *exporting,
                                 RfcTableEntry *tables, const char *tid);
+/* Sends a unit: `count` calls (1 to 1000) that the server runs in order under the transaction
+   ID `tid` (1 to 24 characters), all committed together or none, each checked against its
+   function's declared interface like a single call; in the queue `queue` (1 to 64 printable
+   characters without blanks; NULL or "" for none) at place `sequence`. Returns 0 when the
+   unit is committed (or was before, under this ID: it is not run again); confirm it then with
+   RfcConfirmTransID. On 2 (a call raised an ABAP exception) or 1 (a call was refused or
+   failed, or the unit was not run) the last error holds the key and message, nothing of the
+   unit is committed, and *failedCall (when given) names the failed call, counted from 1, or 0
+   when the unit failed as a whole. A server that serves queues may refuse a unit whose queue
+   was stopped by an earlier unit's failure with the exception QUEUE_STOPPED. Fails with
+   RFC_NOT_SUPPORTED, without sending anything, when the server does not take units. */
+RFC32_API int RfcSendUnit(RfcHandle h, const char *tid, const char *queue,
+                          unsigned long long sequence, const RfcUnitCall *calls, unsigned count,
+                          unsigned *failedCall);
 RFC32_API int RfcCreateTransID(RfcHandle h, char tid[25]);
 RFC32_API int RfcConfirmTransID(RfcHandle h, const char *tid);
 RFC32_API int RfcListen(RfcHandle h);
@@ -285,6 +318,12 @@ RFC32_API int RfcRaiseTables(RfcHandle h, const char *exception, RfcTableEntry *
    the caller as SYSTEM_FAILURE, its message saying which exception the module raised. */
 RFC32_API int RfcRaiseText(RfcHandle h, const char *exception, const char *message,
                            RfcTableEntry *tables);
+/* While a server connection serves a unit (RfcSendUnit): in the dispatch of each of its calls
+   and in the transaction callbacks it makes (check, commit, rollback), fills *info. The unit
+   runs as one transaction: check once, each call dispatched in order to its installed function
+   as a single call is, then commit; or rollback from the first call that fails. Fails with
+   RFC_NO_UNIT when the request is not a unit. */
+RFC32_API int RfcGetUnit(RfcHandle h, RfcUnitInfo *info);
 RFC32_API int RfcGetAttributes(RfcHandle h, void *attributes /* 554 bytes */);
 /* The logon secret a client told in PASSWD, once: copied zero-terminated into secret (size
    bytes), and the connection's own copy wiped. Returns its length, 0 when the client told

@@ -31,6 +31,7 @@ namespace rfc32 {
     X(RfcSetCodePage)              \
     X(RfcSetTrace)                 \
     X(RfcGetInterface)             \
+    X(RfcSendUnit)                 \
     X(RfcTxStart)                  \
     X(RfcTxCommit)                 \
     X(RfcTxPrepareToCommit)        \

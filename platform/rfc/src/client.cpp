@@ -133,38 +133,80 @@ ConnectionPtr clientConnection(RfcHandle h) {
     return c;
 }
 
+int callOutstanding() {
+    return fail(kFailure, kGroupUsage, "RFC_CALL_OUTSTANDING",
+                "the reply of the previous call has not been received");
+}
+
+// A function name as the wire carries it; empty, with the error recorded, when it is no name.
+std::string_view functionName(const char *function) {
+    const std::string_view name = function ? entryName(function, 0) : std::string_view();
+    if (!name.empty() && name.size() <= 30) return name;
+    fail(kFailure, kGroupUsage, "RFC_INVALID_NAME", "a function name has 1 to 30 characters");
+    return {};
+}
+
+int frameTooLong(const char *what) {
+    return fail(kFailure, kGroupUsage, "RFC_FRAME_TOO_LONG",
+                std::string(what) + " is longer than the connection's MAXFRAME");
+}
+
+// Writes a call's parameters and tables; false with the error recorded for one the wire cannot
+// carry.
+bool writeCallData(wire::Writer &out, RfcParameterEntry *exporting, RfcTableEntry *tables) {
+    std::string error;
+    if (writeParameters(out, exporting, error) && writeTables(out, tables, error)) return true;
+    fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", error);
+    return false;
+}
+
 // Sends a call; with a transaction ID the server executes it at most once.
 int sendCall(Connection &c, const char *function, RfcParameterEntry *exporting,
              RfcTableEntry *tables, const char *tid) {
-    if (c.callOutstanding) {
-        return fail(kFailure, kGroupUsage, "RFC_CALL_OUTSTANDING",
-                    "the reply of the previous call has not been received");
-    }
-    const std::string_view name = function ? entryName(function, 0) : std::string_view();
-    if (name.empty() || name.size() > 30) {
-        return fail(kFailure, kGroupUsage, "RFC_INVALID_NAME",
-                    "a function name has 1 to 30 characters");
-    }
+    if (c.callOutstanding) return callOutstanding();
+    const std::string_view name = functionName(function);
+    if (name.empty()) return kFailure;
     const std::string_view transactionId =
         tid ? std::string_view(tid, ::strnlen(tid, wire::kMaxTransactionId)) : std::string_view();
     const std::size_t size =
         1 + name.size() + 2 + transactionId.size() + parametersSize(exporting) + tablesSize(tables);
-    if (size > c.maxPayload) {
-        return fail(kFailure, kGroupUsage, "RFC_FRAME_TOO_LONG",
-                    "the call is longer than the connection's MAXFRAME");
-    }
+    if (size > c.maxPayload) return frameTooLong("the call");
     wire::Writer out(c.output);
     out.begin(wire::FrameType::Call);
     out.name(name);
     out.text(transactionId);
-    std::string error;
-    if (!writeParameters(out, exporting, error) || !writeTables(out, tables, error)) {
-        return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", error);
-    }
+    if (!writeCallData(out, exporting, tables)) return kFailure;
     out.finish(c.maxPayload);
     const int code = sendFrame(c);
     if (code == kOk) c.callOutstanding = true;
     return code;
+}
+
+// Builds a UnitRequest in the connection's output; false with the error recorded.
+bool writeUnit(Connection &c, std::string_view tid, std::string_view queue,
+               unsigned long long sequence, const RfcUnitCall *calls, unsigned count) {
+    std::size_t size = 2 + tid.size() + 2 + queue.size() + 8 + 4;
+    for (unsigned i = 0; i < count; ++i) {
+        const std::string_view name = functionName(calls[i].function);
+        if (name.empty()) return false;
+        size += 1 + name.size() + parametersSize(calls[i].exporting) + tablesSize(calls[i].tables);
+    }
+    if (size > c.maxPayload) {
+        frameTooLong("the unit");
+        return false;
+    }
+    wire::Writer out(c.output);
+    out.begin(wire::FrameType::UnitRequest);
+    out.text(tid);
+    out.text(queue);
+    out.u64(sequence);
+    out.u32(count);
+    for (unsigned i = 0; i < count; ++i) {
+        out.name(entryName(calls[i].function, 0));
+        if (!writeCallData(out, calls[i].exporting, calls[i].tables)) return false;
+    }
+    out.finish(c.maxPayload);
+    return true;
 }
 
 // Receives the answer to a request into `payload`: 0 when it is of the expected type; else the
@@ -283,8 +325,9 @@ RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info) {
     const int fd = ::socket(endpoint.address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return openFailure(info, kGroupCommunication, "RFC_COMMUNICATION", std::strerror(errno));
-    auto connection =
-        std::make_shared<Connection>(fd, false, settings.maxPayload, settings.replyWait);
+    // The maximum frame holds from the first call on: the hellos go whole whatever it is.
+    auto connection = std::make_shared<Connection>(
+        fd, false, std::max(settings.maxPayload, wire::kMaxHelloPayload), settings.replyWait);
     connection->frameWait = settings.frameWait;
     connection->sendWait = settings.sendWait;
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&endpoint.address), endpoint.length) !=
@@ -320,6 +363,7 @@ RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info) {
         return openFailure(info, kGroupCommunication, "RFC_PROTOCOL_ERROR",
                            "the partner at " + endpoint.text + " does not speak this protocol");
     }
+    connection->maxPayload = settings.maxPayload;
     return registerConnection(std::move(connection));
 }
 
@@ -333,10 +377,7 @@ int RfcGetInterface(RfcHandle h, const char *function, RfcFunctionInterface **in
         return fail(kFailure, kGroupUsage, "RFC_INVALID_NAME",
                     "a function name has 1 to 30 characters, and the interface a place");
     }
-    if (c->callOutstanding) {
-        return fail(kFailure, kGroupUsage, "RFC_CALL_OUTSTANDING",
-                    "the reply of the previous call has not been received");
-    }
+    if (c->callOutstanding) return callOutstanding();
     if (!peerSpeaks(*c, kFeatureInterfaces)) {
         return fail(kFailure, kGroupUsage, "RFC_NOT_SUPPORTED",
                     "the server at " + c->attributes.partnerAddress +
@@ -430,6 +471,54 @@ int RfcIndirectCallEx(RfcHandle h, const char *function, RfcParameterEntry *expo
     return code != kOk ? code : receiveReply(*c, nullptr, nullptr, nullptr);
 }
 
+int RfcSendUnit(RfcHandle h, const char *tid, const char *queue, unsigned long long sequence,
+                const RfcUnitCall *calls, unsigned count, unsigned *failedCall) {
+    countCall(Counted::RfcSendUnit);
+    if (failedCall) *failedCall = 0;
+    const ConnectionPtr c = clientConnection(h);
+    if (!c) return kFailure;
+    const std::size_t tidLength = tid ? ::strnlen(tid, wire::kMaxTransactionId + 1) : 0;
+    if (tidLength == 0 || tidLength > wire::kMaxTransactionId) {
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_TID",
+                    "a unit needs a transaction ID of 1 to 24 characters");
+    }
+    const std::string_view queueName =
+        queue ? std::string_view(queue, ::strnlen(queue, wire::kMaxName + 1)) : std::string_view();
+    if (!queueName.empty() && !wire::validQueueName(queueName)) {
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_QUEUE",
+                    "a queue name has 1 to 64 printable characters without blanks");
+    }
+    if (!calls || count == 0 || count > wire::kMaxUnitCalls) {
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", "a unit holds 1 to 1000 calls");
+    }
+    if (c->callOutstanding) return callOutstanding();
+    if (!peerSpeaks(*c, kFeatureUnits)) {
+        return fail(kFailure, kGroupUsage, "RFC_NOT_SUPPORTED",
+                    "the server at " + c->attributes.partnerAddress +
+                        " does not take units of several calls; send each call as its own "
+                        "transaction");
+    }
+    if (!writeUnit(*c, {tid, tidLength}, queueName, sequence, calls, count)) return kFailure;
+    int code = sendFrame(*c);
+    if (code == kOk)
+        code = receiveAnswer(*c, wire::FrameType::UnitReply, "a unit reply was expected");
+    if (code != kOk) return code;
+    wire::UnitReply reply;
+    std::string error;
+    const bool decoded = wire::decodeUnitReply(c->payload.data(), c->payload.size(), reply, error);
+    if (decoded && reply.failedCall > count) error = "the unit reply names a call the unit lacks";
+    if (!decoded || reply.failedCall > count) return protocolError(*c, error);
+    if (failedCall) *failedCall = reply.failedCall;
+    const std::string key(reply.key), message(reply.message);
+    releaseLargeBuffers(*c);
+    switch (reply.status) {
+    case wire::ReplyStatus::Ok: return kOk;
+    case wire::ReplyStatus::Exception: return fail(kException, kGroupException, key, message);
+    case wire::ReplyStatus::Failure: break;
+    }
+    return fail(kFailure, kGroupPartner, key, message);
+}
+
 int RfcCreateTransID(RfcHandle h, char tid[25]) {
     countCall(Counted::RfcCreateTransID);
     if (!clientConnection(h)) return kFailure;
@@ -462,10 +551,7 @@ int RfcConfirmTransID(RfcHandle h, const char *tid) {
     if (length == 0 || length > wire::kMaxTransactionId) {
         return fail(kFailure, kGroupUsage, "RFC_INVALID_TID", "no valid transaction ID to confirm");
     }
-    if (c->callOutstanding) {
-        return fail(kFailure, kGroupUsage, "RFC_CALL_OUTSTANDING",
-                    "the reply of the previous call has not been received");
-    }
+    if (c->callOutstanding) return callOutstanding();
     wire::Writer out(c->output);
     out.begin(wire::FrameType::Confirm);
     out.text({tid, length});

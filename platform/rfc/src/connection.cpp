@@ -36,7 +36,8 @@ using Clock = std::chrono::steady_clock;
 
 // The feature words this side tells in its hellos; tests tell fewer to play an older peer.
 std::mutex &featuresMutex = *new std::mutex;
-std::string &features = *new std::string(kFeatureInterfaces);
+std::string &features =
+    *new std::string(std::string(kFeatureInterfaces) + " " + std::string(kFeatureUnits));
 
 std::string ownFeatures() {
     std::lock_guard lock(featuresMutex);
@@ -336,7 +337,7 @@ void writeHello(Connection &c, wire::FrameType type) {
                                       a.program,     a.host, secret,   features};
     out.u8(static_cast<std::uint8_t>(std::size(texts)));
     for (std::string_view text : texts) out.text(text.substr(0, wire::kMaxName));
-    out.finish(c.maxPayload);
+    out.finish(wire::kMaxHelloPayload);  // its texts bound it below that
 }
 
 bool readHello(Connection &c, std::string &error) {

@@ -48,6 +48,8 @@ struct Attributes {
 
 // The feature word of interface lookups (InterfaceRequest and InterfaceReply frames).
 constexpr std::string_view kFeatureInterfaces = "interfaces";
+// The feature word of units of several calls (UnitRequest and UnitReply frames).
+constexpr std::string_view kFeatureUnits = "units";
 
 // Overwrites a text that held a secret, so that no copy outlives its use.
 void wipe(std::string &text);
@@ -91,6 +93,11 @@ struct Connection {
     wire::Buffer request;
     wire::Call call;
     bool dispatching = false;
+    // Server: the unit being served, whose call `unitCall` (from 1) is in `call`; its views
+    // point into `request` too.
+    wire::Unit unit;
+    bool servingUnit = false;
+    std::uint32_t unitCall = 0, unitFailedCall = 0;
     int transactionWait = 0;  // seconds a resend waits for the first run of its transaction
     int idleWait = 0;         // seconds without a request before the server closes; 0: none
     std::chrono::steady_clock::time_point idleSince;

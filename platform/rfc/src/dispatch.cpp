@@ -143,41 +143,106 @@ bool answerWithoutRunning(Connection &c, const std::string &tid) {
     return true;
 }
 
+// Starts a request's answer: OK with no parameters or tables until something else is written.
+void resetAnswer(Connection &c) {
+    c.replyStatus = wire::ReplyStatus::Ok;
+    c.replyKey.clear();
+    c.replyMessage.clear();
+    emptyBody(c);
+}
+
+// Runs the call in `c.call` through its installed function, once it fits the function's
+// declared interface; the answer is left in the connection's reply.
+void runCall(Connection &c) {
+    const std::string function(c.call.function);
+    const RfcServerFunction serve = functionFor(function);
+    const auto interface = declaredInterface(function);
+    std::string refusal = interface ? checkCall(*interface, c.call) : std::string();
+    if (!serve) {
+        replyFailure(c, "FUNCTION_NOT_FOUND", "function module " + function + " is not installed");
+    } else if (!refusal.empty()) {
+        replyFailure(c, "RFC_INVALID_CALL", refusal);
+    } else {
+        c.dispatching = true;
+        const int result = serve(c.handle);
+        c.dispatching = false;
+        if (result != kOk && c.replyStatus == wire::ReplyStatus::Ok) {
+            replyFailure(
+                c, "RFC_SERVER_FAILURE",
+                "function module " + function + " ended with code " + std::to_string(result));
+        }
+    }
+}
+
 int serveCall(Connection &c) {
     c.request.swap(c.payload);
     std::string error;
     if (!wire::decodeCall(c.request.data(), c.request.size(), c.call, error)) {
         return protocolError(c, error);
     }
-    const std::string function(c.call.function);
     const std::string tid(c.call.transactionId);
-    c.replyStatus = wire::ReplyStatus::Ok;
-    c.replyKey.clear();
-    c.replyMessage.clear();
-    emptyBody(c);
+    resetAnswer(c);
     if (tid.empty() || !answerWithoutRunning(c, tid)) {
-        const RfcServerFunction serve = functionFor(function);
-        const auto interface = declaredInterface(function);
-        std::string refusal = interface ? checkCall(*interface, c.call) : std::string();
-        if (!serve) {
-            replyFailure(c, "FUNCTION_NOT_FOUND",
-                         "function module " + function + " is not installed");
-        } else if (!refusal.empty()) {
-            replyFailure(c, "RFC_INVALID_CALL", refusal);
-        } else {
-            c.dispatching = true;
-            const int result = serve(c.handle);
-            c.dispatching = false;
-            if (result != kOk && c.replyStatus == wire::ReplyStatus::Ok) {
-                replyFailure(
-                    c, "RFC_SERVER_FAILURE",
-                    "function module " + function + " ended with code " + std::to_string(result));
-            }
-        }
+        runCall(c);
         if (!tid.empty()) finishTransaction(c, tid);
     }
     if (!tid.empty() && c.replyStatus == wire::ReplyStatus::Ok) emptyBody(c);
     const int code = sendReply(c);
+    releaseLargeBuffers(c);
+    return code;
+}
+
+// Marks the unit as served for as long as the scope lasts, so that RfcGetUnit answers in its
+// calls and transaction callbacks only.
+struct ServingUnit {
+    Connection &c;
+    explicit ServingUnit(Connection &connection) : c(connection) {
+        c.servingUnit = true;
+        c.unitCall = c.unitFailedCall = 0;
+    }
+    ~ServingUnit() {
+        c.servingUnit = false;
+        c.call = {};
+    }
+};
+
+// A unit: its calls in order under one transaction, stopping at the first that fails, whose
+// number the reply gives; then commit, or rollback when a call failed.
+int serveUnit(Connection &c) {
+    c.request.swap(c.payload);
+    std::string error;
+    if (!wire::decodeUnit(c.request.data(), c.request.size(), c.unit, error)) {
+        // The sender learns why, rather than meeting a bare close after building a large unit.
+        sendAbort(c, "unit refused: " + error);
+        return protocolError(c, error);
+    }
+    const std::string tid(c.unit.transactionId);
+    resetAnswer(c);
+    {
+        const ServingUnit serving(c);
+        if (!answerWithoutRunning(c, tid)) {
+            for (wire::Call &call : c.unit.calls) {
+                c.call = std::move(call);
+                ++c.unitCall;
+                emptyBody(c);
+                runCall(c);
+                if (c.replyStatus != wire::ReplyStatus::Ok) {
+                    c.unitFailedCall = c.unitCall;
+                    break;
+                }
+            }
+            finishTransaction(c, tid);
+        }
+    }
+    wire::Writer out(c.output);
+    out.begin(wire::FrameType::UnitReply);
+    out.u8(static_cast<std::uint8_t>(c.replyStatus));
+    out.u32(c.unitFailedCall);
+    out.text(std::string_view(c.replyKey).substr(0, wire::kMaxKey));
+    out.text(std::string_view(c.replyMessage).substr(0, wire::kMaxMessage));
+    out.finish(UINT32_MAX);  // a reply of a few texts goes whatever the maximum
+    c.unit.calls.clear();
+    const int code = sendFrame(c);
     releaseLargeBuffers(c);
     return code;
 }
@@ -267,6 +332,32 @@ int RfcInstallTransactionControl(RfcTransactionCallback check, RfcTransactionCal
     return kOk;
 }
 
+int RfcGetUnit(RfcHandle h, RfcUnitInfo *info) {
+    const ConnectionPtr c = serverConnection(h);
+    if (!c) return kFailure;
+    if (!info) return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", "no room for the unit");
+    if (!c->servingUnit) {
+        return fail(kFailure, kGroupUsage, "RFC_NO_UNIT", "the request being served is no unit");
+    }
+    *info = RfcUnitInfo{};
+    const auto copy = [](std::string_view text, char *to, std::size_t size) {
+        const std::size_t length = std::min(text.size(), size - 1);
+        if (length > 0) std::memcpy(to, text.data(), length);
+        to[length] = '\0';
+    };
+    copy(c->unit.queue, info->queue, sizeof info->queue);
+    info->sequence = c->unit.sequence;
+    info->call = c->unitCall;
+    info->calls = static_cast<unsigned>(c->unit.calls.size());
+    copy(c->call.function, info->function, sizeof info->function);
+    info->failedCall = c->unitFailedCall;
+    if (c->unitFailedCall != 0) {
+        copy(c->replyKey, info->key, sizeof info->key);
+        copy(c->replyMessage, info->message, sizeof info->message);
+    }
+    return kOk;
+}
+
 int RfcWaitForRequest(RfcHandle h, int seconds) {
     const ConnectionPtr c = serverConnection(h);
     if (!c) return kFailure;
@@ -307,6 +398,7 @@ int RfcDispatch(RfcHandle h) {
     case wire::FrameType::Call: return served(serveCall(*c));
     case wire::FrameType::Confirm: return served(serveConfirm(*c));
     case wire::FrameType::InterfaceRequest: return served(serveInterfaceRequest(*c));
+    case wire::FrameType::UnitRequest: return served(serveUnit(*c));
     case wire::FrameType::Close:
         return lose(*c, kClosed, "RFC_CLOSED", "the partner closed the connection");
     case wire::FrameType::Abort: {

@@ -35,7 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A hello tells a few short texts: anything larger before a session exists is refused unread.
-constexpr std::uint32_t kMaxHelloPayload = 4096;
 
 struct AcceptSettings {
     std::string host = "127.0.0.1";
@@ -227,7 +226,7 @@ private:
     bool progress(Pending &p) {
         Connection &c = *p.connection;
         wire::Header header;
-        const int code = receiveArrivedFrame(c, header, kMaxHelloPayload);
+        const int code = receiveArrivedFrame(c, header, wire::kMaxHelloPayload);
         if (code == kNothingYet) return false;
         std::string error;
         if (code != kOk || header.type != wire::FrameType::Hello || !readHello(c, error)) {

@@ -1,5 +1,6 @@
 #include "wire.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -42,6 +43,10 @@ public:
             static_cast<std::uint32_t>(data_[2]) << 16 | static_cast<std::uint32_t>(data_[3]) << 24;
         skip(4);
         return value;
+    }
+    std::uint64_t u64() {
+        const std::uint64_t low = u32();
+        return low | std::uint64_t{u32()} << 32;
     }
     std::string_view bytes(std::size_t size, const char *what) {
         if (!need(size, what)) return {};
@@ -190,6 +195,16 @@ std::string parameterProblem(const InterfaceParameter &p) {
     return {};
 }
 
+constexpr std::size_t kMinUnitCallSize = 2 + 4 + 4;
+
+// A call as a unit carries it: a Call's encoding without its transaction ID.
+void readUnitCall(Reader &in, Call &call) {
+    call.function = in.name("unit call's function name does not fit");
+    call.transactionId = {};
+    readParameters(in, call.parameters);
+    readTables(in, call.tables);
+}
+
 bool complete(Reader &in) {
     if (in.ok() && in.left() != 0) in.fail("frame has bytes past its end");
     return in.ok();
@@ -209,13 +224,15 @@ const char *frameTypeName(FrameType type) {
     case FrameType::Abort: return "Abort";
     case FrameType::InterfaceRequest: return "InterfaceRequest";
     case FrameType::InterfaceReply: return "InterfaceReply";
+    case FrameType::UnitRequest: return "UnitRequest";
+    case FrameType::UnitReply: return "UnitReply";
     }
     return "unknown";
 }
 
 bool knownFrameType(std::uint8_t type) {
     return type >= static_cast<std::uint8_t>(FrameType::Hello) &&
-           type <= static_cast<std::uint8_t>(FrameType::InterfaceReply);
+           type <= static_cast<std::uint8_t>(FrameType::UnitReply);
 }
 
 bool decodeHeader(const std::uint8_t *bytes, std::uint32_t maxPayload, Header &header,
@@ -265,6 +282,48 @@ bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, st
     reply.status = static_cast<ReplyStatus>(status);
     reply.key = in.text(0, kMaxKey, "reply key does not fit");
     reply.message = in.text(0, kMaxMessage, "reply message does not fit");
+    return complete(in);
+}
+
+bool validQueueName(std::string_view queue) {
+    return !queue.empty() && queue.size() <= kMaxName &&
+           std::all_of(queue.begin(), queue.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+bool decodeUnit(const std::uint8_t *payload, std::size_t size, Unit &unit, std::string &error) {
+    Reader in(payload, size, error);
+    unit.transactionId = in.text(1, kMaxTransactionId, "unit's transaction ID does not fit");
+    unit.queue = in.text(0, kMaxName, "unit's queue name does not fit");
+    if (in.ok() && !unit.queue.empty() && !validQueueName(unit.queue)) {
+        return in.fail("unit's queue name has blanks or unprintable characters");
+    }
+    unit.sequence = in.u64();
+    const std::uint32_t calls = in.count(kMinUnitCallSize, "unit's call count does not fit");
+    if (in.ok() && (calls == 0 || calls > kMaxUnitCalls)) {
+        return in.fail("a unit holds 1 to 1000 calls");
+    }
+    unit.calls.resize(calls);
+    for (Call &call : unit.calls) {
+        readUnitCall(in, call);
+        if (!in.ok()) return false;
+    }
+    return complete(in);
+}
+
+bool decodeUnitReply(const std::uint8_t *payload, std::size_t size, UnitReply &reply,
+                     std::string &error) {
+    Reader in(payload, size, error);
+    const std::uint8_t status = in.u8();
+    if (in.ok() && status > static_cast<std::uint8_t>(ReplyStatus::Exception)) {
+        return in.fail("unit reply of an unknown status");
+    }
+    reply.status = static_cast<ReplyStatus>(status);
+    reply.failedCall = in.u32();
+    if (in.ok() && reply.failedCall > kMaxUnitCalls) {
+        return in.fail("unit reply names a call past the most a unit holds");
+    }
+    reply.key = in.text(0, kMaxKey, "unit reply key does not fit");
+    reply.message = in.text(0, kMaxMessage, "unit reply message does not fit");
     return complete(in);
 }
 
@@ -410,6 +469,11 @@ bool Writer::finish(std::uint32_t maxPayload) {
 void Writer::u32(std::uint32_t value) {
     std::uint8_t *out = reserve(4);
     for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void Writer::u64(std::uint64_t value) {
+    u32(static_cast<std::uint32_t>(value));
+    u32(static_cast<std::uint32_t>(value >> 32));
 }
 
 std::size_t Writer::placeholder() {

@@ -23,7 +23,13 @@
 //     | u32 RFC type | u32 length (a table's: its row length) | u8 decimals | u8 optional (0, 1)
 //     | u32 n + n fields (a structure's or a table row's; none for other types)
 //   field = name | u32 RFC type | u32 offset | u32 length | u8 decimals
-// Frame types from 11 on are reserved for later frames; a peer refuses frames it does not know
+//   UnitRequest: text transaction ID (1..24) | text queue (0..64 printable characters without
+//     blanks; empty: no queue) | u64 sequence in the queue | u32 n (1..kMaxUnitCalls) + n unit
+//     calls (sent only to a peer whose hello names "units")
+//   unit call = name function | u32 n + n parameters | u32 n + n tables
+//   UnitReply: u8 status (a Reply's) | u32 the failed call, counted from 1 (0: none, or the
+//     unit as a whole) | text key | text message
+// Frame types from 13 on are reserved for later frames; a peer refuses frames it does not know
 // with an Abort that says so.
 //
 // Nothing read from the wire is trusted: every length and count is checked against what is
@@ -70,9 +76,12 @@ constexpr std::size_t kMaxTransactionId = 24;
 constexpr std::size_t kMaxKey = 32;
 constexpr std::size_t kMaxMessage = 512;
 constexpr std::size_t kMaxHelloTexts = 16;
+// A hello is taken up to this size whatever the maximum frame: its texts bound it well below.
+constexpr std::uint32_t kMaxHelloPayload = 4096;
 constexpr std::size_t kMaxInterfaceParameters = 1024;
 constexpr std::size_t kMaxInterfaceFields = 1024;
 constexpr std::size_t kMaxInterfaceExceptions = 256;
+constexpr std::size_t kMaxUnitCalls = 1000;
 constexpr std::uint32_t kMaxDecimals = 31;  // a packed number of 16 bytes holds 31 digits
 constexpr std::uint32_t kLargestRfcType = 23;
 
@@ -87,6 +96,8 @@ enum class FrameType : std::uint8_t {
     Abort = 8,
     InterfaceRequest = 9,
     InterfaceReply = 10,
+    UnitRequest = 11,
+    UnitReply = 12,
 };
 const char *frameTypeName(FrameType type);
 bool knownFrameType(std::uint8_t type);
@@ -144,6 +155,20 @@ struct Call {
     std::vector<Parameter> parameters;
     std::vector<Table> tables;
 };
+// A unit: its calls run in order under one transaction ID, all committed or none. Each call's
+// transaction ID is empty; the unit's holds for all.
+struct Unit {
+    std::string_view transactionId;
+    std::string_view queue;
+    std::uint64_t sequence;
+    std::vector<Call> calls;
+};
+struct UnitReply {
+    ReplyStatus status;
+    std::uint32_t failedCall;
+    std::string_view key;
+    std::string_view message;
+};
 struct Reply {
     std::vector<Parameter> parameters;
     std::vector<Table> tables;
@@ -156,6 +181,11 @@ bool decodeHello(const std::uint8_t *payload, std::size_t size,
                  std::vector<std::string_view> &texts, std::string &error);
 bool decodeCall(const std::uint8_t *payload, std::size_t size, Call &call, std::string &error);
 bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, std::string &error);
+bool decodeUnit(const std::uint8_t *payload, std::size_t size, Unit &unit, std::string &error);
+bool decodeUnitReply(const std::uint8_t *payload, std::size_t size, UnitReply &reply,
+                     std::string &error);
+// Whether a queue name can travel: 1 to kMaxName printable characters without blanks.
+bool validQueueName(std::string_view queue);
 // An InterfaceRequest's function name.
 bool decodeName(const std::uint8_t *payload, std::size_t size, std::string_view &name,
                 std::string &error);
@@ -186,6 +216,7 @@ public:
 
     void u8(std::uint8_t value) { buffer_.push_back(value); }
     void u32(std::uint32_t value);
+    void u64(std::uint64_t value);
     // Places the count of a list written later; patch() fills it in.
     std::size_t placeholder();
     void patch(std::size_t position, std::uint32_t value);

@@ -6,6 +6,7 @@
 #include "../../rfcjbridge/hooks/hook_support.h"
 #include "native_objects.h"
 #include "rfc32.h"
+#include "rfc32_internal.h"
 
 using namespace rfcbridge;
 
@@ -73,6 +74,13 @@ JNIEXPORT jstring JNICALL Java_com_tarvik_sap_bapi_rfcserver_ClientHooks_lastErr
     RfcErrorInfo info{};
     RfcLastErrorEx(&info);
     return env->NewStringUTF(info.key);
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_rfcserver_ClientHooks_setFeatures(JNIEnv *env,
+                                                                                  jclass,
+                                                                                  jstring words) {
+    const Utf text(env, words);
+    rfc32SetFeatures(text.get());
 }
 
 }  // extern "C"

@@ -239,7 +239,7 @@ class InterfacesTest {
         RfcDestination older = RfcDestination.loopback("OLDER_SERVER", javaServer.port());
         InterfaceHooks.setFeatures("");  // this JVM's server now hellos as older ones do
         try (RfcClient client = RfcClient.open(older)) {
-            InterfaceHooks.setFeatures("interfaces");
+            InterfaceHooks.setFeatures("interfaces units");
             long before = InterfaceHooks.callCount("RfcGetInterface");
             try (FunctionCall call = client.function("Z_ORDER_CHECK")) {
                 JRfcJniException e = assertThrows(JRfcJniException.class,
@@ -261,7 +261,7 @@ class InterfacesTest {
                 assertEquals(1, call.getInt("ITEM_COUNT"));
             }
         } finally {
-            InterfaceHooks.setFeatures("interfaces");
+            InterfaceHooks.setFeatures("interfaces units");
         }
     }
 

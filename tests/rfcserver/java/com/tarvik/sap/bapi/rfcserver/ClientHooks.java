@@ -31,4 +31,7 @@ final class ClientHooks {
     static native int confirm(int handle, String transactionId);
 
     static native String lastErrorKey();
+
+    /** The feature words this process tells partners in the hellos that follow. */
+    static native void setFeatures(String words);
 }

@@ -3,21 +3,17 @@ package com.tarvik.sap.bapi.rfcserver;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 
-import com.tarvik.sap.bapi.client.RfcClientPool;
-import com.tarvik.sap.bapi.client.RfcDestination;
 import com.tarvik.sap.bapi.client.UnitSender;
 import com.tarvik.sap.bapi.jni.RfcParameter;
 import com.tarvik.sap.bapi.jni.RfcType;
 import com.tarvik.sap.bapi.units.Outbox;
 import com.tarvik.sap.bapi.units.SqliteOutbox;
 import com.tarvik.sap.bapi.units.Unit;
-import java.io.IOException;
 import java.nio.file.Path;
 import java.sql.Connection;
 import java.sql.DriverManager;
 import java.sql.PreparedStatement;
 import java.util.List;
-import java.util.Properties;
 import java.util.concurrent.atomic.AtomicBoolean;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -40,58 +36,9 @@ class UnitsTest {
     /** Closed while false: Z_GATE then raises CLOSED. */
     private final AtomicBoolean gateOpen = new AtomicBoolean(true);
 
-    /** A server on a database store, a client pool and an outbox, closed in reverse order. */
-    private final class Setup implements AutoCloseable {
-        final String url;
-        final Properties logon;
-        final JdbcTransactionStore store;
-        final RfcFunctionServer server;
-        final RfcClientPool pool;
-        final Outbox outbox;
-        final UnitSender sender;
-
-        Setup(String kind) throws Exception {
-            if (kind.equals("sqlite")) {
-                Path file = directory.resolve("server.db");
-                url = "jdbc:sqlite:" + file;
-                logon = new Properties();
-                store = JdbcTransactionStore.sqlite(file);
-            } else {
-                url = PostgresFixture.newSchema();
-                logon = PostgresFixture.logon();
-                store = JdbcTransactionStore.postgres(url, logon);
-            }
-            try (Connection connection = connect()) {
-                Bookings.createTable(connection);
-            }
-            server = RfcFunctionServer.builder()
-                    .module(Bookings.module(false))
-                    .module(gate())
-                    .threads(2)
-                    .transactionStore(store)
-                    .start();
-            pool = new RfcClientPool(RfcDestination.loopback("UNITS", server.port()));
-            outbox = SqliteOutbox.open(directory.resolve("outbox.db"));
-            sender = new UnitSender(pool, outbox);
-        }
-
-        Connection connect() throws Exception {
-            return DriverManager.getConnection(url, logon);
-        }
-
-        List<String> bookings() throws Exception {
-            try (Connection connection = connect()) {
-                return Bookings.read(connection);
-            }
-        }
-
-        @Override
-        public void close() throws IOException {
-            sender.close();
-            outbox.close();
-            pool.close();
-            server.close();
-        }
+    /** A server of Z_BOOK and Z_GATE on a database store, a pool, an outbox and a sender. */
+    private UnitSetup setup(String kind) throws Exception {
+        return new UnitSetup(kind, directory, Bookings.module(false), gate());
     }
 
     /** Z_GATE: books TEXT while the gate is open, raises CLOSED while it is not. */
@@ -125,7 +72,7 @@ class UnitsTest {
     @ParameterizedTest
     @ValueSource(strings = {"sqlite", "postgres"})
     void aUnitRunsAllItsCallsInOrderOrNone(String kind) throws Exception {
-        try (Setup setup = new Setup(kind)) {
+        try (UnitSetup setup = setup(kind)) {
             setup.sender.send(unit(null, "A1", "A2", "A3"));
             assertEquals(List.of("A1", "A2", "A3"), setup.bookings());
 
@@ -144,7 +91,7 @@ class UnitsTest {
     @ParameterizedTest
     @ValueSource(strings = {"sqlite", "postgres"})
     void aFailedUnitStopsItsQueueUntilRetriedOrSkipped(String kind) throws Exception {
-        try (Setup setup = new Setup(kind)) {
+        try (UnitSetup setup = setup(kind)) {
             UnitSender sender = setup.sender;
             sender.send(unit("Q", "Q1"));
             gateOpen.set(false);
@@ -181,7 +128,7 @@ class UnitsTest {
 
     @Test
     void unitsKeptWhenTheClientDiedAreSentAgainUnderTheirOwnIds() throws Exception {
-        try (Setup setup = new Setup("sqlite")) {
+        try (UnitSetup setup = setup("sqlite")) {
             // Kept, then the client died before sending.
             Unit unsent = setup.outbox.put(unit(null, "UNSENT"));
             // Kept and run, then the client died before the confirmation.
@@ -213,7 +160,7 @@ class UnitsTest {
 
     @Test
     void aDamagedOutboxRecordIsLeftAsideAndTheOthersAreSent() throws Exception {
-        try (Setup setup = new Setup("sqlite")) {
+        try (UnitSetup setup = setup("sqlite")) {
             Unit damaged = setup.outbox.put(unit(null, "DAMAGED"));
             Unit intact = setup.outbox.put(unit(null, "INTACT"));
             try (Connection connection = DriverManager.getConnection(

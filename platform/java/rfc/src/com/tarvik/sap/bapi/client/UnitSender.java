@@ -2,10 +2,14 @@ package com.tarvik.sap.bapi.client;
 
 import com.tarvik.sap.bapi.jni.Connection;
 import com.tarvik.sap.bapi.jni.JRfcJniException;
+import com.tarvik.sap.bapi.jni.JniSettings;
 import com.tarvik.sap.bapi.jni.RfcParameter;
+import com.tarvik.sap.bapi.jni.RfcTableParameter;
 import com.tarvik.sap.bapi.jni.RfcType;
+import com.tarvik.sap.bapi.jni.Table;
 import com.tarvik.sap.bapi.units.Outbox;
 import com.tarvik.sap.bapi.units.Unit;
+import com.tarvik.sap.bapi.units.UnitCall;
 import java.io.IOException;
 import java.lang.System.Logger.Level;
 import java.util.ArrayList;
@@ -35,16 +39,22 @@ import java.util.concurrent.ConcurrentHashMap;
  * }</pre>
  *
  * <p>A unit of one call in no queue travels as a plain transactional call, which every RFC
- * server takes; other units travel as one call of {@link Unit#CARRIER}, which the kit's
- * {@code RfcFunctionServer} runs. Safe for several threads.
+ * server takes; other units travel as a unit of calls, each checked by the server against its
+ * function's interface. A server of the kit too old to take units gets a unit without tables
+ * as one call of {@link Unit#CARRIER}; a unit with tables waits for a newer server. Safe for
+ * several threads.
  */
 public final class UnitSender implements AutoCloseable {
     private static final System.Logger LOG = System.getLogger(UnitSender.class.getName());
+    // The key of a request the server does not take.
+    private static final String NOT_SUPPORTED = "RFC_NOT_SUPPORTED";
 
     private final RfcClientPool pool;
     private final Outbox outbox;
     // One lock per queue, so that a queue's units leave one after another.
     private final ConcurrentHashMap<String, Object> queueLocks = new ConcurrentHashMap<>();
+    // The structure cache of the tables units carry, made for the first of them.
+    private JniSettings tableSettings;
 
     /** Sends through the pool's connections; the outbox stays the caller's to close. */
     public UnitSender(RfcClientPool pool, Outbox outbox) {
@@ -124,6 +134,18 @@ public final class UnitSender implements AutoCloseable {
     @Override
     public void close() {
         queueLocks.clear();
+        synchronized (this) {
+            if (tableSettings != null) {
+                tableSettings.close();
+            }
+        }
+    }
+
+    private synchronized JniSettings tableSettings() throws JRfcJniException {
+        if (tableSettings == null) {
+            tableSettings = new JniSettings();
+        }
+        return tableSettings;
     }
 
     private Object queueLock(String queue) {
@@ -135,21 +157,78 @@ public final class UnitSender implements AutoCloseable {
         boolean plain = unit.queue() == null && unit.calls().size() == 1;
         String function = plain ? unit.calls().get(0).function() : Unit.CARRIER;
         try (RfcClientPool.Lease lease = pool.acquire();
-                RfcParameter values = new RfcParameter(plain
-                        ? Math.max(1, unit.calls().get(0).values().size()) : 1)) {
-            if (plain) {
-                unit.calls().get(0).applyTo(values);
-            } else {
-                byte[] encoded = unit.encode();
-                values.setHex(Unit.PARAMETER, RfcType.BYTE, encoded.length, encoded);
-            }
+                CallLists lists = new CallLists(unit.calls(),
+                        unit.hasTables() ? tableSettings() : null)) {
             lease.client().run(function, (Connection c) -> {
                 c.useTransactionId(unit.transactionId());
-                c.indirectCall(function, values, null);
+                if (plain) {
+                    c.indirectCall(function, lists.values[0], lists.tables[0]);
+                } else {
+                    sendUnit(c, unit, lists);
+                }
                 c.confirmTransactionId();
                 return null;
             });
         }
         outbox.remove(unit.transactionId());
+    }
+
+    // Sends the unit's calls as a unit; a server that does not take units (it sent nothing)
+    // gets a unit without tables as one call of the carrier.
+    private static void sendUnit(Connection c, Unit unit, CallLists lists)
+            throws JRfcJniException {
+        try {
+            c.sendUnit(unit.queue(), unit.sequence(), lists.functions, lists.values, lists.tables);
+            return;
+        } catch (JRfcJniException e) {
+            if (!NOT_SUPPORTED.equals(e.getKey()) || unit.hasTables()) {
+                throw e;
+            }
+        }
+        try (RfcParameter carrier = new RfcParameter(1)) {
+            byte[] encoded = unit.encode();
+            carrier.setHex(Unit.PARAMETER, RfcType.BYTE, encoded.length, encoded);
+            c.indirectCall(Unit.CARRIER, carrier, null);
+        }
+    }
+
+    /** Each call's values and tables as the RFC layer sends them, closed together. */
+    private static final class CallLists implements AutoCloseable {
+        final String[] functions;
+        final RfcParameter[] values;
+        final RfcTableParameter[] tables;
+        private final List<Table> made = new ArrayList<>();
+
+        CallLists(List<UnitCall> calls, JniSettings settings) throws JRfcJniException {
+            functions = new String[calls.size()];
+            values = new RfcParameter[calls.size()];
+            tables = new RfcTableParameter[calls.size()];
+            try {
+                for (int i = 0; i < calls.size(); i++) {
+                    UnitCall call = calls.get(i);
+                    functions[i] = call.function();
+                    values[i] = new RfcParameter(Math.max(1, call.values().size()));
+                    call.applyTo(values[i]);
+                    tables[i] = new RfcTableParameter(Math.max(1, call.tables().size()));
+                    call.applyTablesTo(settings, tables[i], made);
+                }
+            } catch (JRfcJniException | RuntimeException e) {
+                close();
+                throw e;
+            }
+        }
+
+        @Override
+        public void close() {
+            for (int i = 0; i < functions.length; i++) {
+                if (values[i] != null) {
+                    values[i].close();
+                }
+                if (tables[i] != null) {
+                    tables[i].close();
+                }
+            }
+            made.forEach(Table::close);
+        }
     }
 }

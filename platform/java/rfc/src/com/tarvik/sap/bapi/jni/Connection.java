@@ -118,6 +118,28 @@ public final class Connection implements AutoCloseable {
         setTransID(openRecord(), transactionId.getBytes(StandardCharsets.US_ASCII));
     }
 
+    /**
+     * Sends a unit: the calls of {@code functions}, each with its lists (null for none), which
+     * the server runs in order under the transaction ID made or used last, all committed or
+     * none; in {@code queue} (null for none) at place {@code sequence}. Confirm it then with
+     * {@link #confirmTransactionId}. A failed call is named at the front of the exception's
+     * message ("call 2 of the unit: ..."); a server that does not take units fails with the key
+     * {@code RFC_NOT_SUPPORTED} before anything is sent.
+     */
+    public void sendUnit(String queue, long sequence, String[] functions,
+            RfcParameter[] exporting, RfcTableParameter[] tables) throws JRfcJniException {
+        byte[][] names = new byte[functions.length][];
+        long[] exportingLists = new long[functions.length];
+        long[] tableLists = new long[functions.length];
+        for (int i = 0; i < functions.length; i++) {
+            names[i] = RfcText.terminated(functions[i]);
+            exportingLists[i] = handle(exporting[i]);
+            tableLists[i] = handle(tables[i]);
+        }
+        sendUnit(openRecord(), queue == null ? null : RfcText.terminated(queue), sequence, names,
+                exportingLists, tableLists);
+    }
+
     /** Calls a function module transactionally under the transaction ID made last. */
     public void indirectCall(String function, RfcParameter exporting, RfcTableParameter tables)
             throws JRfcJniException {
@@ -234,6 +256,9 @@ public final class Connection implements AutoCloseable {
 
     native void indirectCall(long connection, byte[] function, long exporting, long tables)
             throws JRfcJniException;
+
+    native void sendUnit(long connection, byte[] queue, long sequence, byte[][] functions,
+            long[] exporting, long[] tables) throws JRfcJniException;
 
     native byte[] createTransID(long connection) throws JRfcJniException;
 

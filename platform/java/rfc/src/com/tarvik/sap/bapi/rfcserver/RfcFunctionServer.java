@@ -76,6 +76,8 @@ public final class RfcFunctionServer implements AutoCloseable {
      * and waits for an operator ({@link JdbcTransactionStore#stoppedQueues()}).
      */
     public static final String QUEUE_STOPPED = "QUEUE_STOPPED";
+    // The RFC layer's refusal of a call that does not fit its function's interface.
+    private static final String INVALID_CALL = "RFC_INVALID_CALL";
     /** How many of the latest failures {@link #failures()} keeps. */
     public static final int RETAINED_FAILURES = 100;
 
@@ -245,6 +247,12 @@ public final class RfcFunctionServer implements AutoCloseable {
             serveUnit(worker, connection);
             return;
         }
+        QueueTurn turn = worker.queueTurn;
+        if (turn != null && !turn.runs()) {
+            // A unit whose queue refused it at its check: its first call says why.
+            worker.raise(turn.refusal());
+            return;
+        }
         if (worker.caller != null && !worker.caller.admits(worker, connection, function)) {
             return;
         }
@@ -253,29 +261,54 @@ public final class RfcFunctionServer implements AutoCloseable {
             worker.raise(FUNCTION_NOT_FOUND);
             return;
         }
-        invoke(worker, module, connection.codePage(), (importing, tables) -> {
+        invoke(worker, module, connection.codePage(), (importing, tables, byName) -> {
             for (FunctionModule.Parameter p : module.importing()) {
                 declare(p, importing);
             }
             worker.getData(importing, tables);
-        }, new Answer() {
-            @Override
-            public void returned(RfcParameter exporting, RfcTableParameter tables)
-                    throws JRfcJniException {
-                worker.sendData(exporting, tables);
-            }
-
-            @Override
-            public void failed(String exception, String message, RfcTableParameter tables)
-                    throws JRfcJniException {
-                worker.raiseText(exception, message, tables);
-            }
-        });
+        }, new Reply(worker, function));
     }
 
     /** Puts the caller's values in a module's parameter and table lists. */
     private interface Arguments {
-        void fill(RfcParameter importing, RfcTableParameter tables) throws JRfcJniException;
+        void fill(RfcParameter importing, RfcTableParameter tables, Map<String, Table> byName)
+                throws JRfcJniException;
+    }
+
+    /** What a module raised, and so a unit failed of. */
+    private record Failure(String function, String exception, String message) {
+        /** How a queue stopped by it shows to an operator. */
+        String reason() {
+            return function + " raised " + exception + (message == null ? "" : ": " + message);
+        }
+    }
+
+    /** Answers the caller: results, or the exception, which the worker keeps for the unit. */
+    private record Reply(Worker worker, String function) implements Answer {
+        @Override
+        public void returned(RfcParameter exporting, RfcTableParameter tables)
+                throws JRfcJniException {
+            worker.sendData(exporting, tables);
+        }
+
+        @Override
+        public void failed(String exception, String message, RfcTableParameter tables)
+                throws JRfcJniException {
+            worker.failure = new Failure(function, exception, message);
+            worker.raiseText(exception, message, tables);
+        }
+    }
+
+    /** A call inside a carried unit: no results go back; the failure is kept for the unit. */
+    private record CarriedCall(Worker worker, String function) implements Answer {
+        @Override
+        public void returned(RfcParameter exporting, RfcTableParameter tables) {
+        }
+
+        @Override
+        public void failed(String exception, String message, RfcTableParameter tables) {
+            worker.failure = new Failure(function, exception, message);
+        }
     }
 
     /** What becomes of a module's run: its results, or the ABAP exception it ended with. */
@@ -305,7 +338,7 @@ public final class RfcFunctionServer implements AutoCloseable {
                 tableList.add(t.name(), table);
                 byName.put(t.name(), table);
             }
-            arguments.fill(importing, tableList);
+            arguments.fill(importing, tableList, byName);
             try {
                 monitor.serve(function, () -> module.implementation().serve(new ServerCall(function,
                         module.functionInterface(), importing, exporting, byName, worker.run)));
@@ -344,10 +377,18 @@ public final class RfcFunctionServer implements AutoCloseable {
         }
     }
 
-    // Fills the module's parameters from a unit's call as the layer fills them from a request:
-    // by name, cut or padded to the declared length; a parameter not given stays empty.
-    private static void fill(FunctionModule module, UnitCall call, RfcParameter importing)
-            throws JRfcJniException {
+    // Fills the module's parameters and tables from a unit's call as the layer fills them from
+    // a request: by name, cut or padded to the declared length; one not given stays empty.
+    private static void fill(FunctionModule module, UnitCall call, RfcParameter importing,
+            Map<String, Table> tables) throws JRfcJniException {
+        for (UnitCall.TableValue value : call.tables()) {
+            Table table = tables.get(value.name());
+            byte[] rows = value.rows();
+            int length = value.layout().rowLength();
+            for (int at = 0; table != null && at < rows.length; at += length) {
+                table.appendRow(Arrays.copyOfRange(rows, at, at + length));
+            }
+        }
         Map<String, UnitCall.Value> given = new LinkedHashMap<>();
         for (UnitCall.Value value : call.values()) {
             given.putIfAbsent(value.name(), value);
@@ -404,22 +445,11 @@ public final class RfcFunctionServer implements AutoCloseable {
         }
         String queue = unit.queue();
         if (queue != null) {
-            if (!(store instanceof JdbcTransactionStore queues)) {
-                worker.raise(QUEUE_NEEDS_DATABASE);
-                return;
-            }
-            JdbcTransactionStore.Turn turn;
-            try {
-                turn = queues.takeTurn(worker.run, queue, unit.sequence());
-            } catch (IOException e) {
-                failures.add(e);
-                worker.raise(QUEUE_UNAVAILABLE);
-                return;
-            }
-            if (turn != JdbcTransactionStore.Turn.RUN) {
+            QueueTurn turn = takeTurn(worker, queue, unit.sequence());
+            if (!turn.runs()) {
                 // A unit done (or skipped) before is answered as done.
-                if (turn == JdbcTransactionStore.Turn.STOPPED) {
-                    worker.raise(QUEUE_STOPPED);
+                if (turn.refusal() != null) {
+                    worker.raise(turn.refusal());
                 }
                 return;
             }
@@ -427,45 +457,67 @@ public final class RfcFunctionServer implements AutoCloseable {
         for (int i = 0; i < called.size(); i++) {
             UnitCall call = unit.calls().get(i);
             FunctionModule module = called.get(i);
-            String[] failure = new String[2];
             invoke(worker, module, connection.codePage(),
-                    (importing, tables) -> fill(module, call, importing), new Answer() {
-                        @Override
-                        public void returned(RfcParameter exporting, RfcTableParameter tables) {
-                        }
-
-                        @Override
-                        public void failed(String exception, String message,
-                                RfcTableParameter tables) {
-                            failure[0] = exception;
-                            failure[1] = message;
-                        }
-                    });
-            if (failure[0] != null) {
+                    (importing, tables, byName) -> fill(module, call, importing, byName),
+                    new CarriedCall(worker, call.function()));
+            Failure failure = worker.failure;
+            if (failure != null) {
                 if (queue != null) {
                     // Rolled back first, so that the stop is recorded on its own.
                     worker.end(false);
-                    try {
-                        ((JdbcTransactionStore) store).stopQueue(queue, unit.sequence(),
-                                call.function() + " raised " + failure[0]
-                                        + (failure[1] == null ? "" : ": " + failure[1]));
-                    } catch (IOException e) {
-                        failures.add(e);
-                    }
+                    stopQueue(queue, unit.sequence(), failure.reason());
                 }
                 try (RfcTableParameter noTables = new RfcTableParameter(0)) {
-                    worker.raiseText(failure[0], failure[1], noTables);
+                    worker.raiseText(failure.exception(), failure.message(), noTables);
                 }
                 return;
             }
         }
-        if (queue != null) {
-            try {
-                ((JdbcTransactionStore) store).advanceQueue(worker.run, queue, unit.sequence());
-            } catch (IOException e) {
-                failures.add(e);
-                worker.raise(QUEUE_UNAVAILABLE);
-            }
+        if (queue != null && !advanceQueue(worker, queue, unit.sequence())) {
+            worker.raise(QUEUE_UNAVAILABLE);
+        }
+    }
+
+    /** Whether a queued unit runs now; if not, the exception that refuses it (null: done). */
+    private record QueueTurn(boolean runs, String refusal) {
+        static final QueueTurn RUN = new QueueTurn(true, null);
+        static final QueueTurn DONE_BEFORE = new QueueTurn(false, null);
+    }
+
+    // Takes a unit's turn in its queue, inside the unit's transaction.
+    private QueueTurn takeTurn(Worker worker, String queue, long sequence) {
+        if (!(store instanceof JdbcTransactionStore queues)) {
+            return new QueueTurn(false, QUEUE_NEEDS_DATABASE);
+        }
+        try {
+            return switch (queues.takeTurn(worker.run, queue, sequence)) {
+                case RUN -> QueueTurn.RUN;
+                case DONE -> QueueTurn.DONE_BEFORE;
+                case STOPPED -> new QueueTurn(false, QUEUE_STOPPED);
+            };
+        } catch (IOException e) {
+            failures.add(e);
+            return new QueueTurn(false, QUEUE_UNAVAILABLE);
+        }
+    }
+
+    // Records in its own transaction that the queue stopped at the unit, for an operator.
+    private void stopQueue(String queue, long sequence, String reason) {
+        try {
+            ((JdbcTransactionStore) store).stopQueue(queue, sequence, reason);
+        } catch (IOException e) {
+            failures.add(e);
+        }
+    }
+
+    // Moves the queue past the unit inside the unit's transaction: whether that worked.
+    private boolean advanceQueue(Worker worker, String queue, long sequence) {
+        try {
+            ((JdbcTransactionStore) store).advanceQueue(worker.run, queue, sequence);
+            return true;
+        } catch (IOException e) {
+            failures.add(e);
+            return false;
         }
     }
 
@@ -477,6 +529,11 @@ public final class RfcFunctionServer implements AutoCloseable {
         private ConnectionAttributes connection;
         // The transaction the current request runs, from its check to its commit or rollback.
         private TransactionStore.Run run;
+        // What a module of the current transaction raised, if one did.
+        private Failure failure;
+        // The queued unit on the wire that the current transaction runs, and its turn.
+        private ServedUnit queued;
+        private QueueTurn queueTurn;
 
         Worker(String name) {
             super(name, WAIT_SECONDS);
@@ -529,30 +586,80 @@ public final class RfcFunctionServer implements AutoCloseable {
         @Override
         protected int checkTransactionId(byte[] transactionId) {
             end(false);
+            failure = null;
             try {
                 run = store.begin(RfcText.text(transactionId));
-                return run == null ? 1 : 0;
-            } catch (IOException | RuntimeException e) {
+                return run == null ? 1 : takeQueueTurn();
+            } catch (IOException | JRfcJniException | RuntimeException e) {
                 // Neither run nor answered as done: the caller is told to send it again.
                 failures.add(e);
+                end(false);
                 return -1;
             }
         }
 
+        // A queued unit on the wire takes its turn before any call is checked or run: one done
+        // (or skipped) before is recorded and answered as done, whatever its calls; the first
+        // call of one refused raises why. 0 runs the unit, 1 answers it as done.
+        private int takeQueueTurn() throws JRfcJniException {
+            ServedUnit unit = servedUnit();
+            if (unit == null || unit.queue() == null) {
+                return 0;
+            }
+            queued = unit;
+            queueTurn = takeTurn(this, unit.queue(), unit.sequence());
+            if (queueTurn != QueueTurn.DONE_BEFORE) {
+                return 0;
+            }
+            return end(true) ? 1 : -1;
+        }
+
         @Override
         protected int commit(byte[] transactionId) {
+            // A unit that ran in its queue moves the queue on, inside its transaction.
+            if (queueTurn == QueueTurn.RUN
+                    && !advanceQueue(this, queued.queue(), queued.sequence())) {
+                return 1;
+            }
             return end(true) ? 0 : 1;
         }
 
         @Override
         protected int rollback(byte[] transactionId) {
-            return end(false) ? 0 : 1;
+            ServedUnit unit = null;
+            try {
+                unit = queueTurn == QueueTurn.RUN ? servedUnit() : null;
+            } catch (JRfcJniException e) {
+                failures.add(e);
+            }
+            // Rolled back first, so that the stop is recorded on its own.
+            boolean rolledBack = end(false);
+            if (unit != null) {
+                stopQueueOfFailedUnit(unit);
+            }
+            return rolledBack ? 0 : 1;
+        }
+
+        // A queued unit on the wire whose call failed, by its module or by not fitting the
+        // module's interface, stops its queue: sent again, it would fail again.
+        private void stopQueueOfFailedUnit(ServedUnit unit) {
+            if (unit.failedCall() == 0) {
+                return;
+            }
+            if (failure != null) {
+                stopQueue(unit.queue(), unit.sequence(), failure.reason());
+            } else if (INVALID_CALL.equals(unit.key())) {
+                stopQueue(unit.queue(), unit.sequence(),
+                        unit.function() + " refused: " + unit.message());
+            }
         }
 
         // Commits or rolls back the current run, if any: whether that succeeded.
         private boolean end(boolean commit) {
             TransactionStore.Run ending = run;
             run = null;
+            queued = null;
+            queueTurn = null;
             if (ending == null) {
                 return true;
             }

@@ -148,6 +148,36 @@ public abstract class RfcServerThread extends Thread {
         return takeLogonSecret_n(slot);
     }
 
+    /**
+     * The unit of several calls being served, as it stands: during the dispatch of each of its
+     * calls and in the transaction methods it leads to.
+     *
+     * @param queue its queue, or null for none
+     * @param sequence its place in the queue, as the client numbered it
+     * @param call the call dispatched now or last, counted from 1 (0 before the first)
+     * @param calls how many calls it holds
+     * @param function the function of {@code call}
+     * @param failedCall the call that failed, counted from 1; 0 while none has
+     * @param key the failure's key, once a call failed
+     * @param message the failure's message, once a call failed
+     */
+    public record ServedUnit(String queue, long sequence, int call, int calls, String function,
+            int failedCall, String key, String message) {
+    }
+
+    /** The unit being served, or null when the request is a single call. */
+    protected ServedUnit servedUnit() throws JRfcJniException {
+        byte[][] texts = new byte[4][];
+        long[] numbers = getUnit_n(slot, texts);
+        if (numbers == null) {
+            return null;
+        }
+        String queue = RfcText.text(texts[0]);
+        return new ServedUnit(queue.isEmpty() ? null : queue, numbers[0], (int) numbers[1],
+                (int) numbers[2], RfcText.text(texts[1]), (int) numbers[3],
+                RfcText.text(texts[2]), RfcText.text(texts[3]));
+    }
+
     native long init_n() throws JRfcJniException;
 
     native int dispatch_n(long slot, int waitSeconds) throws JRfcJniException;
@@ -168,4 +198,6 @@ public abstract class RfcServerThread extends Thread {
 
     native void raiseText_n(long slot, byte[] exception, byte[] message, long tables)
             throws JRfcJniException;
+
+    native long[] getUnit_n(long slot, byte[][] texts) throws JRfcJniException;
 }

@@ -1,6 +1,7 @@
 package com.tarvik.sap.bapi.units;
 
 import com.tarvik.sap.bapi.jni.JRfcJniException;
+import com.tarvik.sap.bapi.jni.Table;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.DataInputStream;
@@ -26,8 +27,9 @@ import java.util.zip.CRC32;
  *         .build();
  * }</pre>
  *
- * <p>A unit has a compact form ({@link #encode()}) that the outbox keeps and the server
- * receives; it ends with a CRC-32, so that a torn or garbled copy is recognised.
+ * <p>A unit has a compact form ({@link #encode()}) that the outbox keeps (and that a server
+ * too old to take units on the wire receives in the carrier); it ends with a CRC-32, so that a
+ * torn or garbled copy is recognised.
  */
 public final class Unit {
     /** The most calls a unit holds. */
@@ -42,14 +44,21 @@ public final class Unit {
     public static final int MAX_QUEUE_LENGTH = 64;
 
     /**
-     * The function a unit that needs more than one plain transactional call travels as: its one
-     * parameter {@link #PARAMETER} holds the unit's compact form. Servers of this kit run it.
+     * The function a unit that needs more than one plain transactional call travels as to a
+     * server that does not take units on the wire: its one parameter {@link #PARAMETER} holds
+     * the unit's compact form. Servers of this kit run it.
      */
     public static final String CARRIER = "%%UNIT";
     /** The parameter of {@link #CARRIER} that holds the unit (type BYTE). */
     public static final String PARAMETER = "UNIT";
 
+    /** The most tables a call of a unit gives. */
+    public static final int MAX_TABLES = 1000;
+
+    // The compact form of a unit without tables, which every server of this kit reads; units
+    // with tables have the second form, whose calls end with their tables.
     private static final int MAGIC = 0x554e5431;
+    private static final int MAGIC_WITH_TABLES = 0x554e5432;
     private static final SecureRandom RANDOM = new SecureRandom();
 
     private final String transactionId;
@@ -104,11 +113,17 @@ public final class Unit {
         return new Unit(transactionId, queue, number, calls);
     }
 
+    /** Whether a call of the unit gives a table. */
+    public boolean hasTables() {
+        return calls.stream().anyMatch(call -> !call.tables().isEmpty());
+    }
+
     /** The unit's compact form, at most {@link #MAX_BYTES}. */
     public byte[] encode() {
+        boolean withTables = hasTables();
         ByteArrayOutputStream bytes = new ByteArrayOutputStream();
         try (DataOutputStream out = new DataOutputStream(bytes)) {
-            out.writeInt(MAGIC);
+            out.writeInt(withTables ? MAGIC_WITH_TABLES : MAGIC);
             out.writeInt(0);
             out.writeUTF(transactionId);
             out.writeUTF(queue == null ? "" : queue);
@@ -125,6 +140,9 @@ public final class Unit {
                     byte[] valueBytes = value.bytes();
                     out.writeInt(valueBytes.length);
                     out.write(valueBytes);
+                }
+                if (withTables) {
+                    writeTables(out, call.tables());
                 }
             }
             out.writeInt(0);
@@ -149,7 +167,8 @@ public final class Unit {
      */
     public static Unit decode(byte[] bytes) {
         ByteBuffer buffer = ByteBuffer.wrap(bytes);
-        if (bytes.length < 12 || buffer.getInt(0) != MAGIC) {
+        if (bytes.length < 12
+                || buffer.getInt(0) != MAGIC && buffer.getInt(0) != MAGIC_WITH_TABLES) {
             throw garbled("it does not start like one");
         }
         int length = buffer.getInt(4);
@@ -177,6 +196,9 @@ public final class Unit {
                     in.readFully(value);
                     call.add(new UnitCall.Value(name, type, valueLength, value));
                 }
+                if (buffer.getInt(0) == MAGIC_WITH_TABLES) {
+                    readTables(in, call);
+                }
                 calls.add(call);
             }
             if (in.available() != 0) {
@@ -185,6 +207,47 @@ public final class Unit {
             return new Unit(transactionId, queue.isEmpty() ? null : queue, sequence, calls);
         } catch (IOException e) {
             throw garbled("it ends inside a call: " + e.getMessage());
+        }
+    }
+
+    private static void writeTables(DataOutputStream out, List<UnitCall.TableValue> tables)
+            throws IOException {
+        out.writeInt(tables.size());
+        for (UnitCall.TableValue table : tables) {
+            out.writeUTF(table.name());
+            Table.Layout layout = table.layout();
+            out.writeUTF(layout.structure());
+            out.writeInt(layout.rowLength());
+            out.writeInt(layout.fields().size());
+            for (Table.Field field : layout.fields()) {
+                out.writeUTF(field.name());
+                out.writeInt(field.type());
+                out.writeInt(field.length());
+                out.writeInt(field.decimals());
+                out.writeInt(field.offset());
+            }
+            byte[] rows = table.rows();
+            out.writeInt(rows.length);
+            out.write(rows);
+        }
+    }
+
+    private static void readTables(DataInputStream in, UnitCall call) throws IOException {
+        int tableCount = count(in, MAX_TABLES, "tables");
+        for (int t = 0; t < tableCount; t++) {
+            String name = in.readUTF();
+            String structure = in.readUTF();
+            int rowLength = in.readInt();
+            int fieldCount = count(in, in.available(), "fields");
+            List<Table.Field> fields = new ArrayList<>(fieldCount);
+            for (int f = 0; f < fieldCount; f++) {
+                fields.add(new Table.Field(in.readUTF(), in.readInt(), in.readInt(), in.readInt(),
+                        in.readInt()));
+            }
+            byte[] rows = new byte[count(in, in.available(), "row bytes")];
+            in.readFully(rows);
+            call.add(new UnitCall.TableValue(name,
+                    new Table.Layout(structure, rowLength, fields), rows));
         }
     }
 

@@ -1,17 +1,23 @@
 package com.tarvik.sap.bapi.units;
 
 import com.tarvik.sap.bapi.jni.JRfcJniException;
+import com.tarvik.sap.bapi.jni.JniSettings;
 import com.tarvik.sap.bapi.jni.RfcParameter;
+import com.tarvik.sap.bapi.jni.RfcTableParameter;
 import com.tarvik.sap.bapi.jni.RfcType;
+import com.tarvik.sap.bapi.jni.Table;
+import java.io.ByteArrayOutputStream;
 import java.math.BigDecimal;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import java.util.Objects;
 
 /**
- * One call of a {@link Unit}: a function module's name and the values it is given, kept as
- * the bytes they travel as, so that the call can wait in an outbox and be sent again after a
- * crash. Set the values with the same methods as a direct call's.
+ * One call of a {@link Unit}: a function module's name, the values and the tables it is given,
+ * kept as the bytes they travel as, so that the call can wait in an outbox and be sent again
+ * after a crash. Set the values with the same methods as a direct call's, and a table with
+ * {@link #setTable}.
  */
 public final class UnitCall {
     /** A value the module receives: its name, RFC type, length and bytes. */
@@ -27,8 +33,34 @@ public final class UnitCall {
         }
     }
 
+    /**
+     * A table the module receives: its parameter's name, its rows' layout and the rows' bytes,
+     * one row after another.
+     */
+    public record TableValue(String name, Table.Layout layout, byte[] rows) {
+        public TableValue {
+            Objects.requireNonNull(name, "name");
+            Objects.requireNonNull(layout, "layout");
+            if (layout.rowLength() <= 0 || rows.length % layout.rowLength() != 0) {
+                throw new IllegalArgumentException("the rows of table " + name
+                        + " are no whole number of rows of " + layout.rowLength() + " bytes");
+            }
+            rows = rows.clone();
+        }
+
+        @Override
+        public byte[] rows() {
+            return rows.clone();
+        }
+
+        public int rowCount() {
+            return rows.length / layout.rowLength();
+        }
+    }
+
     private final String function;
     private final List<Value> values = new ArrayList<>();
+    private final List<TableValue> tables = new ArrayList<>();
 
     UnitCall(String function) {
         if (function == null || function.isEmpty() || function.length() > 30) {
@@ -45,6 +77,37 @@ public final class UnitCall {
         return List.copyOf(values);
     }
 
+    public List<TableValue> tables() {
+        return List.copyOf(tables);
+    }
+
+    /** Gives the table parameter {@code parameter} a copy of the rows {@code table} has now. */
+    public UnitCall setTable(String parameter, Table table) throws JRfcJniException {
+        ByteArrayOutputStream rows = new ByteArrayOutputStream();
+        for (int row = 0; row < table.rowCount(); row++) {
+            rows.writeBytes(table.getRow(row));
+        }
+        return add(new TableValue(parameter, table.layout(), rows.toByteArray()));
+    }
+
+    /**
+     * Puts every table in {@code list} as a new table of {@code settings}, added to
+     * {@code made}, which the caller closes after the call.
+     */
+    public void applyTablesTo(JniSettings settings, RfcTableParameter list, List<Table> made)
+            throws JRfcJniException {
+        for (TableValue value : tables) {
+            Table table = new Table(settings, value.layout(), Table.INTERNAL_TABLE);
+            made.add(table);
+            table.create();
+            int length = value.layout().rowLength();
+            for (int at = 0; at < value.rows.length; at += length) {
+                table.appendRow(Arrays.copyOfRange(value.rows, at, at + length));
+            }
+            list.add(value.name(), table);
+        }
+    }
+
     /** Sets every value on {@code parameters}, as the call sends them. */
     public void applyTo(RfcParameter parameters) throws JRfcJniException {
         for (Value value : values) {
@@ -55,6 +118,12 @@ public final class UnitCall {
     /** A value already in its wire form. */
     UnitCall add(Value value) {
         values.add(value);
+        return this;
+    }
+
+    /** A table already in its wire form. */
+    UnitCall add(TableValue table) {
+        tables.add(table);
         return this;
     }
 

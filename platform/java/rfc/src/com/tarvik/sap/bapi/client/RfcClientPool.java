@@ -37,8 +37,9 @@ import javax.management.ObjectName;
  * caller's call never goes to a dead connection.
  *
  * <p>A destination with several addresses names several servers of the same functions: each
- * lease goes to the server with the fewest leases, in turn among equals, so units and calls
- * spread over the servers. A server that does not answer is left out for the destination's
+ * lease goes to the server with the fewest leases (among equals to one whose connection is
+ * open already, else in turn), so units and calls of concurrent threads spread over the
+ * servers. A server that does not answer is left out for the destination's
  * {@link RfcDestination#retryDown()} and then tried again, so it takes its share once it is
  * back; a connection lost in a call drops the idle connections to the same server. While every
  * server is down, each is tried before {@code acquire()} fails.
@@ -219,8 +220,9 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
         throw failure;
     }
 
-    // The servers up, fewest leases first and in turn among equals; then those down, the one
-    // left out longest first.
+    // The servers up, fewest leases first; among equals one with an idle connection (so that
+    // a lone thread keeps its connection), then in turn. Then those down, the one left out
+    // longest first.
     private List<Server> candidates() {
         synchronized (lock) {
             checkNotClosed();
@@ -229,6 +231,7 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
             turn = (turn + 1) % servers.size();
             Comparator<Server> order = Comparator.<Server, Boolean>comparing(s -> s.isDown(now))
                     .thenComparingLong(s -> s.isDown(now) ? s.downSince : s.leased)
+                    .thenComparing(s -> s.idle.isEmpty())
                     .thenComparingInt(s -> Math.floorMod(s.index - start, servers.size()));
             List<Server> ordered = new ArrayList<>(servers);
             ordered.sort(order);

@@ -50,6 +50,14 @@ public final class JdbcTransactionStore implements TransactionStore {
     /** The longest transaction ID the table takes. */
     public static final int MAX_ID_LENGTH = 64;
 
+    /** The database of the default store, in the working directory. */
+    public static final Path DEFAULT_DATABASE = Path.of("rfcserver-transactions.db");
+
+    private static final Path FALLBACK_FILE = Path.of("rfcserver-transactions.log");
+    private static final String SQLITE_DRIVER = "org.sqlite.JDBC";
+    private static final System.Logger LOG =
+            System.getLogger(JdbcTransactionStore.class.getName());
+
     /** The longest reason a stopped queue keeps. */
     public static final int MAX_REASON_LENGTH = 512;
 
@@ -94,6 +102,23 @@ public final class JdbcTransactionStore implements TransactionStore {
                 }
             }
         }
+    }
+
+    /**
+     * The store of a server that names none: the SQLite database
+     * {@code rfcserver-transactions.db} in the working directory, or, while the SQLite driver
+     * is not on the class path, the file store {@code rfcserver-transactions.log} there.
+     */
+    static TransactionStore embeddedDefault() throws IOException {
+        try {
+            Class.forName(SQLITE_DRIVER);
+        } catch (ClassNotFoundException e) {
+            LOG.log(System.Logger.Level.WARNING, "keeping transaction IDs in the file "
+                    + FALLBACK_FILE + ": the SQLite driver " + SQLITE_DRIVER + " is not on the"
+                    + " class path (add sqlite-jdbc.jar for the database store, or name a store)");
+            return new FileTransactionStore(FALLBACK_FILE);
+        }
+        return sqlite(DEFAULT_DATABASE);
     }
 
     /**

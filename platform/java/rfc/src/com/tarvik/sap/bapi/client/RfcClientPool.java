@@ -41,8 +41,7 @@ import javax.management.ObjectName;
  * open already, else in turn), so units and calls of concurrent threads spread over the
  * servers. A server that does not answer is left out for the destination's
  * {@link RfcDestination#retryDown()} and then tried again, so it takes its share once it is
- * back; a connection lost in a call drops the idle connections to the same server. While every
- * server is down, each is tried before {@code acquire()} fails.
+ * back. While every server is down, each is tried before {@code acquire()} fails.
  *
  * <p>The pool is registered as the MBean {@code com.tarvik.sap.bapi:type=Pool,name=<destination>}
  * ({@link RfcClientPoolMXBean}) until it is closed.
@@ -152,7 +151,10 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
                 return;
             }
             closed = true;
-            servers.forEach(this::discardIdle);
+            for (Server server : servers) {
+                server.idle.forEach(this::discarded);
+                server.idle.clear();
+            }
         }
         if (expiry != null) {
             expiry.cancel(false);
@@ -326,8 +328,6 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
             server.leased--;
             if (client.isLost()) {
                 failures.incrementAndGet();
-                // The server's other connections most likely went the same way.
-                discardIdle(server);
             }
             if (closed || client.isLost()) {
                 discarded(client);
@@ -336,11 +336,6 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
             }
         }
         permits.release();
-    }
-
-    private void discardIdle(Server server) {
-        server.idle.forEach(this::discarded);
-        server.idle.clear();
     }
 
     // A leased client taken back in the pool's accounting: closes it.

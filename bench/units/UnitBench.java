@@ -1,8 +1,7 @@
-import com.tarvik.sap.bapi.client.FunctionCall;
-import com.tarvik.sap.bapi.client.RfcClient;
 import com.tarvik.sap.bapi.client.RfcClientPool;
 import com.tarvik.sap.bapi.client.RfcDestination;
 import com.tarvik.sap.bapi.client.UnitSender;
+import com.tarvik.sap.bapi.jni.RfcParameter;
 import com.tarvik.sap.bapi.jni.RfcType;
 import com.tarvik.sap.bapi.rfcserver.FileTransactionStore;
 import com.tarvik.sap.bapi.rfcserver.FunctionModule;
@@ -15,6 +14,7 @@ import com.tarvik.sap.bapi.units.Unit;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.Comparator;
 import java.util.List;
 import java.util.Properties;
@@ -23,11 +23,13 @@ import java.util.concurrent.atomic.AtomicLong;
 
 /**
  * Units per second through each transaction store (file, SQLite, PostgreSQL), with 1 and 8
- * client threads, against plain synchronous calls of the same module in the same run: the
- * ratio is what counts. Each unit is one call of Z_NOTE, kept in an SQLite outbox, sent,
- * confirmed and removed. The PostgreSQL is the bench's own (tests/support/postgres_fixture.sh).
+ * client threads, against plain synchronous calls of the same module through the same pool in
+ * the same run: the ratio is what counts. Each unit is one call of Z_NOTE, kept in an SQLite
+ * outbox, sent, confirmed and removed. Each figure is measured several times, calls and units
+ * taking turns; the table gives the minimum, median and maximum. The PostgreSQL is the
+ * bench's own (tests/support/postgres_fixture.sh).
  *
- * <p>Arguments: the fixture script, the seconds per measurement.
+ * <p>Arguments: the fixture script, the seconds per measurement, the runs (default 3).
  */
 public final class UnitBench {
     private static final int[] THREADS = {1, 8};
@@ -75,6 +77,7 @@ public final class UnitBench {
 
     public static void main(String[] args) throws Exception {
         long millis = Long.parseLong(args[1]) * 1000;
+        int runs = args.length > 2 ? Integer.parseInt(args[2]) : 3;
         Path work = Files.createTempDirectory("unit-bench");
         Path postgres = work.resolve("postgres-server");
         run(args[0], "start", postgres);
@@ -83,8 +86,8 @@ public final class UnitBench {
             logon.setProperty("user", Files.readString(postgres.resolve("user")).trim());
             logon.setProperty("password", Files.readString(postgres.resolve("password")).trim());
             String url = Files.readString(postgres.resolve("url")).trim();
-            System.out.printf("%-10s %7s %12s %12s %6s%n", "store", "threads", "calls/s",
-                    "units/s", "ratio");
+            System.out.printf("%-10s %7s %20s %20s %16s%n", "store", "threads",
+                    "calls/s min/med/max", "units/s min/med/max", "ratio min/med/max");
             for (String kind : List.of("file", "sqlite", "postgres")) {
                 Path directory = Files.createDirectory(work.resolve(kind));
                 TransactionStore store = switch (kind) {
@@ -92,7 +95,7 @@ public final class UnitBench {
                     case "sqlite" -> JdbcTransactionStore.sqlite(directory.resolve("ids.db"));
                     default -> JdbcTransactionStore.postgres(url, logon);
                 };
-                measure(kind, store, directory, millis);
+                measure(kind, store, directory, millis, runs);
             }
         } finally {
             run(args[0], "stop", postgres);
@@ -104,8 +107,8 @@ public final class UnitBench {
         }
     }
 
-    private static void measure(String kind, TransactionStore store, Path directory, long millis)
-            throws Exception {
+    private static void measure(String kind, TransactionStore store, Path directory, long millis,
+            int runs) throws Exception {
         FunctionModule note = FunctionModule.named("Z_NOTE").importing("N", RfcType.INT, 0)
                 .implementation(call -> call.exporting().setInt("N",
                         call.importing().getInt("N")))
@@ -117,22 +120,38 @@ public final class UnitBench {
                 Outbox outbox = SqliteOutbox.open(directory.resolve("outbox.db"));
                 UnitSender sender = new UnitSender(pool, outbox)) {
             for (int threads : THREADS) {
-                List<RfcClient> clients = new ArrayList<>();
-                for (int t = 0; t < threads; t++) {
-                    clients.add(RfcClient.open(RfcDestination.loopback("BENCH", server.port())));
+                double[] calls = new double[runs];
+                double[] units = new double[runs];
+                double[] ratios = new double[runs];
+                for (int i = 0; i < runs; i++) {
+                    calls[i] = rate(threads, millis, thread -> plainCall(pool, thread));
+                    units[i] = rate(threads, millis, thread -> sender.send(Unit.builder()
+                            .call("Z_NOTE", c -> c.setInt("N", thread)).build()));
+                    ratios[i] = units[i] / calls[i];
                 }
-                double calls = rate(threads, millis, thread -> {
-                    try (FunctionCall call = clients.get(thread).function("Z_NOTE")) {
-                        call.setInt("N", thread).expectInt("N").call();
-                    }
-                });
-                clients.forEach(RfcClient::close);
-                double units = rate(threads, millis, thread -> sender.send(Unit.builder()
-                        .call("Z_NOTE", c -> c.setInt("N", thread)).build()));
-                System.out.printf("%-10s %7d %12.0f %12.0f %6.2f%n", kind, threads, calls,
-                        units, units / calls);
+                System.out.printf("%-10s %7d %20s %20s %16s%n", kind, threads,
+                        spread("%.0f", calls), spread("%.0f", units), spread("%.2f", ratios));
             }
         }
+    }
+
+    // The same module as a unit's, synchronously, on a connection of the same pool.
+    private static void plainCall(RfcClientPool pool, int thread) throws Exception {
+        try (RfcClientPool.Lease lease = pool.acquire();
+                RfcParameter exporting = new RfcParameter(1);
+                RfcParameter importing = new RfcParameter(1)) {
+            exporting.setInt("N", thread);
+            importing.export("N", RfcType.INT);
+            lease.client().connection().callReceive("Z_NOTE", exporting, importing, null);
+        }
+    }
+
+    // "min/median/max" of the figures.
+    private static String spread(String format, double[] figures) {
+        double[] sorted = figures.clone();
+        Arrays.sort(sorted);
+        return String.format(format + "/" + format + "/" + format, sorted[0],
+                sorted[sorted.length / 2], sorted[sorted.length - 1]);
     }
 
     private static void run(String script, String command, Path state) throws Exception {

@@ -2,6 +2,7 @@ package com.tarvik.sap.bapi.rfcserver;
 
 import com.tarvik.sap.bapi.jni.RfcType;
 import java.sql.Connection;
+import java.sql.DriverManager;
 import java.sql.PreparedStatement;
 import java.sql.ResultSet;
 import java.sql.SQLException;
@@ -12,6 +13,15 @@ import java.util.List;
 /** The table bookings and Z_BOOK, the module that books into it through its transaction. */
 final class Bookings {
     private Bookings() {
+    }
+
+    /** A new schema in the test run's PostgreSQL with an empty bookings table: its URL. */
+    static String newPostgresSchema() throws Exception {
+        String url = PostgresFixture.newSchema();
+        try (Connection connection = DriverManager.getConnection(url, PostgresFixture.logon())) {
+            createTable(connection);
+        }
+        return url;
     }
 
     static void createTable(Connection connection) throws SQLException {

@@ -4,10 +4,6 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.tarvik.sap.bapi.jni.RfcParameter;
-import java.io.BufferedReader;
-import java.io.IOException;
-import java.io.InputStreamReader;
-import java.nio.charset.StandardCharsets;
 import java.sql.Connection;
 import java.sql.DriverManager;
 import java.util.List;
@@ -21,49 +17,6 @@ import org.junit.jupiter.api.Test;
  * the module's write and before the commit, sent again to the other server, is done once.
  */
 class SharedStoreTest {
-    /** A BookingServer process; its output up to the line looked for is kept. */
-    private static final class ServerProcess implements AutoCloseable {
-        final Process process;
-        final BufferedReader lines;
-
-        ServerProcess(String url, Properties logon, String mode) throws IOException {
-            process = new ProcessBuilder(System.getProperty("test.java", "java"), "-Xcheck:jni",
-                    "-Djava.library.path=" + System.getProperty("test.librarypath"),
-                    "-cp", System.getProperty("test.classpath"), BookingServer.class.getName(),
-                    url, logon.getProperty("user"), logon.getProperty("password"), mode)
-                    .redirectErrorStream(true)
-                    .start();
-            lines = new BufferedReader(
-                    new InputStreamReader(process.getInputStream(), StandardCharsets.UTF_8));
-        }
-
-        /** Reads output up to the line that starts with {@code prefix}; its rest. */
-        String await(String prefix) throws IOException {
-            StringBuilder output = new StringBuilder();
-            for (String line; (line = lines.readLine()) != null;) {
-                if (line.startsWith(prefix)) {
-                    return line.substring(prefix.length()).trim();
-                }
-                output.append(line).append('\n');
-            }
-            throw new IOException("the server ended before " + prefix + ":\n" + output);
-        }
-
-        int port() throws IOException {
-            return Integer.parseInt(await("PORT "));
-        }
-
-        @Override
-        public void close() {
-            process.destroyForcibly();
-            try {
-                process.waitFor(30, TimeUnit.SECONDS);
-            } catch (InterruptedException e) {
-                Thread.currentThread().interrupt();
-            }
-        }
-    }
-
     private static int book(int port, String tid) {
         try (Fixtures.Client client = new Fixtures.Client(port);
                 RfcParameter arguments = new RfcParameter(1)) {
@@ -82,13 +35,10 @@ class SharedStoreTest {
 
     @Test
     void aTransactionWhoseServerDiedBeforeItsCommitRunsOnceOnTheOther() throws Exception {
-        String url = PostgresFixture.newSchema();
+        String url = Bookings.newPostgresSchema();
         Properties logon = PostgresFixture.logon();
-        try (Connection connection = DriverManager.getConnection(url, logon)) {
-            Bookings.createTable(connection);
-        }
-        try (ServerProcess dying = new ServerProcess(url, logon, "hang");
-                ServerProcess other = new ServerProcess(url, logon, "serve")) {
+        try (BookingServerProcess dying = new BookingServerProcess(url, logon, "hang", 0);
+                BookingServerProcess other = new BookingServerProcess(url, logon, "serve", 0)) {
             int dyingPort = dying.port();
             int otherPort = other.port();
             String tid;

@@ -4,6 +4,7 @@ import com.tarvik.sap.bapi.jni.Connection;
 import com.tarvik.sap.bapi.jni.JRfcJniException;
 import java.lang.System.Logger.Level;
 import java.util.Arrays;
+import java.util.List;
 import java.util.concurrent.TimeUnit;
 
 /**
@@ -46,9 +47,15 @@ public final class RfcClient implements AutoCloseable {
 
     /** Opens a connection to the first of the destination's addresses that answers. */
     public static RfcClient open(RfcDestination destination) throws JRfcJniException {
+        return open(destination, destination.addresses());
+    }
+
+    /** Opens a connection to the first of {@code candidates} that answers. */
+    static RfcClient open(RfcDestination destination, List<RfcDestination.Address> candidates)
+            throws JRfcJniException {
         RfcClient client = new RfcClient(destination);
         try {
-            client.connect();
+            client.connect(candidates);
         } catch (JRfcJniException | RuntimeException e) {
             client.close();
             throw e;
@@ -157,9 +164,9 @@ public final class RfcClient implements AutoCloseable {
         return true;
     }
 
-    private void connect() throws JRfcJniException {
+    private void connect(List<RfcDestination.Address> candidates) throws JRfcJniException {
         JRfcJniException failure = null;
-        for (RfcDestination.Address candidate : destination.addresses()) {
+        for (RfcDestination.Address candidate : candidates) {
             try {
                 byte[] connectString = destination.logonConnectString(candidate);
                 try {

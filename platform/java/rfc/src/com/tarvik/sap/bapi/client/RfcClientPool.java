@@ -4,8 +4,11 @@ import com.tarvik.sap.bapi.jni.JRfcJniException;
 import com.tarvik.sap.bapi.monitor.MBeans;
 import java.lang.System.Logger.Level;
 import java.util.ArrayDeque;
+import java.util.ArrayList;
+import java.util.Comparator;
 import java.util.Deque;
 import java.util.Iterator;
+import java.util.List;
 import java.util.concurrent.Executors;
 import java.util.concurrent.ScheduledExecutorService;
 import java.util.concurrent.ScheduledFuture;
@@ -33,6 +36,13 @@ import javax.management.ObjectName;
  * server has closed meanwhile (after a server restart, say) is replaced by a new one, so the
  * caller's call never goes to a dead connection.
  *
+ * <p>A destination with several addresses names several servers of the same functions: each
+ * lease goes to the server with the fewest leases (among equals to one whose connection is
+ * open already, else in turn), so units and calls of concurrent threads spread over the
+ * servers. A server that does not answer is left out for the destination's
+ * {@link RfcDestination#retryDown()} and then tried again, so it takes its share once it is
+ * back. While every server is down, each is tried before {@code acquire()} fails.
+ *
  * <p>The pool is registered as the MBean {@code com.tarvik.sap.bapi:type=Pool,name=<destination>}
  * ({@link RfcClientPoolMXBean}) until it is closed.
  */
@@ -51,7 +61,9 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
     private final RfcDestination destination;
     private final int size;
     private final Semaphore permits;
-    private final Deque<RfcClient> idle = new ArrayDeque<>(); // most recently used first
+    private final Object lock = new Object(); // guards the servers' state and closed
+    private final List<Server> servers = new ArrayList<>();
+    private int turn; // where the next choice among equally busy servers starts
     private final AtomicInteger open = new AtomicInteger();
     private final AtomicInteger waiting = new AtomicInteger();
     private final AtomicLong failures = new AtomicLong();
@@ -72,6 +84,7 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
         this.destination = destination;
         this.size = size;
         this.permits = new Semaphore(size, true);
+        destination.addresses().forEach(address -> servers.add(new Server(address)));
         long expiryMillis = destination.idleExpiry().toMillis();
         long period = Math.max(expiryMillis / 2, MIN_EXPIRY_PERIOD_MILLIS);
         this.expiry = expiryMillis == 0 ? null : EXPIRY.scheduleWithFixedDelay(
@@ -108,23 +121,40 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
             throw new RfcPoolTimeoutException(text);
         }
         try {
-            return new Lease(healthyClient());
+            return lease();
         } catch (JRfcJniException | RuntimeException e) {
             permits.release();
             throw e;
         }
     }
 
+    /** What the pool knows of one of the destination's servers. */
+    public record ServerState(RfcDestination.Address address, int open, int inUse,
+            boolean down) {
+    }
+
+    /** Each of the destination's servers, in the destination's order. */
+    public List<ServerState> servers() {
+        synchronized (lock) {
+            long now = System.nanoTime();
+            return servers.stream().map(server -> new ServerState(server.address,
+                    server.leased + server.idle.size(), server.leased, server.isDown(now)))
+                    .toList();
+        }
+    }
+
     /** Closes the idle connections; leased ones close when their lease does. */
     @Override
     public void close() {
-        synchronized (idle) {
+        synchronized (lock) {
             if (closed) {
                 return;
             }
             closed = true;
-            idle.forEach(this::discard);
-            idle.clear();
+            for (Server server : servers) {
+                server.idle.forEach(this::discarded);
+                server.idle.clear();
+            }
         }
         if (expiry != null) {
             expiry.cancel(false);
@@ -149,8 +179,8 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
 
     @Override
     public int getIdle() {
-        synchronized (idle) {
-            return idle.size();
+        synchronized (lock) {
+            return servers.stream().mapToInt(server -> server.idle.size()).sum();
         }
     }
 
@@ -169,37 +199,123 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
         return failures.get();
     }
 
-    // An idle client that still carries calls (checked when idle for a while), else a new one.
-    private RfcClient healthyClient() throws JRfcJniException {
+    // A client of the least busy server that answers: an idle one that still carries calls
+    // (checked when idle for a while), else a new one.
+    private Lease lease() throws JRfcJniException {
+        JRfcJniException failure = null;
+        for (Server server : candidates()) {
+            RfcClient client = healthyIdle(server);
+            if (client == null) {
+                try {
+                    client = openTo(server);
+                } catch (JRfcJniException e) {
+                    if (failure == null) {
+                        failure = e;
+                    } else {
+                        failure.addSuppressed(e);
+                    }
+                    continue;
+                }
+            }
+            return new Lease(server, client);
+        }
+        throw failure;
+    }
+
+    // The servers up, fewest leases first; among equals one with an idle connection (so that
+    // a lone thread keeps its connection), then in turn. Then those down, the one left out
+    // longest first.
+    private List<Server> candidates() {
+        synchronized (lock) {
+            checkNotClosed();
+            long now = System.nanoTime();
+            int start = turn;
+            turn = (turn + 1) % servers.size();
+            Comparator<Server> order = Comparator.<Server, Boolean>comparing(s -> s.isDown(now))
+                    .thenComparingLong(s -> s.isDown(now) ? s.downSince : s.leased)
+                    .thenComparing(s -> s.idle.isEmpty())
+                    .thenComparingInt(s -> Math.floorMod(s.index - start, servers.size()));
+            List<Server> ordered = new ArrayList<>(servers);
+            ordered.sort(order);
+            return ordered;
+        }
+    }
+
+    private RfcClient healthyIdle(Server server) {
         long checkNanos = destination.checkAfterIdle().toNanos();
-        for (RfcClient client = takeIdle(); client != null; client = takeIdle()) {
+        for (RfcClient client = takeIdle(server); client != null; client = takeIdle(server)) {
             if (client.idleNanos() <= checkNanos || client.stillConnected()) {
                 return client;
             }
             failures.incrementAndGet();
-            discard(client);
+            synchronized (lock) {
+                server.leased--;
+                discarded(client);
+            }
             LOG.log(Level.INFO, () -> "replacing an idle connection to " + destination.name()
                     + " that the server has closed");
         }
+        return null;
+    }
+
+    // A new connection to the server, leased; one idle elsewhere closes so that no more than
+    // the pool's size stay open.
+    private RfcClient openTo(Server server) throws JRfcJniException {
+        synchronized (lock) {
+            server.leased++;
+            // Leases are at most the size: when more are open, one is idle.
+            if (open.incrementAndGet() > size) {
+                closeOldestIdle();
+            }
+        }
         try {
-            RfcClient client = RfcClient.open(destination);
-            open.incrementAndGet();
+            RfcClient client = RfcClient.open(destination, List.of(server.address));
+            synchronized (lock) {
+                server.downSince = -1;
+            }
             return client;
         } catch (JRfcJniException | RuntimeException e) {
             failures.incrementAndGet();
+            open.decrementAndGet();
+            synchronized (lock) {
+                server.leased--;
+                if (servers.size() > 1 && !server.isDown(System.nanoTime())) {
+                    server.downSince = System.nanoTime();
+                    LOG.log(Level.WARNING, () -> "leaving server " + server.address + " of "
+                            + destination.name() + " out for "
+                            + destination.retryDown().toMillis() + " ms: it did not answer");
+                }
+            }
             throw e;
         }
     }
 
-    private RfcClient takeIdle() {
-        synchronized (idle) {
+    private RfcClient takeIdle(Server server) {
+        synchronized (lock) {
             checkNotClosed();
-            return idle.pollFirst();
+            RfcClient client = server.idle.pollFirst();
+            if (client != null) {
+                server.leased++;
+            }
+            return client;
+        }
+    }
+
+    private void closeOldestIdle() {
+        Server oldest = null;
+        for (Server server : servers) {
+            if (!server.idle.isEmpty() && (oldest == null
+                    || server.idle.peekLast().idleNanos() > oldest.idle.peekLast().idleNanos())) {
+                oldest = server;
+            }
+        }
+        if (oldest != null) {
+            discarded(oldest.idle.pollLast());
         }
     }
 
     private void checkNotClosed() {
-        synchronized (idle) {
+        synchronized (lock) {
             if (closed) {
                 throw new IllegalStateException("the pool for " + destination.name()
                         + " is closed; make a new RfcClientPool");
@@ -207,38 +323,42 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
         }
     }
 
-    private void giveBack(RfcClient client) {
-        synchronized (idle) {
+    private void giveBack(Server server, RfcClient client) {
+        synchronized (lock) {
+            server.leased--;
             if (client.isLost()) {
                 failures.incrementAndGet();
             }
             if (closed || client.isLost()) {
-                discard(client);
+                discarded(client);
             } else {
-                idle.addFirst(client);
+                server.idle.addFirst(client);
             }
         }
         permits.release();
     }
 
-    private void discard(RfcClient client) {
+    // A leased client taken back in the pool's accounting: closes it.
+    private void discarded(RfcClient client) {
         client.close();
         open.decrementAndGet();
     }
 
-    // The oldest idle connections are at the end.
+    // The oldest idle connections are at the end of each server's list.
     private void closeExpired() {
         long expiryNanos = destination.idleExpiry().toNanos();
         int count = 0;
-        synchronized (idle) {
-            for (Iterator<RfcClient> i = idle.descendingIterator(); i.hasNext();) {
-                RfcClient client = i.next();
-                if (client.idleNanos() <= expiryNanos) {
-                    break;
+        synchronized (lock) {
+            for (Server server : servers) {
+                for (Iterator<RfcClient> i = server.idle.descendingIterator(); i.hasNext();) {
+                    RfcClient client = i.next();
+                    if (client.idleNanos() <= expiryNanos) {
+                        break;
+                    }
+                    i.remove();
+                    discarded(client);
+                    count++;
                 }
-                i.remove();
-                discard(client);
-                count++;
             }
         }
         if (count > 0) {
@@ -249,12 +369,31 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
         }
     }
 
+    /** One of the destination's servers: its idle connections and how busy it is. */
+    private final class Server {
+        final RfcDestination.Address address;
+        final int index = servers.size();
+        final Deque<RfcClient> idle = new ArrayDeque<>(); // most recently used first
+        int leased;
+        long downSince = -1; // System.nanoTime() of the failed open; -1 while it answers
+
+        Server(RfcDestination.Address address) {
+            this.address = address;
+        }
+
+        boolean isDown(long now) {
+            return downSince >= 0 && now - downSince < destination.retryDown().toNanos();
+        }
+    }
+
     /** One thread's use of one client, until closed. */
     public final class Lease implements AutoCloseable {
         private final Thread owner = Thread.currentThread();
+        private final Server server;
         private RfcClient client;
 
-        private Lease(RfcClient client) {
+        private Lease(Server server, RfcClient client) {
+            this.server = server;
             this.client = client;
         }
 
@@ -277,7 +416,7 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
             if (client != null) {
                 RfcClient returned = client;
                 client = null;
-                giveBack(returned);
+                giveBack(server, returned);
             }
         }
     }

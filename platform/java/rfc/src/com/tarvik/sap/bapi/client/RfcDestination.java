@@ -30,8 +30,10 @@ import java.util.function.Function;
  * {@code TIMEOUT} (seconds to wait for a reply; 0 waits as long as it takes). Values contain
  * no blanks.
  *
- * <p>A destination may name several addresses: a client opens the first that answers, in the
- * order given. The password is never part of {@link #toString()} or of
+ * <p>A destination may name several addresses, each a server of the same functions: a single
+ * {@link RfcClient#open client} opens the first that answers, in the order given; a
+ * {@link RfcClientPool pool} spreads its connections over the servers that answer and tries a
+ * server that did not answer again after {@link #retryDown()}. The password is never part of {@link #toString()} or of
  * {@link #connectString()}.
  */
 public final class RfcDestination {
@@ -42,6 +44,7 @@ public final class RfcDestination {
     private static final Duration DEFAULT_IDLE_EXPIRY = Duration.ofMinutes(5);
     private static final Duration DEFAULT_CHECK_AFTER_IDLE = Duration.ofSeconds(1);
     private static final Duration DEFAULT_SLOW_CALL = Duration.ofSeconds(10);
+    private static final Duration DEFAULT_RETRY_DOWN = Duration.ofSeconds(2);
     private static final int DEFAULT_POOL_SIZE = 8;
     private static final int MAX_PASSWORD_BYTES = 64; // what the opening exchange carries
 
@@ -71,6 +74,7 @@ public final class RfcDestination {
     private final Duration idleExpiry;
     private final Duration checkAfterIdle;
     private final Duration slowCallThreshold;
+    private final Duration retryDown;
     private final int trace;
 
     /** A destination with one address and the default pool settings. */
@@ -105,6 +109,7 @@ public final class RfcDestination {
         this.idleExpiry = nonNegative("idle expiry", builder.idleExpiry);
         this.checkAfterIdle = nonNegative("check after idle", builder.checkAfterIdle);
         this.slowCallThreshold = nonNegative("slow call threshold", builder.slowCallThreshold);
+        this.retryDown = nonNegative("retry of a server that is down", builder.retryDown);
         this.trace = builder.trace;
     }
 
@@ -144,7 +149,9 @@ public final class RfcDestination {
     /**
      * The destination {@code name} from properties. Keys, each preceded by {@code name.}:
      * {@code host} (default 127.0.0.1), {@code port}, {@code hosts} (several addresses
-     * {@code host:port} separated by commas, tried in that order; instead of host and port),
+     * {@code host:port} separated by commas, servers of the same functions; instead of host
+     * and port), {@code pool.retryDown} (default 2s: a server that did not answer is left out
+     * of a pool's choice that long),
      * {@code user}, {@code client} (default 000), {@code language} (default E),
      * {@code password}, {@code trace} (the RFC layer's trace level, default 0),
      * {@code pool.size} (default 8), {@code pool.acquireTimeout} (default 30s),
@@ -185,6 +192,7 @@ public final class RfcDestination {
                 .idleExpiry(settings.durationOr("pool.idleExpiry", DEFAULT_IDLE_EXPIRY))
                 .checkAfterIdle(settings.durationOr("pool.checkAfterIdle", DEFAULT_CHECK_AFTER_IDLE))
                 .slowCallThreshold(settings.durationOr("slowCall", DEFAULT_SLOW_CALL))
+                .retryDown(settings.durationOr("pool.retryDown", DEFAULT_RETRY_DOWN))
                 .build();
     }
 
@@ -253,6 +261,14 @@ public final class RfcDestination {
         return slowCallThreshold;
     }
 
+    /**
+     * How long a pool leaves out a server that did not answer before it tries the server
+     * again; while every server is down each is tried anyway.
+     */
+    public Duration retryDown() {
+        return retryDown;
+    }
+
     /** The RFC layer's trace level for this destination's connections (0: none). */
     public int trace() {
         return trace;
@@ -267,7 +283,8 @@ public final class RfcDestination {
     public Builder toBuilder() {
         Builder builder = builder(name).user(user, client, language).password(password)
                 .poolSize(poolSize).acquireTimeout(acquireTimeout).idleExpiry(idleExpiry)
-                .checkAfterIdle(checkAfterIdle).slowCallThreshold(slowCallThreshold).trace(trace);
+                .checkAfterIdle(checkAfterIdle).slowCallThreshold(slowCallThreshold)
+                .retryDown(retryDown).trace(trace);
         addresses.forEach(builder::address);
         return builder;
     }
@@ -302,7 +319,8 @@ public final class RfcDestination {
                 && language.equals(d.language) && Arrays.equals(password, d.password)
                 && poolSize == d.poolSize && acquireTimeout.equals(d.acquireTimeout)
                 && idleExpiry.equals(d.idleExpiry) && checkAfterIdle.equals(d.checkAfterIdle)
-                && slowCallThreshold.equals(d.slowCallThreshold) && trace == d.trace;
+                && slowCallThreshold.equals(d.slowCallThreshold) && retryDown.equals(d.retryDown)
+                && trace == d.trace;
     }
 
     @Override
@@ -323,13 +341,14 @@ public final class RfcDestination {
         private Duration idleExpiry = DEFAULT_IDLE_EXPIRY;
         private Duration checkAfterIdle = DEFAULT_CHECK_AFTER_IDLE;
         private Duration slowCallThreshold = DEFAULT_SLOW_CALL;
+        private Duration retryDown = DEFAULT_RETRY_DOWN;
         private int trace;
 
         private Builder(String name) {
             this.name = name;
         }
 
-        /** Adds an address; a client tries them in the order added. */
+        /** Adds an address (a server); a single client tries them in the order added. */
         public Builder address(String host, int port) {
             return address(new Address(host, port));
         }
@@ -390,6 +409,12 @@ public final class RfcDestination {
 
         public Builder slowCallThreshold(Duration threshold) {
             this.slowCallThreshold = threshold;
+            return this;
+        }
+
+        /** How long a pool leaves out a server that did not answer. */
+        public Builder retryDown(Duration interval) {
+            this.retryDown = interval;
             return this;
         }
 

@@ -166,11 +166,21 @@ public final class UnitSender implements AutoCloseable {
                 } else {
                     sendUnit(c, unit, lists);
                 }
-                c.confirmTransactionId();
                 return null;
             });
+            // Forgotten here before the server may forget the ID: a unit resent after a crash
+            // in between must still find it there and be answered as done.
+            outbox.remove(unit.transactionId());
+            try {
+                lease.client().run(function, (Connection c) -> {
+                    c.confirmTransactionId();
+                    return null;
+                });
+            } catch (JRfcJniException e) {
+                LOG.log(Level.WARNING, () -> "unit " + unit.transactionId() + " ran, but the"
+                        + " server was not told to forget its ID: " + e.getMessage());
+            }
         }
-        outbox.remove(unit.transactionId());
     }
 
     // Sends the unit's calls as a unit; a server that does not take units (it sent nothing)

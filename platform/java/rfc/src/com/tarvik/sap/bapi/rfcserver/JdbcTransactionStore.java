@@ -5,15 +5,12 @@ import java.lang.reflect.InvocationTargetException;
 import java.lang.reflect.Proxy;
 import java.nio.file.Path;
 import java.sql.Connection;
-import java.sql.DriverManager;
 import java.sql.PreparedStatement;
 import java.sql.ResultSet;
 import java.sql.SQLException;
 import java.sql.Statement;
 import java.time.Duration;
-import java.util.ArrayDeque;
 import java.util.ArrayList;
-import java.util.Deque;
 import java.util.List;
 import java.util.Properties;
 import java.util.Set;
@@ -29,12 +26,20 @@ import java.util.Set;
  * <ul>
  * <li>{@link #sqlite(Path)}: an embedded database file for one server process (the
  *     {@code sqlite-jdbc} driver on the class path). Transactions that run at the same time
- *     take turns at the database's single write lock.
+ *     take turns at one connection, each in a savepoint of its own; the transactions of
+ *     threads that come one after another are committed together, with one forced write, and
+ *     each run's commit returns once that write is done.
  * <li>{@link #postgres(String, Properties)}: a PostgreSQL database that several server
  *     processes, on one machine or several, share (the {@code postgresql} JDBC driver on the
  *     class path). A transaction sent again to another process while its first run goes on
- *     waits for that run's row, and is then answered as done or runs.
+ *     waits for that run's row, and is then answered as done or runs. Each run has a
+ *     connection of its own; PostgreSQL writes the log of commits that wait at once with one
+ *     forced write.
  * </ul>
+ *
+ * <p>A run's commit is on disk when {@link Run#commit()} returns. That the caller confirmed a
+ * transaction ({@link #confirmed}) is written without waiting for the disk: a crash may bring
+ * the ID back, which only keeps a resend answered as done.
  *
  * <p>A run waits at most {@link #LOCK_WAIT} for another run's lock; then the caller is told
  * that the server cannot tell whether the transaction ran, and sends it again later.
@@ -44,6 +49,14 @@ public final class JdbcTransactionStore implements TransactionStore {
     public static final Duration LOCK_WAIT = Duration.ofSeconds(30);
     /** The longest transaction ID the table takes. */
     public static final int MAX_ID_LENGTH = 64;
+
+    /** The database of the default store, in the working directory. */
+    public static final Path DEFAULT_DATABASE = Path.of("rfcserver-transactions.db");
+
+    private static final Path FALLBACK_FILE = Path.of("rfcserver-transactions.log");
+    private static final String SQLITE_DRIVER = "org.sqlite.JDBC";
+    private static final System.Logger LOG =
+            System.getLogger(JdbcTransactionStore.class.getName());
 
     /** The longest reason a stopped queue keeps. */
     public static final int MAX_REASON_LENGTH = 512;
@@ -66,17 +79,10 @@ public final class JdbcTransactionStore implements TransactionStore {
     private static final Set<String> RESERVED_TO_THE_SERVER =
             Set.of("commit", "rollback", "close", "setAutoCommit", "abort");
 
-    private final String url;
-    private final Properties properties;
-    private final String sessionSetup;
-    private final Deque<Connection> idle = new ArrayDeque<>();
-    private boolean closed;
+    private final StoreSessions sessions;
 
-    private JdbcTransactionStore(String url, Properties properties, String sessionSetup)
-            throws IOException {
-        this.url = url;
-        this.properties = properties;
-        this.sessionSetup = sessionSetup;
+    private JdbcTransactionStore(StoreSessions sessions) throws IOException {
+        this.sessions = sessions;
         // Of processes that make the tables at once, all but one fail on the catalogue's own
         // unique keys; made again, the tables are found.
         for (int attempt = 1;; attempt++) {
@@ -91,6 +97,7 @@ public final class JdbcTransactionStore implements TransactionStore {
                 return;
             } catch (IOException e) {
                 if (attempt == TABLE_ATTEMPTS) {
+                    sessions.close();
                     throw e;
                 }
             }
@@ -98,15 +105,33 @@ public final class JdbcTransactionStore implements TransactionStore {
     }
 
     /**
+     * The store of a server that names none: the SQLite database
+     * {@code rfcserver-transactions.db} in the working directory, or, while the SQLite driver
+     * is not on the class path, the file store {@code rfcserver-transactions.log} there.
+     */
+    static TransactionStore embeddedDefault() throws IOException {
+        try {
+            Class.forName(SQLITE_DRIVER);
+        } catch (ClassNotFoundException e) {
+            LOG.log(System.Logger.Level.WARNING, "keeping transaction IDs in the file "
+                    + FALLBACK_FILE + ": the SQLite driver " + SQLITE_DRIVER + " is not on the"
+                    + " class path (add sqlite-jdbc.jar for the database store, or name a store)");
+            return new FileTransactionStore(FALLBACK_FILE);
+        }
+        return sqlite(DEFAULT_DATABASE);
+    }
+
+    /**
      * The embedded store: the SQLite database {@code file}, made if missing, written ahead and
-     * forced to disk at every commit.
+     * forced to disk at every commit of a group of runs.
      */
     public static JdbcTransactionStore sqlite(Path file) throws IOException {
         Properties properties = new Properties();
         properties.setProperty("journal_mode", "WAL");
         properties.setProperty("synchronous", "FULL");
         properties.setProperty("busy_timeout", Long.toString(LOCK_WAIT.toMillis()));
-        return new JdbcTransactionStore("jdbc:sqlite:" + file.toAbsolutePath(), properties, null);
+        return new JdbcTransactionStore(new GroupedSessions("jdbc:sqlite:"
+                + file.toAbsolutePath(), properties, LOCK_WAIT.toMillis()));
     }
 
     /**
@@ -116,40 +141,47 @@ public final class JdbcTransactionStore implements TransactionStore {
      */
     public static JdbcTransactionStore postgres(String url, Properties properties)
             throws IOException {
-        return new JdbcTransactionStore(url, (Properties) properties.clone(),
-                "SET lock_timeout = " + LOCK_WAIT.toMillis());
+        return new JdbcTransactionStore(new PooledSessions(url, (Properties) properties.clone(),
+                "SET lock_timeout = " + LOCK_WAIT.toMillis(),
+                "SET LOCAL synchronous_commit TO OFF"));
     }
 
     @Override
     public boolean isCommitted(String transactionId) throws IOException {
-        return executeOnId(SELECT, transactionId, "look up") < 0;
+        return executeOnId(SELECT, transactionId, "look up", true) < 0;
     }
 
     @Override
     public void committed(String transactionId) throws IOException {
-        executeOnId(INSERT, transactionId, "record");
+        executeOnId(INSERT, transactionId, "record", true);
     }
 
     @Override
     public void confirmed(String transactionId) throws IOException {
-        executeOnId(DELETE, transactionId, "forget");
+        executeOnId(DELETE, transactionId, "forget", false);
     }
 
     @Override
     public Run begin(String transactionId) throws IOException {
         checkId(transactionId);
-        Connection connection = take();
+        StoreSessions.Session session = sessions.open();
+        boolean ending = false;
         try {
-            if (execute(connection, INSERT, transactionId) == 0) {
-                connection.rollback();
-                give(connection);
-                return null;
+            if (execute(session.connection(), INSERT, transactionId) != 0) {
+                ending = true;
+                return new JdbcRun(transactionId, session);
             }
+            // Committed before: answered as done once that commit is on disk.
+            ending = true;
+            session.commit(true);
+            return null;
         } catch (SQLException e) {
-            discard(connection);
             throw failure("cannot start transaction " + transactionId, e);
+        } finally {
+            if (!ending) {
+                session.abandon();
+            }
         }
-        return new JdbcRun(transactionId, connection);
     }
 
     /** Where a queued unit stands when it arrives. */
@@ -259,20 +291,15 @@ public final class JdbcTransactionStore implements TransactionStore {
 
     private Connection connectionOf(Run run) {
         if (!(run instanceof JdbcRun jdbcRun) || jdbcRun.store() != this
-                || jdbcRun.connection == null) {
+                || jdbcRun.session == null) {
             throw new IllegalStateException("not a running transaction of this store");
         }
-        return jdbcRun.connection;
+        return jdbcRun.session.connection();
     }
 
     @Override
     public void close() throws IOException {
-        synchronized (idle) {
-            closed = true;
-            while (!idle.isEmpty()) {
-                discard(idle.pop());
-            }
-        }
+        sessions.close();
     }
 
     /** Database work on one connection, committed when it returns. */
@@ -280,17 +307,25 @@ public final class JdbcTransactionStore implements TransactionStore {
         T run(Connection connection) throws SQLException;
     }
 
-    // Runs `work` on a pooled connection in a transaction of its own.
+    // Runs `work` in a transaction of its own, on disk when this returns.
     private <T> T inTransaction(String what, Work<T> work) throws IOException {
-        Connection connection = take();
+        return inTransaction(what, work, true);
+    }
+
+    private <T> T inTransaction(String what, Work<T> work, boolean durable) throws IOException {
+        StoreSessions.Session session = sessions.open();
+        boolean ending = false;
         try {
-            T result = work.run(connection);
-            connection.commit();
-            give(connection);
+            T result = work.run(session.connection());
+            ending = true;
+            session.commit(durable);
             return result;
         } catch (SQLException e) {
-            discard(connection);
             throw failure("cannot " + what, e);
+        } finally {
+            if (!ending) {
+                session.abandon();
+            }
         }
     }
 
@@ -313,10 +348,11 @@ public final class JdbcTransactionStore implements TransactionStore {
         }
     }
 
-    private int executeOnId(String sql, String transactionId, String what) throws IOException {
+    private int executeOnId(String sql, String transactionId, String what, boolean durable)
+            throws IOException {
         checkId(transactionId);
         return inTransaction(what + " transaction " + transactionId,
-                connection -> execute(connection, sql, transactionId));
+                connection -> execute(connection, sql, transactionId), durable);
     }
 
     private static void checkId(String transactionId) {
@@ -327,55 +363,6 @@ public final class JdbcTransactionStore implements TransactionStore {
         }
     }
 
-    // An idle connection, or a new one; each is in a transaction until it commits.
-    private Connection take() throws IOException {
-        synchronized (idle) {
-            if (closed) {
-                throw new IOException("the transaction store is closed");
-            }
-            if (!idle.isEmpty()) {
-                return idle.pop();
-            }
-        }
-        try {
-            Connection connection = DriverManager.getConnection(url, properties);
-            try {
-                connection.setAutoCommit(false);
-                if (sessionSetup != null) {
-                    try (Statement statement = connection.createStatement()) {
-                        statement.execute(sessionSetup);
-                    }
-                    connection.commit();
-                }
-            } catch (SQLException e) {
-                discard(connection);
-                throw e;
-            }
-            return connection;
-        } catch (SQLException e) {
-            throw failure("cannot connect to the transaction store " + url, e);
-        }
-    }
-
-    private void give(Connection connection) {
-        synchronized (idle) {
-            if (!closed) {
-                idle.push(connection);
-                return;
-            }
-        }
-        discard(connection);
-    }
-
-    // A connection whose state is unknown after an error is closed rather than used again.
-    private static void discard(Connection connection) {
-        try {
-            connection.close();
-        } catch (SQLException ignored) {
-            // Closing is all that was left to do with it.
-        }
-    }
-
     private static IOException failure(String what, SQLException e) {
         return new IOException(what + ": " + e.getMessage(), e);
     }
@@ -383,12 +370,12 @@ public final class JdbcTransactionStore implements TransactionStore {
     /** One run: the database transaction that holds the ID's row and the module's work. */
     private final class JdbcRun implements Run {
         private final String transactionId;
-        private Connection connection;
+        private StoreSessions.Session session;
         private Connection lent;
 
-        JdbcRun(String transactionId, Connection connection) {
+        JdbcRun(String transactionId, StoreSessions.Session session) {
             this.transactionId = transactionId;
-            this.connection = connection;
+            this.session = session;
         }
 
         JdbcTransactionStore store() {
@@ -397,11 +384,11 @@ public final class JdbcTransactionStore implements TransactionStore {
 
         @Override
         public Connection connection() {
-            if (connection == null) {
+            if (session == null) {
                 throw new IllegalStateException("transaction " + transactionId + " has ended");
             }
             if (lent == null) {
-                lent = lend(connection);
+                lent = lend(session.connection());
             }
             return lent;
         }
@@ -417,23 +404,21 @@ public final class JdbcTransactionStore implements TransactionStore {
         }
 
         private void end(boolean commit) throws IOException {
-            Connection ending = connection;
+            StoreSessions.Session ending = session;
             if (ending == null) {
                 return;
             }
-            connection = null;
+            session = null;
             try {
                 if (commit) {
-                    ending.commit();
+                    ending.commit(true);
                 } else {
                     ending.rollback();
                 }
             } catch (SQLException e) {
-                discard(ending);
                 throw failure("cannot " + (commit ? "commit" : "roll back") + " transaction "
                         + transactionId, e);
             }
-            give(ending);
         }
     }
 

@@ -41,8 +41,10 @@ import java.util.function.Consumer;
  * <p>Transactional calls are executed at most once per transaction ID: the ID is recorded as
  * committed in a {@link TransactionStore} once the module has run without an exception, and a
  * call that brings a recorded ID again is answered without running the module. By default the
- * IDs are kept in a {@link FileTransactionStore} ({@code rfcserver-transactions.log} in the
- * working directory), so this holds across a crash and restart of the server. Work that must
+ * IDs are kept in an SQLite {@link JdbcTransactionStore} ({@code rfcserver-transactions.db}
+ * in the working directory; a {@link FileTransactionStore}, {@code rfcserver-transactions.log},
+ * while the SQLite driver is not on the class path), so this holds across a crash and restart
+ * of the server. Work that must
  * not be done twice should be made durable no earlier than the module's return, or, with a
  * {@link JdbcTransactionStore}, written through {@link ServerCall#transaction()}: then it
  * commits together with the ID and is done exactly once.
@@ -110,7 +112,9 @@ public final class RfcFunctionServer implements AutoCloseable {
         this.ownsSettings = builder.settings == null;
         this.failures = new Failures(builder.failureListener);
         this.store = builder.store != null ? builder.store
-                : new FileTransactionStore(builder.transactionFile);
+                : builder.transactionFile != null
+                        ? new FileTransactionStore(builder.transactionFile)
+                        : JdbcTransactionStore.embeddedDefault();
         this.closeTimeout = builder.closeTimeout;
         Path directory = Files.createTempDirectory("rfcserver");
         this.portFile = directory.resolve("port");
@@ -752,7 +756,7 @@ public final class RfcFunctionServer implements AutoCloseable {
         private int port;
         private String program = "rfcserver";
         private TransactionStore store;
-        private Path transactionFile = Path.of("rfcserver-transactions.log");
+        private Path transactionFile;
         private JniSettings settings;
         private Consumer<Throwable> failureListener;
         private Duration slowCallThreshold = Duration.ofSeconds(10);
@@ -846,7 +850,7 @@ public final class RfcFunctionServer implements AutoCloseable {
             return this;
         }
 
-        /** Keeps transaction IDs in the default store, in this file. */
+        /** Keeps transaction IDs in a {@link FileTransactionStore}, in this file. */
         public Builder transactionFile(Path path) {
             this.transactionFile = path;
             return this;

@@ -11,22 +11,49 @@ import java.sql.Statement;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Properties;
+import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.ExecutionException;
+import java.util.concurrent.LinkedBlockingQueue;
 
 /**
  * The embedded {@link Outbox}: an SQLite database file (the {@code sqlite-jdbc} driver on the
- * class path), written ahead and forced to disk at every commit. The table
- * {@code rfc_outbox} holds each pending unit's compact form, numbered in the order kept. A
- * record that does not read back as an intact unit is left where it is, logged, and not sent.
+ * class path), written ahead. The table {@code rfc_outbox} holds each pending unit's compact
+ * form, numbered in the order kept. A record that does not read back as an intact unit is left
+ * where it is, logged, and not sent.
+ *
+ * <p>One writer thread does all the work on the file: what several threads ask for at the
+ * same time goes into one database transaction, committed with one forced write
+ * ({@code synchronous=FULL}). {@link #put} and {@link #remove} return only once their commit
+ * is on disk, so a unit reported kept survives a crash of the process and of the machine; the
+ * grouping only shares the forced write among the threads that wait for it.
  */
 public final class SqliteOutbox implements Outbox {
     private static final System.Logger LOG = System.getLogger(SqliteOutbox.class.getName());
+    // The most requests one transaction takes, so that a waiting thread is answered soon.
+    private static final int MAX_GROUP = 256;
+
+    /** Work on the outbox's connection, run by the writer in a transaction with others. */
+    private interface Work<T> {
+        T run(Connection connection) throws SQLException;
+    }
+
+    /** A request to the writer and its answer; without work it tells the writer to stop. */
+    private record Request<T>(Work<T> work, String what, CompletableFuture<T> answer) {
+    }
 
     private final Path file;
     private final Connection connection;
+    private final BlockingQueue<Request<?>> requests = new LinkedBlockingQueue<>();
+    private final Thread writer;
+    private boolean closed; // guarded by requests
 
     private SqliteOutbox(Path file, Connection connection) {
         this.file = file;
         this.connection = connection;
+        this.writer = new Thread(this::write, "rfc-outbox-writer " + file.getFileName());
+        writer.setDaemon(true);
+        writer.start();
     }
 
     /** Opens (or makes) the outbox in {@code file}. */
@@ -43,6 +70,7 @@ public final class SqliteOutbox implements Outbox {
                 statement.execute("CREATE TABLE IF NOT EXISTS rfc_outbox (sequence INTEGER"
                         + " PRIMARY KEY AUTOINCREMENT, transaction_id TEXT NOT NULL UNIQUE,"
                         + " unit BLOB NOT NULL)");
+                connection.setAutoCommit(false);
             } catch (SQLException e) {
                 connection.close();
                 throw e;
@@ -54,61 +82,165 @@ public final class SqliteOutbox implements Outbox {
     }
 
     @Override
-    public synchronized Unit put(Unit unit) throws IOException {
-        try (PreparedStatement insert = connection.prepareStatement(
-                "INSERT INTO rfc_outbox (transaction_id, unit) VALUES (?, ?)"
-                        + " ON CONFLICT DO NOTHING RETURNING sequence")) {
-            insert.setString(1, unit.transactionId());
-            insert.setBytes(2, unit.encode());
-            try (ResultSet inserted = insert.executeQuery()) {
-                if (!inserted.next()) {
-                    throw new IllegalArgumentException("a unit with transaction ID "
-                            + unit.transactionId() + " is pending already in " + file);
-                }
-                return unit.withSequence(inserted.getLong(1));
-            }
-        } catch (SQLException e) {
-            throw failure("cannot keep unit " + unit.transactionId() + " in " + file, e);
-        }
-    }
-
-    @Override
-    public synchronized List<Unit> pending() throws IOException {
-        List<Unit> units = new ArrayList<>();
-        try (Statement statement = connection.createStatement();
-                ResultSet rows = statement.executeQuery(
-                        "SELECT sequence, transaction_id, unit FROM rfc_outbox ORDER BY sequence")) {
-            while (rows.next()) {
-                try {
-                    units.add(Unit.decode(rows.getBytes(3)).withSequence(rows.getLong(1)));
-                } catch (IllegalArgumentException e) {
-                    LOG.log(System.Logger.Level.ERROR, "unit " + rows.getString(2) + " in " + file
-                            + " is damaged and is not sent: " + e.getMessage());
+    public Unit put(Unit unit) throws IOException {
+        byte[] encoded = unit.encode();
+        long sequence = ask("keep unit " + unit.transactionId(), connection -> {
+            try (PreparedStatement insert = connection.prepareStatement(
+                    "INSERT INTO rfc_outbox (transaction_id, unit) VALUES (?, ?)"
+                            + " ON CONFLICT DO NOTHING RETURNING sequence")) {
+                insert.setString(1, unit.transactionId());
+                insert.setBytes(2, encoded);
+                try (ResultSet inserted = insert.executeQuery()) {
+                    return inserted.next() ? inserted.getLong(1) : -1L;
                 }
             }
-        } catch (SQLException e) {
-            throw failure("cannot read the outbox " + file, e);
+        });
+        if (sequence < 0) {
+            throw new IllegalArgumentException("a unit with transaction ID "
+                    + unit.transactionId() + " is pending already in " + file);
         }
-        return units;
+        return unit.withSequence(sequence);
     }
 
     @Override
-    public synchronized void remove(String transactionId) throws IOException {
-        try (PreparedStatement delete = connection.prepareStatement(
-                "DELETE FROM rfc_outbox WHERE transaction_id = ?")) {
-            delete.setString(1, transactionId);
-            delete.executeUpdate();
-        } catch (SQLException e) {
-            throw failure("cannot remove unit " + transactionId + " from " + file, e);
-        }
+    public List<Unit> pending() throws IOException {
+        return ask("read the outbox", connection -> {
+            List<Unit> units = new ArrayList<>();
+            try (Statement statement = connection.createStatement();
+                    ResultSet rows = statement.executeQuery("SELECT sequence, transaction_id,"
+                            + " unit FROM rfc_outbox ORDER BY sequence")) {
+                while (rows.next()) {
+                    try {
+                        units.add(Unit.decode(rows.getBytes(3)).withSequence(rows.getLong(1)));
+                    } catch (IllegalArgumentException e) {
+                        LOG.log(System.Logger.Level.ERROR, "unit " + rows.getString(2) + " in "
+                                + file + " is damaged and is not sent: " + e.getMessage());
+                    }
+                }
+            }
+            return units;
+        });
     }
 
     @Override
-    public synchronized void close() throws IOException {
+    public void remove(String transactionId) throws IOException {
+        ask("remove unit " + transactionId, connection -> {
+            try (PreparedStatement delete = connection.prepareStatement(
+                    "DELETE FROM rfc_outbox WHERE transaction_id = ?")) {
+                delete.setString(1, transactionId);
+                return delete.executeUpdate();
+            }
+        });
+    }
+
+    /** Lets the writer finish what was asked before, then closes the file. */
+    @Override
+    public void close() throws IOException {
+        synchronized (requests) {
+            if (closed) {
+                return;
+            }
+            closed = true;
+            requests.add(new Request<>(null, "close", new CompletableFuture<>()));
+        }
+        boolean interrupted = false;
+        while (writer.isAlive()) {
+            try {
+                writer.join();
+            } catch (InterruptedException e) {
+                interrupted = true;
+            }
+        }
+        if (interrupted) {
+            Thread.currentThread().interrupt();
+        }
         try {
             connection.close();
         } catch (SQLException e) {
             throw failure("cannot close the outbox " + file, e);
+        }
+    }
+
+    // Hands the work to the writer and waits for its commit; an interrupt does not cut the
+    // wait short, since the caller must know whether the work is on disk.
+    private <T> T ask(String what, Work<T> work) throws IOException {
+        CompletableFuture<T> answer = new CompletableFuture<>();
+        synchronized (requests) {
+            if (closed) {
+                throw new IOException("cannot " + what + ": the outbox " + file + " is closed");
+            }
+            requests.add(new Request<>(work, what, answer));
+        }
+        boolean interrupted = false;
+        try {
+            while (true) {
+                try {
+                    return answer.get();
+                } catch (InterruptedException e) {
+                    interrupted = true;
+                } catch (ExecutionException e) {
+                    throw e.getCause() instanceof IOException io ? io
+                            : new IOException("cannot " + what + " in " + file, e.getCause());
+                }
+            }
+        } finally {
+            if (interrupted) {
+                Thread.currentThread().interrupt();
+            }
+        }
+    }
+
+    // The writer: takes what is waiting, runs it in one transaction and commits it once. A
+    // failure undoes the whole group and every request in it fails: none of it is kept.
+    private void write() {
+        List<Request<?>> group = new ArrayList<>();
+        while (true) {
+            group.clear();
+            try {
+                group.add(requests.take());
+            } catch (InterruptedException e) {
+                continue; // only close() ends the writer, after the work asked before it
+            }
+            requests.drainTo(group, MAX_GROUP - 1);
+            boolean stop = group.get(group.size() - 1).work() == null;
+            List<Request<?>> work = stop ? group.subList(0, group.size() - 1) : group;
+            List<Object> results = new ArrayList<>();
+            Exception failed = null;
+            try {
+                for (Request<?> request : work) {
+                    results.add(request.work().run(connection));
+                }
+                connection.commit();
+            } catch (SQLException | RuntimeException e) {
+                failed = e;
+                rollback();
+            }
+            for (int i = 0; i < work.size(); i++) {
+                Request<?> request = work.get(i);
+                if (failed == null) {
+                    answer(request, results.get(i));
+                } else {
+                    request.answer().completeExceptionally(failed instanceof SQLException sql
+                            ? failure("cannot " + request.what() + " in " + file, sql) : failed);
+                }
+            }
+            if (stop) {
+                return;
+            }
+        }
+    }
+
+    @SuppressWarnings("unchecked")
+    private static <T> void answer(Request<T> request, Object result) {
+        request.answer().complete((T) result);
+    }
+
+    private void rollback() {
+        try {
+            connection.rollback();
+        } catch (SQLException e) {
+            LOG.log(System.Logger.Level.ERROR, "cannot roll back the outbox " + file + ": "
+                    + e.getMessage());
         }
     }
 

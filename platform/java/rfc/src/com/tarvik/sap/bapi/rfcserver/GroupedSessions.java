@@ -1,0 +1,286 @@
+package com.tarvik.sap.bapi.rfcserver;
+
+import java.io.IOException;
+import java.sql.Connection;
+import java.sql.DriverManager;
+import java.sql.SQLException;
+import java.sql.Savepoint;
+import java.util.Properties;
+import java.util.concurrent.Semaphore;
+import java.util.concurrent.TimeUnit;
+
+/**
+ * One connection that transactions take turns at, for a database with a single writer
+ * (SQLite): each transaction is a savepoint inside a database transaction that groups the
+ * transactions of threads that come one after another, and that is committed, with one forced
+ * write, once no thread waits for its turn (or the group is full). A transaction's rollback
+ * undoes its own savepoint only. A durable commit returns once its group is on disk; when the
+ * group's commit fails, every transaction in it fails and none of them is kept.
+ *
+ * <p>A transaction opened by a thread while it holds the turn is a nested savepoint that the
+ * outer one commits. A transaction may end on another thread than the one that opened it.
+ */
+final class GroupedSessions implements StoreSessions {
+    // The most transactions one commit takes, so that a waiting thread is answered soon.
+    private static final int MAX_GROUP = 64;
+
+    /** Transactions committed together; ended once the database commit is done or failed. */
+    private static final class Group {
+        private boolean ended;
+        private SQLException failure;
+
+        synchronized void end(SQLException outcome) {
+            ended = true;
+            failure = outcome;
+            notifyAll();
+        }
+
+        synchronized void await(long timeoutMillis) throws SQLException, IOException {
+            long deadline = System.nanoTime() + TimeUnit.MILLISECONDS.toNanos(timeoutMillis);
+            boolean interrupted = false;
+            try {
+                for (long left; !ended && (left = deadline - System.nanoTime()) > 0;) {
+                    try {
+                        TimeUnit.NANOSECONDS.timedWait(this, left);
+                    } catch (InterruptedException e) {
+                        interrupted = true; // the outcome is needed all the same
+                    }
+                }
+            } finally {
+                if (interrupted) {
+                    Thread.currentThread().interrupt();
+                }
+            }
+            if (!ended) {
+                throw new IOException("the commit of the transactions before this one has not"
+                        + " ended within " + timeoutMillis + " ms; it is not known whether it"
+                        + " is kept");
+            }
+            if (failure != null) {
+                throw failure;
+            }
+        }
+    }
+
+    private final String url;
+    private final Properties properties;
+    private Connection connection; // opened by the first transaction, guarded by turn
+    // The turn is held from a transaction's start to its end, which may be on another thread.
+    private final Semaphore turn = new Semaphore(1, true);
+    private volatile Thread holder; // the thread that took the turn
+    private int depth; // transactions open in the turn, guarded by turn
+    private final long waitMillis;
+    private Group building = new Group(); // guarded by turn
+    private int members; // transactions in the group being built, guarded by turn
+    private boolean closed; // guarded by turn
+    // A savepoint could not be ended: the group's work is not known, so none of it is kept.
+    private boolean poisoned; // guarded by turn
+
+    GroupedSessions(String url, Properties properties, long waitMillis) {
+        this.url = url;
+        this.properties = properties;
+        this.waitMillis = waitMillis;
+    }
+
+    @Override
+    public Session open() throws IOException {
+        boolean nested = holder == Thread.currentThread();
+        if (!nested) {
+            takeTurn();
+        }
+        depth++;
+        if (closed) {
+            endTurn();
+            throw new IOException("the transaction store is closed");
+        }
+        try {
+            if (connection == null) {
+                connection = connect();
+            }
+        } catch (IOException e) {
+            endTurn();
+            throw e;
+        }
+        try {
+            return new GroupedSession(connection.setSavepoint(), nested);
+        } catch (SQLException e) {
+            poisoned = true;
+            endTurn();
+            throw new IOException("cannot start a transaction in " + url + ": "
+                    + e.getMessage(), e);
+        }
+    }
+
+    private Connection connect() throws IOException {
+        Connection opened = null;
+        try {
+            opened = DriverManager.getConnection(url, properties);
+            opened.setAutoCommit(false);
+            return opened;
+        } catch (SQLException e) {
+            if (opened != null) {
+                try {
+                    opened.close();
+                } catch (SQLException ignored) {
+                    // The failure to open is what the caller is told.
+                }
+            }
+            throw new IOException("cannot open the transaction store " + url + ": "
+                    + e.getMessage(), e);
+        }
+    }
+
+    private void takeTurn() throws IOException {
+        try {
+            if (!turn.tryAcquire(waitMillis, TimeUnit.MILLISECONDS)) {
+                throw new IOException("the transaction store " + url + " has been busy with"
+                        + " another transaction for " + waitMillis + " ms");
+            }
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            throw new IOException("interrupted while waiting for the transaction store", e);
+        }
+        holder = Thread.currentThread();
+    }
+
+    /**
+     * Commits what the group holds and closes the connection; waits at most as long as a
+     * transaction does for a transaction still open.
+     */
+    @Override
+    public void close() {
+        boolean taken;
+        try {
+            taken = turn.tryAcquire(waitMillis, TimeUnit.MILLISECONDS);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            taken = false;
+        }
+        try {
+            if (!closed) {
+                closed = true;
+                if (connection != null) {
+                    if (taken) {
+                        commitGroup();
+                    }
+                    connection.close();
+                }
+            }
+        } catch (SQLException ignored) {
+            // Closing is all that was left to do with it.
+        } finally {
+            if (taken) {
+                turn.release();
+            }
+        }
+    }
+
+    // Leaves a transaction; the outermost one commits the group when no thread waits for the
+    // turn or the group is full, and gives the turn up.
+    private void endTurn() {
+        if (--depth > 0) {
+            return;
+        }
+        try {
+            if (!closed && connection != null
+                    && (!turn.hasQueuedThreads() || members >= MAX_GROUP)) {
+                commitGroup();
+            }
+        } finally {
+            holder = null;
+            turn.release();
+        }
+    }
+
+    private void commitGroup() {
+        Group ending = building;
+        building = new Group();
+        members = 0;
+        SQLException failure = null;
+        try {
+            if (poisoned) {
+                poisoned = false;
+                throw new SQLException("a transaction of the group could not be ended");
+            }
+            connection.commit();
+        } catch (SQLException e) {
+            failure = e;
+            try {
+                connection.rollback();
+            } catch (SQLException ignored) {
+                // The failure of the commit is what its members are told.
+            }
+        }
+        ending.end(failure);
+    }
+
+    /** One transaction: a savepoint in the group's database transaction. */
+    private final class GroupedSession implements Session {
+        private final boolean nested;
+        private Savepoint savepoint;
+
+        GroupedSession(Savepoint savepoint, boolean nested) {
+            this.savepoint = savepoint;
+            this.nested = nested;
+        }
+
+        @Override
+        public Connection connection() {
+            return connection;
+        }
+
+        @Override
+        public void commit(boolean durable) throws SQLException, IOException {
+            Savepoint kept = ended();
+            Group group;
+            try {
+                connection.releaseSavepoint(kept);
+                group = building;
+                members++;
+            } catch (SQLException | RuntimeException e) {
+                poisoned = true;
+                throw e;
+            } finally {
+                endTurn();
+            }
+            if (durable && !nested) {
+                group.await(waitMillis);
+            }
+        }
+
+        @Override
+        public void rollback() throws SQLException {
+            Savepoint undone = ended();
+            try {
+                connection.rollback(undone);
+                connection.releaseSavepoint(undone);
+            } catch (SQLException | RuntimeException e) {
+                poisoned = true;
+                throw e;
+            } finally {
+                endTurn();
+            }
+        }
+
+        @Override
+        public void abandon() {
+            if (savepoint == null) {
+                return;
+            }
+            try {
+                rollback();
+            } catch (SQLException ignored) {
+                // The group's commit fails, and with it every transaction in it.
+            }
+        }
+
+        private Savepoint ended() {
+            Savepoint ending = savepoint;
+            if (ending == null) {
+                throw new IllegalStateException("the transaction has ended");
+            }
+            savepoint = null;
+            return ending;
+        }
+    }
+}

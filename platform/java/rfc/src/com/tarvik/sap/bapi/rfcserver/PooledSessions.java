@@ -1,0 +1,143 @@
+package com.tarvik.sap.bapi.rfcserver;
+
+import java.io.IOException;
+import java.sql.Connection;
+import java.sql.DriverManager;
+import java.sql.SQLException;
+import java.sql.Statement;
+import java.util.ArrayDeque;
+import java.util.Deque;
+import java.util.Properties;
+
+/**
+ * A connection for each transaction, kept for the next one: transactions run side by side and
+ * the database orders them by its row locks. Concurrent commits share their forced writes in
+ * the database (PostgreSQL writes the log of commits that wait together once).
+ */
+final class PooledSessions implements StoreSessions {
+    private final String url;
+    private final Properties properties;
+    private final String sessionSetup;
+    private final String notDurable;
+    private final Deque<Connection> idle = new ArrayDeque<>();
+    private boolean closed;
+
+    /**
+     * Sessions on the database at {@code url}; {@code sessionSetup} runs once on each new
+     * connection, {@code notDurable} in a transaction that need not wait for the disk.
+     */
+    PooledSessions(String url, Properties properties, String sessionSetup, String notDurable) {
+        this.url = url;
+        this.properties = properties;
+        this.sessionSetup = sessionSetup;
+        this.notDurable = notDurable;
+    }
+
+    @Override
+    public Session open() throws IOException {
+        Connection connection = take();
+        return new Session() {
+            @Override
+            public Connection connection() {
+                return connection;
+            }
+
+            @Override
+            public void commit(boolean durable) throws SQLException {
+                end(connection, () -> {
+                    if (!durable) {
+                        try (Statement statement = connection.createStatement()) {
+                            statement.execute(notDurable);
+                        }
+                    }
+                    connection.commit();
+                });
+            }
+
+            @Override
+            public void rollback() throws SQLException {
+                end(connection, connection::rollback);
+            }
+
+            // A connection whose state is unknown after an error is closed, not used again.
+            @Override
+            public void abandon() {
+                discard(connection);
+            }
+        };
+    }
+
+    private interface Ending {
+        void run() throws SQLException;
+    }
+
+    // Ends the connection's transaction and keeps the connection for the next one.
+    private void end(Connection connection, Ending ending) throws SQLException {
+        try {
+            ending.run();
+        } catch (SQLException e) {
+            discard(connection);
+            throw e;
+        }
+        give(connection);
+    }
+
+    @Override
+    public void close() {
+        synchronized (idle) {
+            closed = true;
+            while (!idle.isEmpty()) {
+                discard(idle.pop());
+            }
+        }
+    }
+
+    // An idle connection, or a new one; each is in a transaction until it commits.
+    private Connection take() throws IOException {
+        synchronized (idle) {
+            if (closed) {
+                throw new IOException("the transaction store is closed");
+            }
+            if (!idle.isEmpty()) {
+                return idle.pop();
+            }
+        }
+        try {
+            Connection connection = DriverManager.getConnection(url, properties);
+            try {
+                connection.setAutoCommit(false);
+                if (sessionSetup != null) {
+                    try (Statement statement = connection.createStatement()) {
+                        statement.execute(sessionSetup);
+                    }
+                    connection.commit();
+                }
+            } catch (SQLException e) {
+                discard(connection);
+                throw e;
+            }
+            return connection;
+        } catch (SQLException e) {
+            throw new IOException("cannot connect to the transaction store " + url + ": "
+                    + e.getMessage(), e);
+        }
+    }
+
+    private void give(Connection connection) {
+        synchronized (idle) {
+            if (!closed) {
+                idle.push(connection);
+                return;
+            }
+        }
+        discard(connection);
+    }
+
+    private static void discard(Connection connection) {
+        try {
+            connection.close();
+        } catch (SQLException ignored) {
+            // Closing is all that was left to do with it.
+        }
+    }
+}

@@ -136,6 +136,7 @@ struct NotingServer : partner::ThreadServer {
 int sendBookings(RfcHandle h, const char *tid, const std::vector<Booking *> &bookings,
                  unsigned *failed, RfcTableEntry *tables = nullptr) {
     std::vector<RfcUnitCall> calls;
+    calls.reserve(bookings.size());
     for (Booking *b : bookings) calls.push_back({"Z_BOOK", b->set(), tables});
     return RfcSendUnit(h, tid, "ORDER-4711", 7, calls.data(), unsigned(calls.size()), failed);
 }

@@ -80,30 +80,37 @@ public final class UnitBench {
         int runs = args.length > 2 ? Integer.parseInt(args[2]) : 3;
         Path work = Files.createTempDirectory("unit-bench");
         Path postgres = work.resolve("postgres-server");
+        // Stopped on the way out of the JVM, also when it is interrupted or terminated.
+        Runtime.getRuntime().addShutdownHook(new Thread(() -> cleanUp(args[0], postgres, work)));
         run(args[0], "start", postgres);
+        Properties logon = new Properties();
+        logon.setProperty("user", Files.readString(postgres.resolve("user")).trim());
+        logon.setProperty("password", Files.readString(postgres.resolve("password")).trim());
+        String url = Files.readString(postgres.resolve("url")).trim();
+        System.out.printf("%-10s %7s %20s %20s %16s%n", "store", "threads",
+                "calls/s min/med/max", "units/s min/med/max", "ratio min/med/max");
+        for (String kind : List.of("file", "sqlite", "postgres")) {
+            Path directory = Files.createDirectory(work.resolve(kind));
+            TransactionStore store = switch (kind) {
+                case "file" -> new FileTransactionStore(directory.resolve("ids.log"));
+                case "sqlite" -> JdbcTransactionStore.sqlite(directory.resolve("ids.db"));
+                default -> JdbcTransactionStore.postgres(url, logon);
+            };
+            measure(kind, store, directory, millis, runs);
+        }
+    }
+
+    // Stops the bench's PostgreSQL and removes its files; reports what it could not do.
+    private static void cleanUp(String script, Path postgres, Path work) {
         try {
-            Properties logon = new Properties();
-            logon.setProperty("user", Files.readString(postgres.resolve("user")).trim());
-            logon.setProperty("password", Files.readString(postgres.resolve("password")).trim());
-            String url = Files.readString(postgres.resolve("url")).trim();
-            System.out.printf("%-10s %7s %20s %20s %16s%n", "store", "threads",
-                    "calls/s min/med/max", "units/s min/med/max", "ratio min/med/max");
-            for (String kind : List.of("file", "sqlite", "postgres")) {
-                Path directory = Files.createDirectory(work.resolve(kind));
-                TransactionStore store = switch (kind) {
-                    case "file" -> new FileTransactionStore(directory.resolve("ids.log"));
-                    case "sqlite" -> JdbcTransactionStore.sqlite(directory.resolve("ids.db"));
-                    default -> JdbcTransactionStore.postgres(url, logon);
-                };
-                measure(kind, store, directory, millis, runs);
-            }
-        } finally {
-            run(args[0], "stop", postgres);
+            run(script, "stop", postgres);
             try (var files = Files.walk(work)) {
                 for (Path path : files.sorted(Comparator.reverseOrder()).toList()) {
                     Files.delete(path);
                 }
             }
+        } catch (Exception e) {
+            System.err.println("unit bench: cleaning up " + work + " failed: " + e);
         }
     }
 

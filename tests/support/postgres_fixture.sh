@@ -23,6 +23,8 @@ pg_start() {
 
 case $command in
 start)
+    # A run that was killed before its stop left its server running: stop that one first.
+    "$0" stop "$state"
     mkdir -p "$state"
     home=$(mktemp -d /tmp/brx-postgres.XXXXXX)
     echo "$home" >"$state/home"

@@ -1,5 +1,6 @@
 package com.tarvik.zyrel.adapters.tuk.kfs;
 
+import java.util.Objects;
 import java.util.function.Predicate;
 import org.w3c.dom.Element;
 import org.w3c.dom.Node;
@@ -8,6 +9,34 @@ import org.w3c.dom.Node;
 final class DomNodes {
 
     private DomNodes() {
+    }
+
+    /** The name that matches every element, or every processing instruction target. */
+    static final String ANY = "*";
+
+    /** An occurrence counts from 1; anything below is refused. */
+    static int checkOccurrence(int occurrence) {
+        if (occurrence < 1) {
+            throw new IllegalArgumentException("Occurrence " + occurrence + " is not a count from 1");
+        }
+        return occurrence;
+    }
+
+    /** Matches an element by its tag name as written, prefix included; {@link #ANY} matches all. */
+    static Predicate<Node> elementNamed(String name) {
+        Objects.requireNonNull(name, "the element name is null");
+        return node -> node.getNodeType() == Node.ELEMENT_NODE && (ANY.equals(name) || name.equals(node.getNodeName()));
+    }
+
+    /** The n-th wanted child of {@code parent} (null for none, or when parent is null). */
+    static Node nthChild(Node parent, Predicate<Node> wanted, int occurrence) {
+        int count = checkOccurrence(occurrence);
+        for (Node child = parent == null ? null : parent.getFirstChild(); child != null; child = child.getNextSibling()) {
+            if (wanted.test(child) && --count == 0) {
+                return child;
+            }
+        }
+        return null;
     }
 
     /**

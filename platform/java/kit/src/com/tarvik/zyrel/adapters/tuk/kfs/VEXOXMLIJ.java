@@ -174,7 +174,6 @@ public final class VEXOXMLIJ {
     /** Largest indentation {@code printWithFormat} accepts. */
     public static final short MAX_INDENT = 16;
 
-    private static final String ANY = "*";
     private static final String SUBJECT = "XML text";
     private static final Pattern STANDALONE = Pattern.compile("\\sstandalone\\s*=\\s*(['\"])(yes|no)\\1");
 
@@ -266,11 +265,11 @@ public final class VEXOXMLIJ {
     }
 
     public static boolean getElement(VEXOCSRJ doc, String key, String name, int occurrence) {
-        return moveTo(doc, below(at(doc, key), name, occurrence));
+        return moveTo(doc, below(XmlKeys.select(doc, key), name, occurrence));
     }
 
     public static boolean getElementNext(VEXOCSRJ doc, String name) {
-        Predicate<Node> named = elementNamed(name);
+        Predicate<Node> named = DomNodes.elementNamed(name);
         Node next = doc.getCursor().getNextSibling();
         while (next != null && !named.test(next)) {
             next = next.getNextSibling();
@@ -279,7 +278,7 @@ public final class VEXOXMLIJ {
     }
 
     public static boolean getElementWithKey(VEXOCSRJ doc, String key) {
-        return moveTo(doc, at(doc, key));
+        return moveTo(doc, XmlKeys.select(doc, key));
     }
 
     // ---- Reading ----
@@ -289,11 +288,11 @@ public final class VEXOXMLIJ {
     }
 
     public static String getAttribute(VEXOCSRJ doc, String key, String name) {
-        return attribute(at(doc, key), name);
+        return attribute(XmlKeys.select(doc, key), name);
     }
 
     public static String getCDATASection(VEXOCSRJ doc) {
-        return data(nthChild(doc.getCursor(), node -> node.getNodeType() == Node.CDATA_SECTION_NODE, 1));
+        return data(DomNodes.nthChild(doc.getCursor(), node -> node.getNodeType() == Node.CDATA_SECTION_NODE, 1));
     }
 
     public static String getComment(VEXOCSRJ doc) {
@@ -301,7 +300,7 @@ public final class VEXOXMLIJ {
     }
 
     public static String getComment(VEXOCSRJ doc, int occurrence) {
-        return data(nthChild(doc.getCursor(), VEXOXMLIJ::isComment, occurrence));
+        return data(DomNodes.nthChild(doc.getCursor(), VEXOXMLIJ::isComment, occurrence));
     }
 
     public static String getCommentAfter(VEXOCSRJ doc) {
@@ -333,11 +332,11 @@ public final class VEXOXMLIJ {
     }
 
     public static String getElementText(VEXOCSRJ doc, String key, String name, int occurrence) {
-        return textOf(below(at(doc, key), name, occurrence));
+        return textOf(below(XmlKeys.select(doc, key), name, occurrence));
     }
 
     public static String getElementTextWithKey(VEXOCSRJ doc, String key) {
-        return textOf(at(doc, key));
+        return textOf(XmlKeys.select(doc, key));
     }
 
     public static String getPI(VEXOCSRJ doc, String target) {
@@ -345,7 +344,7 @@ public final class VEXOXMLIJ {
     }
 
     public static String getPI(VEXOCSRJ doc, String target, int occurrence) {
-        return data(nthChild(doc.getCursor(), piNamed(target), occurrence));
+        return data(DomNodes.nthChild(doc.getCursor(), piNamed(target), occurrence));
     }
 
     public static String getPIAfter(VEXOCSRJ doc, String target) {
@@ -369,7 +368,7 @@ public final class VEXOXMLIJ {
     }
 
     public static String getText(VEXOCSRJ doc, int occurrence) {
-        return data(nthChild(doc.getCursor(), VEXOXMLIJ::isText, occurrence));
+        return data(DomNodes.nthChild(doc.getCursor(), VEXOXMLIJ::isText, occurrence));
     }
 
     public static Vector<String> getElementsValues(Vector<?> names, String xml) {
@@ -474,7 +473,7 @@ public final class VEXOXMLIJ {
 
     public static boolean setText(VEXOCSRJ doc, String key, String text) {
         checkText("text", text);
-        return replaceText(doc, at(doc, key), text);
+        return replaceText(doc, XmlKeys.select(doc, key), text);
     }
 
     public static boolean setText(VEXOCSRJ doc, String text) {
@@ -575,75 +574,15 @@ public final class VEXOXMLIJ {
         return true;
     }
 
-    /** The node a key selects from the cursor, or null. */
-    private static Node at(VEXOCSRJ doc, String key) {
-        Objects.requireNonNull(key, "the key is null");
-        Node node = doc.getCursor();
-        String path = key;
-        if (path.startsWith("/")) {
-            node = doc.getDocument();
-            path = path.substring(1);
-        }
-        if (path.isEmpty()) {
-            return key.isEmpty() ? refuseKey(key, "it is empty") : node;
-        }
-        for (String step : path.split("/", -1)) {
-            if (node == null) {
-                return null;
-            }
-            node = switch (step) {
-                case "." -> node;
-                case ".." -> node.getParentNode();
-                default -> stepDown(node, key, step);
-            };
-        }
-        return node;
-    }
-
-    private static Node stepDown(Node node, String key, String step) {
-        String name = step;
-        int occurrence = 1;
-        int bracket = step.indexOf('[');
-        if (bracket >= 0) {
-            if (!step.endsWith("]")) {
-                return refuseKey(key, "the step <" + step + "> lacks its closing bracket");
-            }
-            name = step.substring(0, bracket);
-            try {
-                occurrence = Integer.parseInt(step.substring(bracket + 1, step.length() - 1));
-            } catch (NumberFormatException e) {
-                return refuseKey(key, "the step <" + step + "> has no whole number in brackets");
-            }
-        }
-        if (name.isEmpty()) {
-            return refuseKey(key, "it has an empty step");
-        }
-        return nthChild(node, elementNamed(name), occurrence);
-    }
-
-    private static Node refuseKey(String key, String why) {
-        throw new IllegalArgumentException("The key <" + key + "> is malformed: " + why);
-    }
-
     /** The n-th element of that name below the node, depth-first in document order; null when there is none. */
     private static Element below(Node from, String name, int occurrence) {
-        Predicate<Node> named = elementNamed(name);
-        int wanted = checkOccurrence(occurrence);
+        Predicate<Node> named = DomNodes.elementNamed(name);
+        int wanted = DomNodes.checkOccurrence(occurrence);
         return from == null ? null : DomNodes.nthInDocumentOrder(from, false, named, wanted);
     }
 
-    private static Node nthChild(Node parent, Predicate<Node> wanted, int occurrence) {
-        int count = checkOccurrence(occurrence);
-        for (Node child = parent == null ? null : parent.getFirstChild(); child != null; child = child.getNextSibling()) {
-            if (wanted.test(child) && --count == 0) {
-                return child;
-            }
-        }
-        return null;
-    }
-
     private static Node nthSibling(Node start, boolean forward, Predicate<Node> wanted, int occurrence) {
-        int count = checkOccurrence(occurrence);
+        int count = DomNodes.checkOccurrence(occurrence);
         for (Node node = step(start, forward); node != null; node = step(node, forward)) {
             if (wanted.test(node) && --count == 0) {
                 return node;
@@ -656,21 +595,9 @@ public final class VEXOXMLIJ {
         return forward ? node.getNextSibling() : node.getPreviousSibling();
     }
 
-    private static int checkOccurrence(int occurrence) {
-        if (occurrence < 1) {
-            throw new IllegalArgumentException("Occurrence " + occurrence + " is not a count from 1");
-        }
-        return occurrence;
-    }
-
-    private static Predicate<Node> elementNamed(String name) {
-        Objects.requireNonNull(name, "the element name is null");
-        return node -> node.getNodeType() == Node.ELEMENT_NODE && (ANY.equals(name) || name.equals(node.getNodeName()));
-    }
-
     private static Predicate<Node> piNamed(String target) {
         Objects.requireNonNull(target, "the processing instruction target is null");
-        return node -> node instanceof ProcessingInstruction pi && (ANY.equals(target) || target.equals(pi.getTarget()));
+        return node -> node instanceof ProcessingInstruction pi && (DomNodes.ANY.equals(target) || target.equals(pi.getTarget()));
     }
 
     private static boolean isComment(Node node) {

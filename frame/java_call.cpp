@@ -11,22 +11,8 @@ char *copyJavaString(const JavaCall &call, BRXRT fmrt, JNIEnv *env, jstring text
     return copy;
 }
 
-namespace {
-
-jstring newArgument(const TextOwner &owner, JNIEnv *env, const char *text, const TextPlace &place,
-                    bool &refused) {
-    std::size_t invalidAt;
-    jstring made = newJavaString(env, text, invalidAt);
-    refused = invalidAt != utf8::kValid;
-    if (refused)
-        recordInvalidText(owner.fmrt, owner.routine, owner.function, place, invalidAt, __LINE__);
-    return made;
+void JavaString::refuse(const TextOwner &owner, const TextPlace &place) const {
+    recordInvalidText(owner.fmrt, owner.routine, owner.function, place, invalidAt_, __LINE__);
 }
-
-}  // namespace
-
-JavaString::JavaString(const TextOwner &owner, JNIEnv *env, const char *text,
-                       const TextPlace &place)
-    : ref_(env, newArgument(owner, env, text, place, refused_)), failed_(text && !ref_) {}
 
 }  // namespace frame

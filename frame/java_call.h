@@ -98,14 +98,20 @@ struct TextOwner {
 // for the caller to record. failed() tells either.
 class JavaString {
 public:
-    JavaString(const TextOwner &owner, JNIEnv *env, const char *text, const TextPlace &place);
+    // Inline, so that a plain text costs the operation its scan and its JNI call only.
+    JavaString(const TextOwner &owner, JNIEnv *env, const char *text, const TextPlace &place)
+        : ref_(env, newJavaString(env, text, invalidAt_)), failed_(text && !ref_) {
+        if (refused()) refuse(owner, place);
+    }
 
     jstring get() const { return ref_.get(); }
     bool failed() const { return failed_; }
-    bool refused() const { return refused_; }
+    bool refused() const { return invalidAt_ != utf8::kValid; }
 
 private:
-    bool refused_ = false;  // set while ref_ is made
+    void refuse(const TextOwner &owner, const TextPlace &place) const;
+
+    std::size_t invalidAt_ = utf8::kValid;  // set while ref_ is made
     LocalRef<jstring> ref_;
     bool failed_;
 };

@@ -32,13 +32,10 @@ jstring outOfMemory(JNIEnv *env) {
 
 }  // namespace
 
-jstring newJavaString(JNIEnv *env, const char *text, std::size_t &invalidAt) {
-    invalidAt = utf8::kValid;
-    if (!text) return nullptr;
-    const std::size_t length = std::strlen(text);
-    const std::size_t ascii = utf8::asciiLength(text, length);
-    if (ascii == length) return env->NewStringUTF(text);
-    // Other texts reach Java as UTF-16, which the JVM takes without decoding them again.
+jstring newUtf16String(JNIEnv *env, const char *text, utf8::TextScan scanned,
+                       std::size_t &invalidAt) {
+    const auto [length, ascii] = scanned;
+    // These reach Java as UTF-16, which the JVM takes without decoding them again.
     constexpr std::size_t kShortText = 256;
     char16_t shortForm[kShortText];
     std::unique_ptr<char16_t[]> longForm(

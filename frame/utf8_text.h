@@ -14,8 +14,13 @@ namespace frame::utf8 {
 
 inline constexpr std::size_t kValid = std::numeric_limits<std::size_t>::max();
 
-// The bytes of text[0, length) before its first that is not ASCII.
-std::size_t asciiLength(const char *text, std::size_t length);
+struct TextScan {
+    std::size_t length;  // the bytes before the NUL
+    std::size_t ascii;   // the bytes before the first that is not ASCII (length when none is)
+};
+
+// The length of a NUL-terminated text and of its ASCII prefix, in one walk.
+TextScan scan(const char *text);
 
 struct Utf16Form {
     std::size_t invalidAt;  // byte offset of the first sequence that is not UTF-8, or kValid

@@ -6,15 +6,24 @@
 //     refused text is refused at its first bad sequence;
 //   - an accepted text becomes the UTF-16 units of its characters, and JNI's form of those
 //     units comes back as its standard UTF-8;
-//   - whatever the bytes, the way back gives standard UTF-8 of the length it announced.
+//   - whatever the bytes, the way back gives standard UTF-8 of the length it announced;
+//   - the scan finds the text's length and ASCII prefix wherever the text starts.
 #include "utf8_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Every byte from 0x80 up, the bytes no ASCII text holds.
+const std::string kNotAscii = [] {
+    std::string bytes;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) bytes += static_cast<char>(byte);
+    return bytes;
+}();
 
 void require(bool condition) {
     if (!condition) std::abort();
@@ -149,10 +158,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string text(reinterpret_cast<const char *>(data), size);
     text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
 
+    // The scan reads whole aligned blocks: every start within a block gives the same answer.
+    const std::size_t ascii = std::min(text.find_first_of(kNotAscii), text.size());
+    std::vector<char> placed(text.size() + 32);
+    for (std::size_t offset = 0; offset < 16; ++offset) {
+        std::copy(text.begin(), text.end(), placed.begin() + static_cast<std::ptrdiff_t>(offset));
+        placed[offset + text.size()] = '\0';
+        const frame::utf8::TextScan scanned = frame::utf8::scan(placed.data() + offset);
+        require(scanned.length == text.size() && scanned.ascii == ascii);
+    }
+
     std::u16string java(text.size(), u'?');
     const frame::utf8::Utf16Form utf16 =
-        frame::utf8::writeUtf16(text.c_str(), text.size(),
-                                frame::utf8::asciiLength(text.c_str(), text.size()), java.data());
+        frame::utf8::writeUtf16(text.c_str(), text.size(), ascii, java.data());
     const std::size_t expectedInvalid = firstInvalid(text, true);
     if (expectedInvalid != std::string::npos) {
         require(utf16.invalidAt == expectedInvalid);

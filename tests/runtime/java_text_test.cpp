@@ -22,10 +22,9 @@ namespace utf8 = frame::utf8;
 
 // The UTF-16 units a valid C text reaches Java as.
 std::u16string toJava(const char *text) {
-    const std::size_t length = std::strlen(text);
+    const auto [length, ascii] = utf8::scan(text);
     std::u16string form(length, u'?');
-    const utf8::Utf16Form utf16 =
-        utf8::writeUtf16(text, length, utf8::asciiLength(text, length), form.data());
+    const utf8::Utf16Form utf16 = utf8::writeUtf16(text, length, ascii, form.data());
     EXPECT_EQ(utf16.invalidAt, utf8::kValid);
     form.resize(utf16.units);
     return form;

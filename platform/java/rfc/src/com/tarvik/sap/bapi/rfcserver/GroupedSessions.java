@@ -1,6 +1,9 @@
 package com.tarvik.sap.bapi.rfcserver;
 
 import java.io.IOException;
+import java.nio.channels.FileChannel;
+import java.nio.file.Path;
+import java.nio.file.StandardOpenOption;
 import java.sql.Connection;
 import java.sql.DriverManager;
 import java.sql.SQLException;
@@ -12,8 +15,11 @@ import java.util.concurrent.TimeUnit;
 /**
  * One connection that transactions take turns at, for a database with a single writer
  * (SQLite): each transaction is a savepoint inside a database transaction that groups the
- * transactions of threads that come one after another, and that is committed, with one forced
- * write, once no thread waits for its turn (or the group is full). A transaction's rollback
+ * transactions of threads that come one after another, and that is committed once no thread
+ * waits for its turn (or the group is full). The database writes its log without forcing it
+ * ({@code synchronous=NORMAL}); a group with a durable commit in it forces the log once after
+ * its commit, and so everything committed before it. A group of commits that need not be
+ * durable is written and not forced: a crash may undo it, and only it. A transaction's rollback
  * undoes its own savepoint only. A durable commit returns once its group is on disk; when the
  * group's commit fails, every transaction in it fails and none of them is kept.
  *
@@ -63,8 +69,10 @@ final class GroupedSessions implements StoreSessions {
     }
 
     private final String url;
+    private final Path log;
     private final Properties properties;
     private Connection connection; // opened by the first transaction, guarded by turn
+    private FileChannel forcedLog; // opened by the first durable group, guarded by turn
     // The turn is held from a transaction's start to its end, which may be on another thread.
     private final Semaphore turn = new Semaphore(1, true);
     private volatile Thread holder; // the thread that took the turn
@@ -72,12 +80,18 @@ final class GroupedSessions implements StoreSessions {
     private final long waitMillis;
     private Group building = new Group(); // guarded by turn
     private int members; // transactions in the group being built, guarded by turn
+    private boolean awaited; // a member of the group waits for the disk, guarded by turn
     private boolean closed; // guarded by turn
     // A savepoint could not be ended: the group's work is not known, so none of it is kept.
     private boolean poisoned; // guarded by turn
 
-    GroupedSessions(String url, Properties properties, long waitMillis) {
+    /**
+     * Sessions on the database at {@code url}, opened with {@code properties}, whose
+     * write-ahead log is the file {@code log}.
+     */
+    GroupedSessions(String url, Path log, Properties properties, long waitMillis) {
         this.url = url;
+        this.log = log;
         this.properties = properties;
         this.waitMillis = waitMillis;
     }
@@ -165,8 +179,11 @@ final class GroupedSessions implements StoreSessions {
                     }
                     connection.close();
                 }
+                if (forcedLog != null) {
+                    forcedLog.close();
+                }
             }
-        } catch (SQLException ignored) {
+        } catch (SQLException | IOException ignored) {
             // Closing is all that was left to do with it.
         } finally {
             if (taken) {
@@ -194,8 +211,10 @@ final class GroupedSessions implements StoreSessions {
 
     private void commitGroup() {
         Group ending = building;
+        boolean forced = awaited;
         building = new Group();
         members = 0;
+        awaited = false;
         SQLException failure = null;
         try {
             if (poisoned) {
@@ -211,7 +230,33 @@ final class GroupedSessions implements StoreSessions {
                 // The failure of the commit is what its members are told.
             }
         }
+        if (failure == null && forced) {
+            try {
+                forceLog();
+            } catch (IOException e) {
+                // Committed but maybe not on disk: its members are not told it is kept.
+                failure = new SQLException("cannot force the log " + log + " to disk: "
+                        + e.getMessage(), e);
+            }
+        }
         ending.end(failure);
+    }
+
+    // Forces the write-ahead log, which the database keeps for as long as its connection is
+    // open; the first time also the directory that names it.
+    private void forceLog() throws IOException {
+        if (forcedLog == null) {
+            FileChannel opened = FileChannel.open(log, StandardOpenOption.READ);
+            try (FileChannel directory = FileChannel.open(log.getParent(),
+                    StandardOpenOption.READ)) {
+                directory.force(true);
+            } catch (IOException e) {
+                opened.close();
+                throw e;
+            }
+            forcedLog = opened;
+        }
+        forcedLog.force(false);
     }
 
     /** One transaction: a savepoint in the group's database transaction. */
@@ -237,6 +282,7 @@ final class GroupedSessions implements StoreSessions {
                 connection.releaseSavepoint(kept);
                 group = building;
                 members++;
+                awaited |= durable;
             } catch (SQLException | RuntimeException e) {
                 poisoned = true;
                 throw e;

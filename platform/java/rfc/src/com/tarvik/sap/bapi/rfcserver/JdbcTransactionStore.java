@@ -123,15 +123,18 @@ public final class JdbcTransactionStore implements TransactionStore {
 
     /**
      * The embedded store: the SQLite database {@code file}, made if missing, written ahead and
-     * forced to disk at every commit of a group of runs.
+     * forced to disk at every commit of a group of runs; a group of confirmations only is
+     * written and not forced.
      */
     public static JdbcTransactionStore sqlite(Path file) throws IOException {
         Properties properties = new Properties();
         properties.setProperty("journal_mode", "WAL");
-        properties.setProperty("synchronous", "FULL");
+        // Each group that must be durable forces the log itself.
+        properties.setProperty("synchronous", "NORMAL");
         properties.setProperty("busy_timeout", Long.toString(LOCK_WAIT.toMillis()));
-        return new JdbcTransactionStore(new GroupedSessions("jdbc:sqlite:"
-                + file.toAbsolutePath(), properties, LOCK_WAIT.toMillis()));
+        Path absolute = file.toAbsolutePath();
+        return new JdbcTransactionStore(new GroupedSessions("jdbc:sqlite:" + absolute,
+                Path.of(absolute + "-wal"), properties, LOCK_WAIT.toMillis()));
     }
 
     /**

@@ -6,8 +6,11 @@ import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
 import java.sql.Connection;
 import java.sql.DriverManager;
+import java.sql.PreparedStatement;
 import java.sql.SQLException;
 import java.sql.Savepoint;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Properties;
 import java.util.concurrent.Semaphore;
 import java.util.concurrent.TimeUnit;
@@ -17,11 +20,12 @@ import java.util.concurrent.TimeUnit;
  * (SQLite): each transaction is a savepoint inside a database transaction that groups the
  * transactions of threads that come one after another, and that is committed once no thread
  * waits for its turn (or the group is full). The database writes its log without forcing it
- * ({@code synchronous=NORMAL}); a group with a durable commit in it forces the log once after
- * its commit, and so everything committed before it. A group of commits that need not be
- * durable is written and not forced: a crash may undo it, and only it. A transaction's rollback
- * undoes its own savepoint only. A durable commit returns once its group is on disk; when the
- * group's commit fails, every transaction in it fails and none of them is kept.
+ * ({@code synchronous=NORMAL}); a group with a commit in it forces the log once after its
+ * commit, and so everything committed before it. A commit returns once its group is on disk;
+ * when the group's commit fails, every transaction in it fails and none of them is kept. A
+ * transaction's rollback undoes its own savepoint only. Statements to {@link #runLater} wait for
+ * the next turn, which runs them first; in a database transaction of their own, written and not
+ * forced, when no group is being built.
  *
  * <p>A transaction opened by a thread while it holds the turn is a nested savepoint that the
  * outer one commits. A transaction may end on another thread than the one that opened it.
@@ -72,7 +76,7 @@ final class GroupedSessions implements StoreSessions {
     private final Path log;
     private final Properties properties;
     private Connection connection; // opened by the first transaction, guarded by turn
-    private FileChannel forcedLog; // opened by the first durable group, guarded by turn
+    private FileChannel forcedLog; // opened by the first group's commit, guarded by turn
     // The turn is held from a transaction's start to its end, which may be on another thread.
     private final Semaphore turn = new Semaphore(1, true);
     private volatile Thread holder; // the thread that took the turn
@@ -80,10 +84,16 @@ final class GroupedSessions implements StoreSessions {
     private final long waitMillis;
     private Group building = new Group(); // guarded by turn
     private int members; // transactions in the group being built, guarded by turn
-    private boolean awaited; // a member of the group waits for the disk, guarded by turn
     private boolean closed; // guarded by turn
     // A savepoint could not be ended: the group's work is not known, so none of it is kept.
     private boolean poisoned; // guarded by turn
+    // Statements that the next turn runs first, and whether the store is closed to them.
+    private final List<Later> later = new ArrayList<>(); // guarded by itself
+    private boolean laterClosed; // guarded by later
+
+    /** A statement on one ID, to be run later. */
+    private record Later(String statement, String id) {
+    }
 
     /**
      * Sessions on the database at {@code url}, opened with {@code properties}, whose
@@ -115,6 +125,9 @@ final class GroupedSessions implements StoreSessions {
             endTurn();
             throw e;
         }
+        if (!nested) {
+            runWaiting();
+        }
         try {
             return new GroupedSession(connection.setSavepoint(), nested);
         } catch (SQLException e) {
@@ -122,6 +135,58 @@ final class GroupedSessions implements StoreSessions {
             endTurn();
             throw new IOException("cannot start a transaction in " + url + ": "
                     + e.getMessage(), e);
+        }
+    }
+
+    @Override
+    public void runLater(String statement, String id) throws IOException {
+        synchronized (later) {
+            if (laterClosed) {
+                throw new IOException("the transaction store is closed");
+            }
+            later.add(new Later(statement, id));
+        }
+    }
+
+    // Runs the statements waiting for a turn, in the turn. Undone when one fails, as by a crash.
+    private void runWaiting() {
+        List<Later> due;
+        synchronized (later) {
+            if (later.isEmpty()) {
+                return;
+            }
+            due = List.copyOf(later);
+            later.clear();
+        }
+        Savepoint before = null;
+        try {
+            before = connection.setSavepoint();
+            for (Later statement : due) {
+                try (PreparedStatement running = connection.prepareStatement(
+                        statement.statement())) {
+                    running.setString(1, statement.id());
+                    running.executeUpdate();
+                }
+            }
+            connection.releaseSavepoint(before);
+            if (members == 0 && !poisoned) {
+                connection.commit();
+            }
+        } catch (SQLException e) {
+            undo(before);
+        }
+    }
+
+    private void undo(Savepoint savepoint) {
+        try {
+            if (members == 0 && !poisoned) {
+                connection.rollback();
+            } else if (savepoint != null) {
+                connection.rollback(savepoint);
+                connection.releaseSavepoint(savepoint);
+            }
+        } catch (SQLException e) {
+            poisoned = true;
         }
     }
 
@@ -171,10 +236,14 @@ final class GroupedSessions implements StoreSessions {
             taken = false;
         }
         try {
+            synchronized (later) {
+                laterClosed = true;
+            }
             if (!closed) {
                 closed = true;
                 if (connection != null) {
                     if (taken) {
+                        runWaiting();
                         commitGroup();
                     }
                     connection.close();
@@ -211,10 +280,9 @@ final class GroupedSessions implements StoreSessions {
 
     private void commitGroup() {
         Group ending = building;
-        boolean forced = awaited;
+        boolean forced = members > 0;
         building = new Group();
         members = 0;
-        awaited = false;
         SQLException failure = null;
         try {
             if (poisoned) {
@@ -275,21 +343,20 @@ final class GroupedSessions implements StoreSessions {
         }
 
         @Override
-        public void commit(boolean durable) throws SQLException, IOException {
+        public void commit() throws SQLException, IOException {
             Savepoint kept = ended();
             Group group;
             try {
                 connection.releaseSavepoint(kept);
                 group = building;
                 members++;
-                awaited |= durable;
             } catch (SQLException | RuntimeException e) {
                 poisoned = true;
                 throw e;
             } finally {
                 endTurn();
             }
-            if (durable && !nested) {
+            if (!nested) {
                 group.await(waitMillis);
             }
         }

@@ -123,13 +123,12 @@ public final class JdbcTransactionStore implements TransactionStore {
 
     /**
      * The embedded store: the SQLite database {@code file}, made if missing, written ahead and
-     * forced to disk at every commit of a group of runs; a group of confirmations only is
-     * written and not forced.
+     * forced to disk at every commit of a group of runs.
      */
     public static JdbcTransactionStore sqlite(Path file) throws IOException {
         Properties properties = new Properties();
         properties.setProperty("journal_mode", "WAL");
-        // Each group that must be durable forces the log itself.
+        // Each group of commits forces the log itself.
         properties.setProperty("synchronous", "NORMAL");
         properties.setProperty("busy_timeout", Long.toString(LOCK_WAIT.toMillis()));
         Path absolute = file.toAbsolutePath();
@@ -151,17 +150,22 @@ public final class JdbcTransactionStore implements TransactionStore {
 
     @Override
     public boolean isCommitted(String transactionId) throws IOException {
-        return executeOnId(SELECT, transactionId, "look up", true) < 0;
+        return executeOnId(SELECT, transactionId, "look up") < 0;
     }
 
     @Override
     public void committed(String transactionId) throws IOException {
-        executeOnId(INSERT, transactionId, "record", true);
+        executeOnId(INSERT, transactionId, "record");
     }
 
     @Override
     public void confirmed(String transactionId) throws IOException {
-        executeOnId(DELETE, transactionId, "forget", false);
+        checkId(transactionId);
+        try {
+            sessions.runLater(DELETE, transactionId);
+        } catch (SQLException e) {
+            throw failure("cannot forget transaction " + transactionId, e);
+        }
     }
 
     @Override
@@ -176,7 +180,7 @@ public final class JdbcTransactionStore implements TransactionStore {
             }
             // Committed before: answered as done once that commit is on disk.
             ending = true;
-            session.commit(true);
+            session.commit();
             return null;
         } catch (SQLException e) {
             throw failure("cannot start transaction " + transactionId, e);
@@ -312,16 +316,12 @@ public final class JdbcTransactionStore implements TransactionStore {
 
     // Runs `work` in a transaction of its own, on disk when this returns.
     private <T> T inTransaction(String what, Work<T> work) throws IOException {
-        return inTransaction(what, work, true);
-    }
-
-    private <T> T inTransaction(String what, Work<T> work, boolean durable) throws IOException {
         StoreSessions.Session session = sessions.open();
         boolean ending = false;
         try {
             T result = work.run(session.connection());
             ending = true;
-            session.commit(durable);
+            session.commit();
             return result;
         } catch (SQLException e) {
             throw failure("cannot " + what, e);
@@ -351,11 +351,10 @@ public final class JdbcTransactionStore implements TransactionStore {
         }
     }
 
-    private int executeOnId(String sql, String transactionId, String what, boolean durable)
-            throws IOException {
+    private int executeOnId(String sql, String transactionId, String what) throws IOException {
         checkId(transactionId);
         return inTransaction(what + " transaction " + transactionId,
-                connection -> execute(connection, sql, transactionId), durable);
+                connection -> execute(connection, sql, transactionId));
     }
 
     private static void checkId(String transactionId) {
@@ -414,7 +413,7 @@ public final class JdbcTransactionStore implements TransactionStore {
             session = null;
             try {
                 if (commit) {
-                    ending.commit(true);
+                    ending.commit();
                 } else {
                     ending.rollback();
                 }

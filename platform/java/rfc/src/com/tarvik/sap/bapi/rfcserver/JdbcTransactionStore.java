@@ -38,8 +38,9 @@ import java.util.Set;
  * </ul>
  *
  * <p>A run's commit is on disk when {@link Run#commit()} returns. That the caller confirmed a
- * transaction ({@link #confirmed}) is written without waiting for the disk: a crash may bring
- * the ID back, which only keeps a resend answered as done.
+ * transaction ({@link #confirmed}) is written without waiting for the disk (SQLite: first
+ * thing in the next transaction): a crash may bring the ID back, which only keeps a resend
+ * answered as done.
  *
  * <p>A run waits at most {@link #LOCK_WAIT} for another run's lock; then the caller is told
  * that the server cannot tell whether the transaction ran, and sends it again later.

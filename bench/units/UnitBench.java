@@ -25,17 +25,35 @@ import java.util.concurrent.atomic.AtomicLong;
  * Units per second through each transaction store (file, SQLite, PostgreSQL), with 1 and 8
  * client threads, against plain synchronous calls of the same module through the same pool in
  * the same run: the ratio is what counts. Each unit is one call of Z_NOTE, kept in an SQLite
- * outbox, sent, confirmed and removed. Each figure is measured several times, calls and units
- * taking turns; the table gives the minimum, median and maximum. The PostgreSQL is the
- * bench's own (tests/support/postgres_fixture.sh).
+ * outbox, sent, confirmed and removed; "send" waits for each unit's confirmation, "submit"
+ * keeps up to {@link UnitSender#MAX_IN_FLIGHT} units in flight per sender and counts the
+ * confirmed ones. Each figure is measured several times, calls and units taking turns; the
+ * table gives the minimum, median and maximum. The PostgreSQL is the bench's own
+ * (tests/support/postgres_fixture.sh).
  *
  * <p>Arguments: the fixture script, the seconds per measurement, the runs (default 3).
  */
 public final class UnitBench {
     private static final int[] THREADS = {1, 8};
 
+    // Connections and server threads: enough for the units a sender keeps in flight.
+    private static final int CONNECTIONS = 32;
+
+    /** Work of one thread that counts what it finished in {@code done}. */
     private interface Operation {
+        void run(int thread, AtomicLong done, List<Throwable> failures) throws Exception;
+    }
+
+    /** Work done when it returns. */
+    private interface Synchronous {
         void run(int thread) throws Exception;
+    }
+
+    private static Operation synchronous(Synchronous work) {
+        return (thread, done, failures) -> {
+            work.run(thread);
+            done.incrementAndGet();
+        };
     }
 
     private UnitBench() {
@@ -51,8 +69,7 @@ public final class UnitBench {
             Thread worker = new Thread(() -> {
                 try {
                     while (running.get()) {
-                        operation.run(thread);
-                        done.incrementAndGet();
+                        operation.run(thread, done, failures);
                     }
                 } catch (Throwable e) {
                     synchronized (failures) {
@@ -65,14 +82,18 @@ public final class UnitBench {
         }
         long start = System.nanoTime();
         Thread.sleep(millis);
+        long finished = done.get();
+        double seconds = (System.nanoTime() - start) / 1e9;
         running.set(false);
         for (Thread worker : workers) {
             worker.join();
         }
-        if (!failures.isEmpty()) {
-            throw new IllegalStateException(failures.get(0));
+        synchronized (failures) {
+            if (!failures.isEmpty()) {
+                throw new IllegalStateException(failures.get(0));
+            }
         }
-        return done.get() / ((System.nanoTime() - start) / 1e9);
+        return finished / seconds;
     }
 
     public static void main(String[] args) throws Exception {
@@ -87,7 +108,7 @@ public final class UnitBench {
         logon.setProperty("user", Files.readString(postgres.resolve("user")).trim());
         logon.setProperty("password", Files.readString(postgres.resolve("password")).trim());
         String url = Files.readString(postgres.resolve("url")).trim();
-        System.out.printf("%-10s %7s %20s %20s %16s%n", "store", "threads",
+        System.out.printf("%-10s %-6s %7s %20s %20s %16s%n", "store", "mode", "threads",
                 "calls/s min/med/max", "units/s min/med/max", "ratio min/med/max");
         for (String kind : List.of("file", "sqlite", "postgres")) {
             Path directory = Files.createDirectory(work.resolve(kind));
@@ -120,26 +141,51 @@ public final class UnitBench {
                 .implementation(call -> call.exporting().setInt("N",
                         call.importing().getInt("N")))
                 .build();
-        try (RfcFunctionServer server = RfcFunctionServer.builder().module(note).threads(8)
-                .transactionStore(store).start();
+        try (RfcFunctionServer server = RfcFunctionServer.builder().module(note)
+                .threads(CONNECTIONS).transactionStore(store).start();
                 RfcClientPool pool = new RfcClientPool(
-                        RfcDestination.loopback("BENCH", server.port()), 8);
+                        RfcDestination.loopback("BENCH", server.port()), CONNECTIONS);
                 Outbox outbox = SqliteOutbox.open(directory.resolve("outbox.db"));
                 UnitSender sender = new UnitSender(pool, outbox)) {
+            Operation send = synchronous(thread -> sender.send(unit(thread)));
+            AtomicLong outstanding = new AtomicLong();
+            Operation submit = (thread, done, failures) -> {
+                outstanding.incrementAndGet();
+                sender.submit(unit(thread)).whenComplete((id, failure) -> {
+                    outstanding.decrementAndGet();
+                    if (failure == null) {
+                        done.incrementAndGet();
+                    } else {
+                        synchronized (failures) {
+                            failures.add(failure);
+                        }
+                    }
+                });
+            };
             for (int threads : THREADS) {
-                double[] calls = new double[runs];
-                double[] units = new double[runs];
-                double[] ratios = new double[runs];
-                for (int i = 0; i < runs; i++) {
-                    calls[i] = rate(threads, millis, thread -> plainCall(pool, thread));
-                    units[i] = rate(threads, millis, thread -> sender.send(Unit.builder()
-                            .call("Z_NOTE", c -> c.setInt("N", thread)).build()));
-                    ratios[i] = units[i] / calls[i];
+                for (String mode : List.of("send", "submit")) {
+                    double[] calls = new double[runs];
+                    double[] units = new double[runs];
+                    double[] ratios = new double[runs];
+                    for (int i = 0; i < runs; i++) {
+                        calls[i] = rate(threads, millis,
+                                synchronous(thread -> plainCall(pool, thread)));
+                        units[i] = rate(threads, millis, mode.equals("send") ? send : submit);
+                        while (outstanding.get() > 0) {
+                            Thread.sleep(10); // the next figure starts with no unit in flight
+                        }
+                        ratios[i] = units[i] / calls[i];
+                    }
+                    System.out.printf("%-10s %-6s %7d %20s %20s %16s%n", kind, mode, threads,
+                            spread("%.0f", calls), spread("%.0f", units),
+                            spread("%.2f", ratios));
                 }
-                System.out.printf("%-10s %7d %20s %20s %16s%n", kind, threads,
-                        spread("%.0f", calls), spread("%.0f", units), spread("%.2f", ratios));
             }
         }
+    }
+
+    private static Unit unit(int thread) throws Exception {
+        return Unit.builder().call("Z_NOTE", c -> c.setInt("N", thread)).build();
     }
 
     // The same module as a unit's, synchronously, on a connection of the same pool.

@@ -17,6 +17,9 @@ import java.util.Properties;
  * they write, a client pool, an outbox and a sender; closed in reverse order.
  */
 final class UnitSetup implements AutoCloseable {
+    // A thread for each connection the pool opens, as units sent at once use them all.
+    private static final int SERVER_THREADS = 8;
+
     final String url;
     final Properties logon;
     final JdbcTransactionStore store;
@@ -43,7 +46,7 @@ final class UnitSetup implements AutoCloseable {
         for (FunctionModule module : modules) {
             builder.module(module);
         }
-        server = builder.threads(2).transactionStore(store).start();
+        server = builder.threads(SERVER_THREADS).transactionStore(store).start();
         pool = new RfcClientPool(RfcDestination.loopback("UNITS", server.port()));
         outbox = SqliteOutbox.open(directory.resolve("outbox.db"));
         sender = new UnitSender(pool, outbox);

@@ -17,7 +17,12 @@ import java.util.HashSet;
 import java.util.List;
 import java.util.Objects;
 import java.util.Set;
+import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ConcurrentHashMap;
+import java.util.concurrent.LinkedBlockingQueue;
+import java.util.concurrent.Semaphore;
+import java.util.concurrent.ThreadPoolExecutor;
+import java.util.concurrent.TimeUnit;
 
 /**
  * Sends {@link Unit units of work} through an {@link Outbox}: each unit is kept in the outbox,
@@ -43,11 +48,17 @@ import java.util.concurrent.ConcurrentHashMap;
  * function's interface. A server of the kit too old to take units gets a unit without tables
  * as one call of {@link Unit#CARRIER}; a unit with tables waits for a newer server. Safe for
  * several threads.
+ *
+ * <p>{@link #send} waits for its unit's confirmation; {@link #submit} returns once the unit is
+ * on disk in the outbox and sends it in the background, so that one thread keeps several units
+ * in flight and their forced writes are shared, with the same guarantees.
  */
 public final class UnitSender implements AutoCloseable {
     private static final System.Logger LOG = System.getLogger(UnitSender.class.getName());
     // The key of a request the server does not take.
     private static final String NOT_SUPPORTED = "RFC_NOT_SUPPORTED";
+    /** The most units {@link #submit} keeps in flight; a further submit waits for one to end. */
+    public static final int MAX_IN_FLIGHT = 64;
 
     private final RfcClientPool pool;
     private final Outbox outbox;
@@ -55,11 +66,20 @@ public final class UnitSender implements AutoCloseable {
     private final ConcurrentHashMap<String, Object> queueLocks = new ConcurrentHashMap<>();
     // The structure cache of the tables units carry, made for the first of them.
     private JniSettings tableSettings;
+    // Submitted units, from the outbox to their confirmation: one thread each.
+    private final Semaphore inFlight = new Semaphore(MAX_IN_FLIGHT);
+    private final ThreadPoolExecutor deliveries = new ThreadPoolExecutor(MAX_IN_FLIGHT,
+            MAX_IN_FLIGHT, 10, TimeUnit.SECONDS, new LinkedBlockingQueue<>(), work -> {
+                Thread thread = new Thread(work, "rfc-unit-sender");
+                thread.setDaemon(true);
+                return thread;
+            });
 
     /** Sends through the pool's connections; the outbox stays the caller's to close. */
     public UnitSender(RfcClientPool pool, Outbox outbox) {
         this.pool = Objects.requireNonNull(pool, "pool");
         this.outbox = Objects.requireNonNull(outbox, "outbox");
+        deliveries.allowCoreThreadTimeOut(true);
     }
 
     /**
@@ -74,6 +94,46 @@ public final class UnitSender implements AutoCloseable {
      */
     public String send(Unit unit) throws IOException, JRfcJniException, InterruptedException {
         Unit kept = outbox.put(unit);
+        sendKept(kept);
+        return kept.transactionId();
+    }
+
+    /**
+     * Keeps the unit in the outbox, on disk when this returns, and sends it in the background
+     * as {@link #send} does, after the units of its queue kept before it. Waits while
+     * {@link #MAX_IN_FLIGHT} submitted units are in flight.
+     *
+     * @return completed with the unit's transaction ID once the server ran it and the outbox
+     *     forgot it; or with the failure {@link #send} throws, the unit staying pending
+     */
+    public CompletableFuture<String> submit(Unit unit) throws IOException, InterruptedException {
+        inFlight.acquire();
+        CompletableFuture<String> sent = new CompletableFuture<>();
+        sent.whenComplete((id, failure) -> inFlight.release());
+        Unit kept;
+        try {
+            kept = outbox.put(unit);
+        } catch (IOException | RuntimeException e) {
+            sent.completeExceptionally(e);
+            throw e;
+        }
+        try {
+            deliveries.execute(() -> {
+                try {
+                    sendKept(kept);
+                    sent.complete(kept.transactionId());
+                } catch (Exception | Error e) {
+                    sent.completeExceptionally(e);
+                }
+            });
+        } catch (RuntimeException e) {
+            sent.completeExceptionally(e); // closed: the unit stays pending
+        }
+        return sent;
+    }
+
+    // Sends a unit the outbox keeps; a queued one after the pending units of its queue before it.
+    private void sendKept(Unit kept) throws IOException, JRfcJniException, InterruptedException {
         if (kept.queue() == null) {
             deliver(kept);
         } else {
@@ -86,7 +146,6 @@ public final class UnitSender implements AutoCloseable {
                 }
             }
         }
-        return kept.transactionId();
     }
 
     /** The units kept and not yet confirmed, oldest first. */
@@ -131,8 +190,21 @@ public final class UnitSender implements AutoCloseable {
         outbox.remove(transactionId);
     }
 
+    /** Lets the submitted units end first; what a failure left stays pending. */
     @Override
     public void close() {
+        deliveries.shutdown();
+        boolean interrupted = false;
+        while (!deliveries.isTerminated()) {
+            try {
+                deliveries.awaitTermination(1, TimeUnit.SECONDS);
+            } catch (InterruptedException e) {
+                interrupted = true;
+            }
+        }
+        if (interrupted) {
+            Thread.currentThread().interrupt();
+        }
         queueLocks.clear();
         synchronized (this) {
             if (tableSettings != null) {

@@ -1,10 +1,16 @@
 package com.tarvik.sap.bapi.rfcserver;
 
 import java.io.IOException;
+import java.nio.channels.FileChannel;
+import java.nio.file.Path;
+import java.nio.file.StandardOpenOption;
 import java.sql.Connection;
 import java.sql.DriverManager;
+import java.sql.PreparedStatement;
 import java.sql.SQLException;
 import java.sql.Savepoint;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Properties;
 import java.util.concurrent.Semaphore;
 import java.util.concurrent.TimeUnit;
@@ -12,10 +18,14 @@ import java.util.concurrent.TimeUnit;
 /**
  * One connection that transactions take turns at, for a database with a single writer
  * (SQLite): each transaction is a savepoint inside a database transaction that groups the
- * transactions of threads that come one after another, and that is committed, with one forced
- * write, once no thread waits for its turn (or the group is full). A transaction's rollback
- * undoes its own savepoint only. A durable commit returns once its group is on disk; when the
- * group's commit fails, every transaction in it fails and none of them is kept.
+ * transactions of threads that come one after another, and that is committed once no thread
+ * waits for its turn (or the group is full). The database writes its log without forcing it
+ * ({@code synchronous=NORMAL}); a group with a commit in it forces the log once after its
+ * commit, and so everything committed before it. A commit returns once its group is on disk;
+ * when the group's commit fails, every transaction in it fails and none of them is kept. A
+ * transaction's rollback undoes its own savepoint only. Statements to {@link #runLater} wait for
+ * the next turn, which runs them first; in a database transaction of their own, written and not
+ * forced, when no group is being built.
  *
  * <p>A transaction opened by a thread while it holds the turn is a nested savepoint that the
  * outer one commits. A transaction may end on another thread than the one that opened it.
@@ -63,8 +73,10 @@ final class GroupedSessions implements StoreSessions {
     }
 
     private final String url;
+    private final Path log;
     private final Properties properties;
     private Connection connection; // opened by the first transaction, guarded by turn
+    private FileChannel forcedLog; // opened by the first group's commit, guarded by turn
     // The turn is held from a transaction's start to its end, which may be on another thread.
     private final Semaphore turn = new Semaphore(1, true);
     private volatile Thread holder; // the thread that took the turn
@@ -75,9 +87,21 @@ final class GroupedSessions implements StoreSessions {
     private boolean closed; // guarded by turn
     // A savepoint could not be ended: the group's work is not known, so none of it is kept.
     private boolean poisoned; // guarded by turn
+    // Statements that the next turn runs first, and whether the store is closed to them.
+    private final List<Later> later = new ArrayList<>(); // guarded by itself
+    private boolean laterClosed; // guarded by later
 
-    GroupedSessions(String url, Properties properties, long waitMillis) {
+    /** A statement on one ID, to be run later. */
+    private record Later(String statement, String id) {
+    }
+
+    /**
+     * Sessions on the database at {@code url}, opened with {@code properties}, whose
+     * write-ahead log is the file {@code log}.
+     */
+    GroupedSessions(String url, Path log, Properties properties, long waitMillis) {
         this.url = url;
+        this.log = log;
         this.properties = properties;
         this.waitMillis = waitMillis;
     }
@@ -101,6 +125,9 @@ final class GroupedSessions implements StoreSessions {
             endTurn();
             throw e;
         }
+        if (!nested) {
+            runWaiting();
+        }
         try {
             return new GroupedSession(connection.setSavepoint(), nested);
         } catch (SQLException e) {
@@ -108,6 +135,58 @@ final class GroupedSessions implements StoreSessions {
             endTurn();
             throw new IOException("cannot start a transaction in " + url + ": "
                     + e.getMessage(), e);
+        }
+    }
+
+    @Override
+    public void runLater(String statement, String id) throws IOException {
+        synchronized (later) {
+            if (laterClosed) {
+                throw new IOException("the transaction store is closed");
+            }
+            later.add(new Later(statement, id));
+        }
+    }
+
+    // Runs the statements waiting for a turn, in the turn. Undone when one fails, as by a crash.
+    private void runWaiting() {
+        List<Later> due;
+        synchronized (later) {
+            if (later.isEmpty()) {
+                return;
+            }
+            due = List.copyOf(later);
+            later.clear();
+        }
+        Savepoint before = null;
+        try {
+            before = connection.setSavepoint();
+            for (Later statement : due) {
+                try (PreparedStatement running = connection.prepareStatement(
+                        statement.statement())) {
+                    running.setString(1, statement.id());
+                    running.executeUpdate();
+                }
+            }
+            connection.releaseSavepoint(before);
+            if (members == 0 && !poisoned) {
+                connection.commit();
+            }
+        } catch (SQLException e) {
+            undo(before);
+        }
+    }
+
+    private void undo(Savepoint savepoint) {
+        try {
+            if (members == 0 && !poisoned) {
+                connection.rollback();
+            } else if (savepoint != null) {
+                connection.rollback(savepoint);
+                connection.releaseSavepoint(savepoint);
+            }
+        } catch (SQLException e) {
+            poisoned = true;
         }
     }
 
@@ -157,16 +236,23 @@ final class GroupedSessions implements StoreSessions {
             taken = false;
         }
         try {
+            synchronized (later) {
+                laterClosed = true;
+            }
             if (!closed) {
                 closed = true;
                 if (connection != null) {
                     if (taken) {
+                        runWaiting();
                         commitGroup();
                     }
                     connection.close();
                 }
+                if (forcedLog != null) {
+                    forcedLog.close();
+                }
             }
-        } catch (SQLException ignored) {
+        } catch (SQLException | IOException ignored) {
             // Closing is all that was left to do with it.
         } finally {
             if (taken) {
@@ -194,6 +280,7 @@ final class GroupedSessions implements StoreSessions {
 
     private void commitGroup() {
         Group ending = building;
+        boolean forced = members > 0;
         building = new Group();
         members = 0;
         SQLException failure = null;
@@ -211,7 +298,33 @@ final class GroupedSessions implements StoreSessions {
                 // The failure of the commit is what its members are told.
             }
         }
+        if (failure == null && forced) {
+            try {
+                forceLog();
+            } catch (IOException e) {
+                // Committed but maybe not on disk: its members are not told it is kept.
+                failure = new SQLException("cannot force the log " + log + " to disk: "
+                        + e.getMessage(), e);
+            }
+        }
         ending.end(failure);
+    }
+
+    // Forces the write-ahead log, which the database keeps for as long as its connection is
+    // open; the first time also the directory that names it.
+    private void forceLog() throws IOException {
+        if (forcedLog == null) {
+            FileChannel opened = FileChannel.open(log, StandardOpenOption.READ);
+            try (FileChannel directory = FileChannel.open(log.getParent(),
+                    StandardOpenOption.READ)) {
+                directory.force(true);
+            } catch (IOException e) {
+                opened.close();
+                throw e;
+            }
+            forcedLog = opened;
+        }
+        forcedLog.force(false);
     }
 
     /** One transaction: a savepoint in the group's database transaction. */
@@ -230,7 +343,7 @@ final class GroupedSessions implements StoreSessions {
         }
 
         @Override
-        public void commit(boolean durable) throws SQLException, IOException {
+        public void commit() throws SQLException, IOException {
             Savepoint kept = ended();
             Group group;
             try {
@@ -243,7 +356,7 @@ final class GroupedSessions implements StoreSessions {
             } finally {
                 endTurn();
             }
-            if (durable && !nested) {
+            if (!nested) {
                 group.await(waitMillis);
             }
         }

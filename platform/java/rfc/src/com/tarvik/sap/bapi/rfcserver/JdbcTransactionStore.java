@@ -38,8 +38,9 @@ import java.util.Set;
  * </ul>
  *
  * <p>A run's commit is on disk when {@link Run#commit()} returns. That the caller confirmed a
- * transaction ({@link #confirmed}) is written without waiting for the disk: a crash may bring
- * the ID back, which only keeps a resend answered as done.
+ * transaction ({@link #confirmed}) is written without waiting for the disk (SQLite: first
+ * thing in the next transaction): a crash may bring the ID back, which only keeps a resend
+ * answered as done.
  *
  * <p>A run waits at most {@link #LOCK_WAIT} for another run's lock; then the caller is told
  * that the server cannot tell whether the transaction ran, and sends it again later.
@@ -128,10 +129,12 @@ public final class JdbcTransactionStore implements TransactionStore {
     public static JdbcTransactionStore sqlite(Path file) throws IOException {
         Properties properties = new Properties();
         properties.setProperty("journal_mode", "WAL");
-        properties.setProperty("synchronous", "FULL");
+        // Each group of commits forces the log itself.
+        properties.setProperty("synchronous", "NORMAL");
         properties.setProperty("busy_timeout", Long.toString(LOCK_WAIT.toMillis()));
-        return new JdbcTransactionStore(new GroupedSessions("jdbc:sqlite:"
-                + file.toAbsolutePath(), properties, LOCK_WAIT.toMillis()));
+        Path absolute = file.toAbsolutePath();
+        return new JdbcTransactionStore(new GroupedSessions("jdbc:sqlite:" + absolute,
+                Path.of(absolute + "-wal"), properties, LOCK_WAIT.toMillis()));
     }
 
     /**
@@ -148,17 +151,22 @@ public final class JdbcTransactionStore implements TransactionStore {
 
     @Override
     public boolean isCommitted(String transactionId) throws IOException {
-        return executeOnId(SELECT, transactionId, "look up", true) < 0;
+        return executeOnId(SELECT, transactionId, "look up") < 0;
     }
 
     @Override
     public void committed(String transactionId) throws IOException {
-        executeOnId(INSERT, transactionId, "record", true);
+        executeOnId(INSERT, transactionId, "record");
     }
 
     @Override
     public void confirmed(String transactionId) throws IOException {
-        executeOnId(DELETE, transactionId, "forget", false);
+        checkId(transactionId);
+        try {
+            sessions.runLater(DELETE, transactionId);
+        } catch (SQLException e) {
+            throw failure("cannot forget transaction " + transactionId, e);
+        }
     }
 
     @Override
@@ -173,7 +181,7 @@ public final class JdbcTransactionStore implements TransactionStore {
             }
             // Committed before: answered as done once that commit is on disk.
             ending = true;
-            session.commit(true);
+            session.commit();
             return null;
         } catch (SQLException e) {
             throw failure("cannot start transaction " + transactionId, e);
@@ -309,16 +317,12 @@ public final class JdbcTransactionStore implements TransactionStore {
 
     // Runs `work` in a transaction of its own, on disk when this returns.
     private <T> T inTransaction(String what, Work<T> work) throws IOException {
-        return inTransaction(what, work, true);
-    }
-
-    private <T> T inTransaction(String what, Work<T> work, boolean durable) throws IOException {
         StoreSessions.Session session = sessions.open();
         boolean ending = false;
         try {
             T result = work.run(session.connection());
             ending = true;
-            session.commit(durable);
+            session.commit();
             return result;
         } catch (SQLException e) {
             throw failure("cannot " + what, e);
@@ -348,11 +352,10 @@ public final class JdbcTransactionStore implements TransactionStore {
         }
     }
 
-    private int executeOnId(String sql, String transactionId, String what, boolean durable)
-            throws IOException {
+    private int executeOnId(String sql, String transactionId, String what) throws IOException {
         checkId(transactionId);
         return inTransaction(what + " transaction " + transactionId,
-                connection -> execute(connection, sql, transactionId), durable);
+                connection -> execute(connection, sql, transactionId));
     }
 
     private static void checkId(String transactionId) {
@@ -411,7 +414,7 @@ public final class JdbcTransactionStore implements TransactionStore {
             session = null;
             try {
                 if (commit) {
-                    ending.commit(true);
+                    ending.commit();
                 } else {
                     ending.rollback();
                 }

@@ -3,6 +3,7 @@ package com.tarvik.sap.bapi.rfcserver;
 import java.io.IOException;
 import java.sql.Connection;
 import java.sql.DriverManager;
+import java.sql.PreparedStatement;
 import java.sql.SQLException;
 import java.sql.Statement;
 import java.util.ArrayDeque;
@@ -43,15 +44,8 @@ final class PooledSessions implements StoreSessions {
             }
 
             @Override
-            public void commit(boolean durable) throws SQLException {
-                end(connection, () -> {
-                    if (!durable) {
-                        try (Statement statement = connection.createStatement()) {
-                            statement.execute(notDurable);
-                        }
-                    }
-                    connection.commit();
-                });
+            public void commit() throws SQLException {
+                end(connection, connection::commit);
             }
 
             @Override
@@ -65,6 +59,22 @@ final class PooledSessions implements StoreSessions {
                 discard(connection);
             }
         };
+    }
+
+    // Runs now, committed without waiting for the disk.
+    @Override
+    public void runLater(String statement, String id) throws SQLException, IOException {
+        Connection connection = take();
+        end(connection, () -> {
+            try (Statement setting = connection.createStatement()) {
+                setting.execute(notDurable);
+            }
+            try (PreparedStatement running = connection.prepareStatement(statement)) {
+                running.setString(1, id);
+                running.executeUpdate();
+            }
+            connection.commit();
+        });
     }
 
     private interface Ending {

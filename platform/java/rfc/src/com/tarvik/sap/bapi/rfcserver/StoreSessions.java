@@ -9,6 +9,13 @@ interface StoreSessions extends AutoCloseable {
     /** A new transaction; waits at most {@link JdbcTransactionStore#LOCK_WAIT} for its turn. */
     Session open() throws IOException;
 
+    /**
+     * Runs {@code statement} with the one parameter {@code id} in a transaction that need not
+     * reach the disk: it may run after this returns, but before any transaction opened later,
+     * and a crash may undo it.
+     */
+    void runLater(String statement, String id) throws SQLException, IOException;
+
     @Override
     void close();
 
@@ -16,11 +23,8 @@ interface StoreSessions extends AutoCloseable {
     interface Session {
         Connection connection();
 
-        /**
-         * Commits. When {@code durable} it returns once the commit is on disk; else the commit
-         * may reach the disk later, and a crash before may undo it.
-         */
-        void commit(boolean durable) throws SQLException, IOException;
+        /** Commits; returns once the commit is on disk. */
+        void commit() throws SQLException, IOException;
 
         void rollback() throws SQLException;
 

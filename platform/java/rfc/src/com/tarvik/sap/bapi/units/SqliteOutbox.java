@@ -9,7 +9,9 @@ import java.sql.ResultSet;
 import java.sql.SQLException;
 import java.sql.Statement;
 import java.util.ArrayList;
+import java.util.HashMap;
 import java.util.List;
+import java.util.Map;
 import java.util.Properties;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.CompletableFuture;
@@ -32,6 +34,9 @@ public final class SqliteOutbox implements Outbox {
     private static final System.Logger LOG = System.getLogger(SqliteOutbox.class.getName());
     // The most requests one transaction takes, so that a waiting thread is answered soon.
     private static final int MAX_GROUP = 256;
+    private static final String INSERT = "INSERT INTO rfc_outbox (transaction_id, unit)"
+            + " VALUES (?, ?) ON CONFLICT DO NOTHING RETURNING sequence";
+    private static final String DELETE = "DELETE FROM rfc_outbox WHERE transaction_id = ?";
 
     /** Work on the outbox's connection, run by the writer in a transaction with others. */
     private interface Work<T> {
@@ -46,6 +51,8 @@ public final class SqliteOutbox implements Outbox {
     private final Connection connection;
     private final BlockingQueue<Request<?>> requests = new LinkedBlockingQueue<>();
     private final Thread writer;
+    // The writer's statements, each prepared once.
+    private final Map<String, PreparedStatement> prepared = new HashMap<>();
     private boolean closed; // guarded by requests
 
     private SqliteOutbox(Path file, Connection connection) {
@@ -85,14 +92,11 @@ public final class SqliteOutbox implements Outbox {
     public Unit put(Unit unit) throws IOException {
         byte[] encoded = unit.encode();
         long sequence = ask("keep unit " + unit.transactionId(), connection -> {
-            try (PreparedStatement insert = connection.prepareStatement(
-                    "INSERT INTO rfc_outbox (transaction_id, unit) VALUES (?, ?)"
-                            + " ON CONFLICT DO NOTHING RETURNING sequence")) {
-                insert.setString(1, unit.transactionId());
-                insert.setBytes(2, encoded);
-                try (ResultSet inserted = insert.executeQuery()) {
-                    return inserted.next() ? inserted.getLong(1) : -1L;
-                }
+            PreparedStatement insert = prepared(connection, INSERT);
+            insert.setString(1, unit.transactionId());
+            insert.setBytes(2, encoded);
+            try (ResultSet inserted = insert.executeQuery()) {
+                return inserted.next() ? inserted.getLong(1) : -1L;
             }
         });
         if (sequence < 0) {
@@ -125,11 +129,9 @@ public final class SqliteOutbox implements Outbox {
     @Override
     public void remove(String transactionId) throws IOException {
         ask("remove unit " + transactionId, connection -> {
-            try (PreparedStatement delete = connection.prepareStatement(
-                    "DELETE FROM rfc_outbox WHERE transaction_id = ?")) {
-                delete.setString(1, transactionId);
-                return delete.executeUpdate();
-            }
+            PreparedStatement delete = prepared(connection, DELETE);
+            delete.setString(1, transactionId);
+            return delete.executeUpdate();
         });
     }
 
@@ -228,6 +230,16 @@ public final class SqliteOutbox implements Outbox {
                 return;
             }
         }
+    }
+
+    // A statement of the writer's, prepared at its first use and closed with the connection.
+    private PreparedStatement prepared(Connection on, String sql) throws SQLException {
+        PreparedStatement statement = prepared.get(sql);
+        if (statement == null) {
+            statement = on.prepareStatement(sql);
+            prepared.put(sql, statement);
+        }
+        return statement;
     }
 
     @SuppressWarnings("unchecked")

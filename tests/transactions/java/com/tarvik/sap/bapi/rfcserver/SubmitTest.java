@@ -167,4 +167,40 @@ class SubmitTest {
                     booked, "each kept unit once, in the order kept");
         }
     }
+
+    @Test
+    void aFlushWhileUnitsAreSentSendsNoneOfThemAgain() throws Exception {
+        try (UnitSetup setup = new UnitSetup("sqlite", directory, seen())) {
+            AtomicBoolean sending = new AtomicBoolean(true);
+            List<Throwable> failures = new ArrayList<>();
+            Thread flusher = new Thread(() -> {
+                try {
+                    while (sending.get()) {
+                        setup.sender.flush();
+                    }
+                } catch (Exception e) {
+                    synchronized (failures) {
+                        failures.add(e);
+                    }
+                }
+            });
+            flusher.start();
+            List<CompletableFuture<String>> sent = new ArrayList<>();
+            try {
+                for (int i = 0; i < 4 * UNITS; i++) {
+                    sent.add(setup.sender.submit(unit(null, "F" + i)));
+                }
+                for (CompletableFuture<String> unit : sent) {
+                    unit.get(60, TimeUnit.SECONDS);
+                }
+            } finally {
+                sending.set(false);
+                flusher.join();
+            }
+            assertEquals(List.of(), failures);
+            List<String> booked = setup.bookings();
+            assertEquals(4 * UNITS, booked.size(), "each unit once, however often flushed");
+            assertEquals(4 * UNITS, booked.stream().distinct().count());
+        }
+    }
 }

@@ -64,6 +64,8 @@ public final class UnitSender implements AutoCloseable {
     private final Outbox outbox;
     // One lock per queue, so that a queue's units leave one after another.
     private final ConcurrentHashMap<String, Object> queueLocks = new ConcurrentHashMap<>();
+    // One unit is delivered by one thread at a time: its ID names one of these.
+    private final Object[] unitLocks = new Object[1024];
     // The structure cache of the tables units carry, made for the first of them.
     private JniSettings tableSettings;
     // Submitted units, from the outbox to their confirmation: one thread each.
@@ -80,6 +82,9 @@ public final class UnitSender implements AutoCloseable {
         this.pool = Objects.requireNonNull(pool, "pool");
         this.outbox = Objects.requireNonNull(outbox, "outbox");
         deliveries.allowCoreThreadTimeOut(true);
+        for (int i = 0; i < unitLocks.length; i++) {
+            unitLocks[i] = new Object();
+        }
     }
 
     /**
@@ -224,8 +229,19 @@ public final class UnitSender implements AutoCloseable {
         return queueLocks.computeIfAbsent(queue, name -> new Object());
     }
 
-    // Sends the unit under its own ID, confirms it and forgets it.
+    // Sends the unit under its own ID, confirms it and forgets it; unless another thread did so
+    // since this one read the unit (a flush and a send of one unit at once): once the server is
+    // told to forget its ID, the unit would run again.
     private void deliver(Unit unit) throws IOException, JRfcJniException, InterruptedException {
+        String id = unit.transactionId();
+        synchronized (unitLocks[Math.floorMod(id.hashCode(), unitLocks.length)]) {
+            if (outbox.holds(id)) {
+                deliverNow(unit);
+            }
+        }
+    }
+
+    private void deliverNow(Unit unit) throws IOException, JRfcJniException, InterruptedException {
         boolean plain = unit.queue() == null && unit.calls().size() == 1;
         String function = plain ? unit.calls().get(0).function() : Unit.CARRIER;
         try (RfcClientPool.Lease lease = pool.acquire();

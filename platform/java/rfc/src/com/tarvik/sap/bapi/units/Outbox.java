@@ -23,6 +23,14 @@ public interface Outbox extends AutoCloseable {
     /** The units kept and not yet removed, oldest first. */
     List<Unit> pending() throws IOException;
 
+    /**
+     * Whether the unit with this transaction ID is kept and not removed; what a remove that
+     * returned did is seen.
+     */
+    default boolean holds(String transactionId) throws IOException {
+        return pending().stream().anyMatch(unit -> unit.transactionId().equals(transactionId));
+    }
+
     /** Forgets the unit with this transaction ID: the server confirmed it. */
     void remove(String transactionId) throws IOException;
 

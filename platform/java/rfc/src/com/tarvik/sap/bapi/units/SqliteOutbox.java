@@ -37,6 +37,7 @@ public final class SqliteOutbox implements Outbox {
     private static final String INSERT = "INSERT INTO rfc_outbox (transaction_id, unit)"
             + " VALUES (?, ?) ON CONFLICT DO NOTHING RETURNING sequence";
     private static final String DELETE = "DELETE FROM rfc_outbox WHERE transaction_id = ?";
+    private static final String HOLDS = "SELECT 1 FROM rfc_outbox WHERE transaction_id = ?";
 
     /** Work on the outbox's connection, run by the writer in a transaction with others. */
     private interface Work<T> {
@@ -49,15 +50,21 @@ public final class SqliteOutbox implements Outbox {
 
     private final Path file;
     private final Connection connection;
+    // Answers holds() beside the writer: it sees every commit made before it reads.
+    private final Connection reader;
+    private final PreparedStatement holding; // guarded by reader
     private final BlockingQueue<Request<?>> requests = new LinkedBlockingQueue<>();
     private final Thread writer;
     // The writer's statements, each prepared once.
     private final Map<String, PreparedStatement> prepared = new HashMap<>();
     private boolean closed; // guarded by requests
 
-    private SqliteOutbox(Path file, Connection connection) {
+    private SqliteOutbox(Path file, Connection connection, Connection reader)
+            throws SQLException {
         this.file = file;
         this.connection = connection;
+        this.reader = reader;
+        this.holding = reader.prepareStatement(HOLDS);
         this.writer = new Thread(this::write, "rfc-outbox-writer " + file.getFileName());
         writer.setDaemon(true);
         writer.start();
@@ -73,16 +80,21 @@ public final class SqliteOutbox implements Outbox {
         try {
             Connection connection =
                     DriverManager.getConnection("jdbc:sqlite:" + absolute, properties);
+            Connection reader = null;
             try (Statement statement = connection.createStatement()) {
                 statement.execute("CREATE TABLE IF NOT EXISTS rfc_outbox (sequence INTEGER"
                         + " PRIMARY KEY AUTOINCREMENT, transaction_id TEXT NOT NULL UNIQUE,"
                         + " unit BLOB NOT NULL)");
                 connection.setAutoCommit(false);
+                reader = DriverManager.getConnection("jdbc:sqlite:" + absolute, properties);
+                return new SqliteOutbox(absolute, connection, reader);
             } catch (SQLException e) {
+                if (reader != null) {
+                    reader.close();
+                }
                 connection.close();
                 throw e;
             }
-            return new SqliteOutbox(absolute, connection);
         } catch (SQLException e) {
             throw failure("cannot open the outbox " + absolute, e);
         }
@@ -127,6 +139,20 @@ public final class SqliteOutbox implements Outbox {
     }
 
     @Override
+    public boolean holds(String transactionId) throws IOException {
+        synchronized (reader) {
+            try {
+                holding.setString(1, transactionId);
+                try (ResultSet row = holding.executeQuery()) {
+                    return row.next();
+                }
+            } catch (SQLException e) {
+                throw failure("cannot read the outbox " + file, e);
+            }
+        }
+    }
+
+    @Override
     public void remove(String transactionId) throws IOException {
         ask("remove unit " + transactionId, connection -> {
             PreparedStatement delete = prepared(connection, DELETE);
@@ -157,6 +183,10 @@ public final class SqliteOutbox implements Outbox {
             Thread.currentThread().interrupt();
         }
         try {
+            synchronized (reader) {
+                holding.close();
+                reader.close();
+            }
             connection.close();
         } catch (SQLException e) {
             throw failure("cannot close the outbox " + file, e);

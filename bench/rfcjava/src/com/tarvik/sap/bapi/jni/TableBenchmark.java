@@ -114,25 +114,34 @@ public final class TableBenchmark {
         }
     }
 
-    private static Round floorRound(byte[][] rows, int count, long[] sink) throws IOException {
+    /** A floor's buffer with the rows copied in, one GetByteArrayRegion each. */
+    private record Filled(long buffer, double appendNanos, long addedBytes) {
+    }
+
+    private static Filled filledBuffer(byte[][] rows, int count) throws IOException {
         TableFloor.trim();
         long before = residentBytes();
         long buffer = TableFloor.allocate((long) count * ROW_LENGTH);
+        long start = System.nanoTime();
+        for (int i = 0; i < count; i++) {
+            TableFloor.putRow(buffer, i, ROW_LENGTH, rows[i & (DISTINCT_ROWS - 1)]);
+        }
+        long appended = System.nanoTime();
+        return new Filled(buffer, (appended - start) / (double) count, residentBytes() - before);
+    }
+
+    private static Round floorRound(byte[][] rows, int count, long[] sink) throws IOException {
+        Filled filled = filledBuffer(rows, count);
         try {
-            long start = System.nanoTime();
-            for (int i = 0; i < count; i++) {
-                TableFloor.putRow(buffer, i, ROW_LENGTH, rows[i & (DISTINCT_ROWS - 1)]);
-            }
-            long appended = System.nanoTime();
-            long added = residentBytes() - before;
             byte[] row = new byte[ROW_LENGTH];
             ByteBuffer numbers = ByteBuffer.wrap(row).order(ByteOrder.nativeOrder());
             Table.Field intField = FIELDS.get(INT_FIELD);
             Table.Field floatField = FIELDS.get(FLOAT_FIELD);
             Table.Field packedField = FIELDS.get(PACKED_FIELD);
             long sum = 0;
+            long start = System.nanoTime();
             for (int i = 0; i < count; i++) {
-                TableFloor.getRow(buffer, i, ROW_LENGTH, row);
+                TableFloor.getRow(filled.buffer(), i, ROW_LENGTH, row);
                 for (int field = 0; field < FIELDS.size(); field++) {
                     if (field != INT_FIELD && field != FLOAT_FIELD && field != PACKED_FIELD) {
                         sum += trimmedText(row, FIELDS.get(field)).length();
@@ -144,10 +153,10 @@ public final class TableBenchmark {
             }
             long read = System.nanoTime();
             sink[0] += sum;
-            return new Round((appended - start) / (double) count, (read - appended)
-                    / (double) count, added);
+            return new Round(filled.appendNanos(), (read - start) / (double) count,
+                    filled.addedBytes());
         } finally {
-            TableFloor.free(buffer);
+            TableFloor.free(filled.buffer());
         }
     }
 
@@ -177,31 +186,24 @@ public final class TableBenchmark {
     }
 
     private static Round oldFloorRound(byte[][] rows, int count, long[] sink) throws IOException {
-        TableFloor.trim();
-        long before = residentBytes();
-        long buffer = TableFloor.allocate((long) count * ROW_LENGTH);
+        Filled filled = filledBuffer(rows, count);
         try {
+            long sum = 0;
             long start = System.nanoTime();
             for (int i = 0; i < count; i++) {
-                TableFloor.putRow(buffer, i, ROW_LENGTH, rows[i & (DISTINCT_ROWS - 1)]);
-            }
-            long appended = System.nanoTime();
-            long added = residentBytes() - before;
-            long sum = 0;
-            for (int i = 0; i < count; i++) {
                 long base = (long) i * ROW_LENGTH;
-                sum += TableFloor.getBytes(buffer, base, ROW_LENGTH)[0];
+                sum += TableFloor.getBytes(filled.buffer(), base, ROW_LENGTH)[0];
                 for (Table.Field field : FIELDS) {
-                    sum += TableFloor.getBytes(buffer, base + field.offset(), field.length())
-                            .length;
+                    sum += TableFloor.getBytes(filled.buffer(), base + field.offset(),
+                            field.length()).length;
                 }
             }
             long read = System.nanoTime();
             sink[0] += sum;
-            return new Round((appended - start) / (double) count, (read - appended)
-                    / (double) count, added);
+            return new Round(filled.appendNanos(), (read - start) / (double) count,
+                    filled.addedBytes());
         } finally {
-            TableFloor.free(buffer);
+            TableFloor.free(filled.buffer());
         }
     }
 

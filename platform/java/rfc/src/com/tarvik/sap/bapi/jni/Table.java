@@ -132,35 +132,35 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         public String getText(String field) throws JRfcJniException {
             synchronized (Table.this) {
                 select();
-                return Table.this.getText(field);
+                return currentText(field);
             }
         }
 
         public BigDecimal getDecimal(String field) throws JRfcJniException {
             synchronized (Table.this) {
                 select();
-                return Table.this.getDecimal(field);
+                return currentDecimal(field);
             }
         }
 
         public int getInt(String field) throws JRfcJniException {
             synchronized (Table.this) {
                 select();
-                return Table.this.getInt(field);
+                return currentInt(field);
             }
         }
 
         public double getDouble(String field) throws JRfcJniException {
             synchronized (Table.this) {
                 select();
-                return Table.this.getDouble(field);
+                return currentDouble(field);
             }
         }
 
         public byte[] getHex(String field) throws JRfcJniException {
             synchronized (Table.this) {
                 select();
-                return Table.this.getHex(field);
+                return currentHex(field);
             }
         }
 
@@ -419,19 +419,19 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
 
     /** A CHAR, DATE, TIME or NUM field of the current row as text in the table's code page. */
     public synchronized String getText(String field) throws JRfcJniException {
-        return FieldCodec.text(rowBytes, readable(field, GET_BYTES), charset, GET_BYTES);
+        return currentText(field);
     }
 
     public synchronized byte[] getHex(String field) throws JRfcJniException {
-        return FieldCodec.bytes(rowBytes, readable(field, GET_HEX));
+        return currentHex(field);
     }
 
     public synchronized BigDecimal getDecimal(String field) throws JRfcJniException {
-        return FieldCodec.decimal(rowBytes, readable(field, GET_BCD_NUM), GET_BCD_NUM);
+        return currentDecimal(field);
     }
 
     public synchronized int getInt(String field) throws JRfcJniException {
-        return FieldCodec.intValue(rowBytes, readable(field, GET_INT), GET_INT);
+        return currentInt(field);
     }
 
     public synchronized byte getInt1(String field) throws JRfcJniException {
@@ -443,7 +443,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     }
 
     public synchronized double getDouble(String field) throws JRfcJniException {
-        return FieldCodec.doubleValue(rowBytes, readable(field, GET_DOUBLE), GET_DOUBLE);
+        return currentDouble(field);
     }
 
     /**
@@ -509,6 +509,28 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     public synchronized void setDouble(String field, double value) throws JRfcJniException {
         int index = fieldIndex(field);
         write(index, SET_DOUBLE, FieldCodec.filled(writable(index, SET_DOUBLE), value));
+    }
+
+    // The getters' work, for them and for Row's, which hold the monitor already.
+
+    private String currentText(String field) throws JRfcJniException {
+        return FieldCodec.text(rowBytes, readable(field, GET_BYTES), charset, GET_BYTES);
+    }
+
+    private byte[] currentHex(String field) throws JRfcJniException {
+        return FieldCodec.bytes(rowBytes, readable(field, GET_HEX));
+    }
+
+    private BigDecimal currentDecimal(String field) throws JRfcJniException {
+        return FieldCodec.decimal(rowBytes, readable(field, GET_BCD_NUM), GET_BCD_NUM);
+    }
+
+    private int currentInt(String field) throws JRfcJniException {
+        return FieldCodec.intValue(rowBytes, readable(field, GET_INT), GET_INT);
+    }
+
+    private double currentDouble(String field) throws JRfcJniException {
+        return FieldCodec.doubleValue(rowBytes, readable(field, GET_DOUBLE), GET_DOUBLE);
     }
 
     // Row `row` made current and its bytes read, with one native call.

@@ -158,7 +158,20 @@
       (table, index, value), "setHex(long, int, byte[])")                                         \
     X(Table, setBcdNum, void, jobject, (jlong table, jint index, jstring value),                  \
       (table, index, value), "setBcdNum(long, int, String)")                                      \
-    RFCBRIDGE_NUMBERS(RFCBRIDGE_TABLE_NUMBER_NATIVES, X)
+    RFCBRIDGE_NUMBERS(RFCBRIDGE_TABLE_NUMBER_NATIVES, X)                                          \
+    RFCBRIDGE_TABLE_ROW_BYTES_NATIVES(X)
+
+// The row bytes behind Table's Java field codec, one region copy each. Their callers are
+// synchronized methods, so the internal-table calls take no monitor of their own.
+#define RFCBRIDGE_TABLE_ROW_BYTES_NATIVES(X)                                               \
+    X(Table, appendRowHeld, void, jobject, (jlong table, jbyteArray data), (table, data),  \
+      "appendRow(long, byte[])")                                                           \
+    X(Table, readRowHeld, void, jobject, (jlong table, jint row, jbyteArray into),         \
+      (table, row, into), "ItGetLine()")                                                   \
+    X(Table, readCurrentRow, jint, jobject, (jlong table, jbyteArray into), (table, into), \
+      "readCurrentRow(long, byte[])")                                                      \
+    X(Table, writeField, jint, jobject, (jlong table, jint index, jbyteArray value),       \
+      (table, index, value), "writeField(long, int, byte[])")
 
 #define RFCBRIDGE_RFC_SERVER_NATIVES(X)                                                            \
     X(RfcServer, start_1n, void, jclass, (jint count), (count), nullptr)                           \

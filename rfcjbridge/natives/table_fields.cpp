@@ -21,31 +21,45 @@ struct RowField {
     explicit operator bool() const { return view.bytes != nullptr; }
 };
 
-RowField rowField(JNIEnv *env, jlong handle, jint index, const char *operation) {
-    RowField field{{nullptr, 0, 0, nullptr}, 0};
+// Where a field lies in the row, after every check that keeps its access inside the row; a
+// null table after raising.
+struct FieldSpan {
+    NativeTable *table;
+    const RfcFieldDescriptor *descriptor;
+    unsigned offset;
+};
+
+FieldSpan fieldSpan(JNIEnv *env, jlong handle, jint index, const char *operation) {
     NativeTable *table = tableOf(env, handle, operation);
-    if (!table) return field;
+    if (!table) return {};
     const RfcFieldDescriptor *found = jnicore::elementAt(table->fields, table->fieldCount, index);
     if (!found) {
         raiseIllegalArgumentf(env, operation, "{int field = %d, fields = %u}",
                               static_cast<int>(index), table->fields ? table->fieldCount : 0u);
-        return field;
+        return {};
     }
-    const RfcFieldDescriptor &descriptor = *found;
     const unsigned offset = table->offsets[index] & ~kObjectFieldMark;
     if (offset > table->descriptor.rowLength ||
-        descriptor.length > table->descriptor.rowLength - offset) {
+        found->length > table->descriptor.rowLength - offset) {
         raiseIllegalArgumentf(env, operation,
                               "{int field = %d: offset %u and length %u leave the row}",
-                              static_cast<int>(index), offset, descriptor.length);
-        return field;
+                              static_cast<int>(index), offset, found->length);
+        return {};
     }
-    if (!table->currentRow) {
+    return {table, found, offset};
+}
+
+RowField rowField(JNIEnv *env, jlong handle, jint index, const char *operation) {
+    RowField field{{nullptr, 0, 0, nullptr}, 0};
+    const FieldSpan span = fieldSpan(env, handle, index, operation);
+    if (!span.table) return field;
+    if (!span.table->currentRow) {
         raiseBridgeException(env, ErrorText::JniTableNullPointerException, "no current row",
                              operation);
         return field;
     }
-    field.view = {reinterpret_cast<char *>(table->currentRow) + offset,
+    const RfcFieldDescriptor &descriptor = *span.descriptor;
+    field.view = {reinterpret_cast<char *>(span.table->currentRow) + span.offset,
                   static_cast<int>(descriptor.length), static_cast<int>(descriptor.type),
                   descriptor.name ? descriptor.name : "?"};
     field.decimals = static_cast<int>(descriptor.decimals);
@@ -114,6 +128,19 @@ void Table_setBcdNum(JNIEnv *env, jobject, const char *operation, jlong table, j
     withPackedSource(
         env, value, field.view.length, field.decimals, field.view.name, operation,
         [&](const unsigned char *packed, int length) { store(field, packed, length); });
+}
+
+// The field's bytes as Java encoded them, copied as they are: the array is exactly the field.
+jint Table_writeField(JNIEnv *env, jobject, const char *operation, jlong table, jint index,
+                      jbyteArray value) {
+    const FieldSpan span = fieldSpan(env, table, index, operation);
+    if (!span.table || !exactArray(env, value, span.descriptor->length, operation)) {
+        return kRaised;
+    }
+    if (!span.table->currentRow) return kNoCurrentRow;
+    env->GetByteArrayRegion(value, 0, static_cast<jsize>(span.descriptor->length),
+                            reinterpret_cast<jbyte *>(span.table->currentRow + span.offset));
+    return kCopied;
 }
 
 // The fixed-width numbers: one setter and one getter apiece, in host byte order.

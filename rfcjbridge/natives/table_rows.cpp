@@ -55,16 +55,49 @@ bool copyRowData(JNIEnv *env, jbyteArray data, void *line, unsigned rowLength,
     return true;
 }
 
-// appendEmptyRow and appendRow: a new last line, its data given or left zero.
-void *appendLine(JNIEnv *env, jobject receiver, jlong handle, const char *operation) {
+// appendEmptyRow, appendRow and appendRowHeld: a new last line, its data given or left zero.
+// `monitor` is the receiver, or null when the Java caller holds it.
+void *appendLine(JNIEnv *env, jobject monitor, jlong handle, const char *operation) {
     NativeTable *table = tableOf(env, handle, operation);
     if (!table) return nullptr;
     RfcItabHandle itab = itabOf(env, *table, kItAppLine);
     if (!itab) return nullptr;
-    void *line = underMonitor(env, receiver, [&] { return ItAppLine(itab); });
+    void *line = underMonitor(env, monitor, [&] { return ItAppLine(itab); });
     forgetTableRow(*table);
     if (!line) raiseBridgeException(env, ErrorText::JniTableNullPointerException, kItAppLine);
     return line;
+}
+
+// The line is appended before the data is taken: a null array leaves the new line, zero-filled.
+void appendRowData(JNIEnv *env, jobject monitor, jlong handle, jbyteArray data,
+                   const char *operation) {
+    void *line = appendLine(env, monitor, handle, operation);
+    if (line) {
+        copyRowData(env, data, line, fromHandle<NativeTable>(handle)->descriptor.rowLength,
+                    operation);
+    }
+}
+
+// getRow and readRowHeld: row `row` becomes the current row (a cached row or the work row
+// stays); null after raising "JniTableNullPointerException" with the operation text.
+const unsigned char *currentRowFor(JNIEnv *env, jobject monitor, NativeTable &table, jint row,
+                                   const char *operation) {
+    if ((table.flags & kInternalTableMode) && (row != table.cachedRow || row < 0)) {
+        RfcItabHandle itab = itabOf(env, table, operation);
+        if (!itab) return nullptr;
+        void *line = underMonitor(env, monitor, [&] { return ItGetLine(itab, lineOf(row)); });
+        table.currentRow = static_cast<unsigned char *>(line);
+        table.cachedRow = line ? row : -1;
+    }
+    if (!table.currentRow) {
+        raiseBridgeException(env, ErrorText::JniTableNullPointerException, operation);
+    }
+    return table.currentRow;
+}
+
+void copyRowOut(JNIEnv *env, const NativeTable &table, const unsigned char *row, jbyteArray into) {
+    env->SetByteArrayRegion(into, 0, static_cast<jsize>(table.descriptor.rowLength),
+                            reinterpret_cast<const jbyte *>(row));
 }
 
 // insertEmptyRow and insertRow: the new line (or, in structure mode, the work row) becomes the
@@ -86,6 +119,20 @@ void *insertLine(JNIEnv *env, jobject receiver, NativeTable &table, jint row) {
 }  // namespace
 
 namespace rfcbridge {
+
+bool exactArray(JNIEnv *env, jbyteArray array, unsigned length, const char *operation) {
+    if (!array) {
+        raiseIllegalArgument(env, ErrorText::ByteArgumentNull, operation);
+        return false;
+    }
+    const jsize given = env->GetArrayLength(array);
+    if (static_cast<unsigned>(given) != length) {
+        raiseIllegalArgumentf(env, operation, "{byte[] of %d bytes, not %u}",
+                              static_cast<int>(given), length);
+        return false;
+    }
+    return true;
+}
 
 // A second createTable replaces the table the native object made before, which is deleted.
 void Table_createTable(JNIEnv *env, jobject receiver, const char *operation, jlong handle) {
@@ -136,14 +183,14 @@ void Table_appendEmptyRow(JNIEnv *env, jobject receiver, const char *operation, 
     appendLine(env, receiver, handle, operation);
 }
 
-// The line is appended before the data is taken: a null array leaves the new line, zero-filled.
 void Table_appendRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle,
                      jbyteArray data) {
-    void *line = appendLine(env, receiver, handle, operation);
-    if (line) {
-        copyRowData(env, data, line, fromHandle<NativeTable>(handle)->descriptor.rowLength,
-                    operation);
-    }
+    appendRowData(env, receiver, handle, data, operation);
+}
+
+void Table_appendRowHeld(JNIEnv *env, jobject, const char *operation, jlong handle,
+                         jbyteArray data) {
+    appendRowData(env, nullptr, handle, data, operation);
 }
 
 jint Table_insertEmptyRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle,
@@ -173,19 +220,29 @@ void Table_deleteRow(JNIEnv *env, jobject receiver, const char *operation, jlong
 jbyteArray Table_getRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle,
                         jint row) {
     NativeTable *table = tableOf(env, handle, operation);
-    if (!table) return nullptr;
-    if ((table->flags & kInternalTableMode) && (row != table->cachedRow || row < 0)) {
-        RfcItabHandle itab = itabOf(env, *table, operation);
-        if (!itab) return nullptr;
-        void *line = underMonitor(env, receiver, [&] { return ItGetLine(itab, lineOf(row)); });
-        table->currentRow = static_cast<unsigned char *>(line);
-        table->cachedRow = line ? row : -1;
+    const unsigned char *line =
+        table ? currentRowFor(env, receiver, *table, row, operation) : nullptr;
+    return line ? newByteArray(env, line, static_cast<jsize>(table->descriptor.rowLength))
+                : nullptr;
+}
+
+// The array is checked before the row is looked up, so a refused array changes nothing.
+void Table_readRowHeld(JNIEnv *env, jobject, const char *operation, jlong handle, jint row,
+                       jbyteArray into) {
+    NativeTable *table = tableOf(env, handle, operation);
+    if (!table || !exactArray(env, into, table->descriptor.rowLength, operation)) return;
+    if (const unsigned char *line = currentRowFor(env, nullptr, *table, row, operation)) {
+        copyRowOut(env, *table, line, into);
     }
-    if (!table->currentRow) {
-        raiseBridgeException(env, ErrorText::JniTableNullPointerException, operation);
-        return nullptr;
-    }
-    return newByteArray(env, table->currentRow, static_cast<jsize>(table->descriptor.rowLength));
+}
+
+jint Table_readCurrentRow(JNIEnv *env, jobject, const char *operation, jlong handle,
+                          jbyteArray into) {
+    NativeTable *table = tableOf(env, handle, operation);
+    if (!table || !exactArray(env, into, table->descriptor.rowLength, operation)) return kRaised;
+    if (!table->currentRow) return kNoCurrentRow;
+    copyRowOut(env, *table, table->currentRow, into);
+    return kCopied;
 }
 
 void Table_lockRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle, jint row) {

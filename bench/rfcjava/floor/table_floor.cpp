@@ -1,6 +1,8 @@
-// The floor of the table benchmark: the same row and field bytes moved between Java and a
-// native buffer with nothing but GetByteArrayRegion and SetByteArrayRegion, one JNI call per
-// row or field, as the bridge's calls are made. No monitor, no checks, no conversions.
+// The floors of the table benchmark: row bytes moved between Java and a native buffer with
+// nothing but GetByteArrayRegion and SetByteArrayRegion. The floor copies each row in with one
+// call and out with one call into an array Java reuses; the old floor copies a row in with one
+// call and out with one call per row and one per field, each into a new array, as the bridge's
+// natives once were called. No monitor, no checks, no conversions.
 #include <jni.h>
 
 #include <cstdint>
@@ -34,6 +36,14 @@ JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_TableFloor_putRow(JNIEnv *en
                                                                       jint rowLength,
                                                                       jbyteArray row) {
     env->GetByteArrayRegion(row, 0, rowLength,
+                            buffer(address) + static_cast<long>(index) * rowLength);
+}
+
+JNIEXPORT void JNICALL Java_com_tarvik_sap_bapi_jni_TableFloor_getRow(JNIEnv *env, jclass,
+                                                                      jlong address, jint index,
+                                                                      jint rowLength,
+                                                                      jbyteArray into) {
+    env->SetByteArrayRegion(into, 0, rowLength,
                             buffer(address) + static_cast<long>(index) * rowLength);
 }
 

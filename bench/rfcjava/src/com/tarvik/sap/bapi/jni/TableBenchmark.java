@@ -11,14 +11,20 @@ import java.util.Arrays;
 import java.util.List;
 
 /**
- * Internal tables through the bridge against the floor, in the same run: rows of 100 bytes are
- * appended with appendRow, then every row is read with getRow and every field of it with the
- * field getters. The floor moves the same bytes with the same number of JNI calls through plain
- * GetByteArrayRegion and SetByteArrayRegion into and out of a native buffer.
+ * Internal tables through the bridge's Java row API against the floor, in the same run: rows of
+ * 100 bytes are appended with {@link Table#appendRow(byte[])}, then the rows are walked and every
+ * field of each is read by name (texts, an int, a double and a packed decimal).
+ *
+ * <p>The floor is the best hand-written way to do the same job: each row is copied into a
+ * native buffer with one GetByteArrayRegion and out with one SetByteArrayRegion into an array
+ * it reuses, and the same field values are decoded from that array by hand in plain Java. The
+ * old floor, printed beside it for comparison, copies each row out once more and every field
+ * with a JNI call of its own, as many calls as the bridge's natives once took.
  *
  * <p>For 1e4, 1e5 and 1e6 rows it prints nanoseconds per row (median of the rounds), rows per
- * second, the ratio to the floor, and the resident memory the table added against its own bytes.
- * Run with a fixed, pre-touched Java heap (see the run_table_bench target).
+ * second, the ratio to the floor and to the old floor, and the resident memory the table added
+ * against its own bytes. Run with a fixed, pre-touched Java heap (see the run_table_bench
+ * target).
  *
  * <p>Arguments: [rounds at 1e6 rows].
  */
@@ -40,6 +46,8 @@ public final class TableBenchmark {
     private static final int INT_FIELD = 6;
     private static final int FLOAT_FIELD = 7;
     private static final int PACKED_FIELD = 8;
+    private static final List<String> TEXT_FIELDS =
+            List.of("TYPE", "ID", "NUMBER", "MESSAGE", "LOG_DATE", "LOG_TIME", "FLAG");
     private static final int DISTINCT_ROWS = 1024;
 
     private TableBenchmark() {
@@ -83,25 +91,21 @@ public final class TableBenchmark {
         long before = residentBytes();
         try (Table table = new Table(settings, LAYOUT, Table.INTERNAL_TABLE)) {
             table.create();
-            long record = table.record();
             long start = System.nanoTime();
             for (int i = 0; i < count; i++) {
-                table.appendRow(record, rows[i & (DISTINCT_ROWS - 1)]);
+                table.appendRow(rows[i & (DISTINCT_ROWS - 1)]);
             }
             long appended = System.nanoTime();
             long added = residentBytes() - before;
             long sum = 0;
             long readStart = System.nanoTime();
-            for (int i = 0; i < count; i++) {
-                sum += table.getRow(record, i)[0];
-                for (int field = 0; field < FIELDS.size(); field++) {
-                    switch (field) {
-                        case INT_FIELD -> sum += table.getInt(record, field);
-                        case FLOAT_FIELD -> sum += (long) table.getDouble(record, field);
-                        case PACKED_FIELD -> sum += table.getBcdNum(record, field).length();
-                        default -> sum += table.getBytes(record, field).length;
-                    }
+            for (Table.Row row : table) {
+                for (String field : TEXT_FIELDS) {
+                    sum += row.getText(field).length();
                 }
+                sum += row.getInt("ROW");
+                sum += (long) row.getDouble("SCORE");
+                sum += row.getDecimal("AMOUNT").unscaledValue().intValue();
             }
             long read = System.nanoTime();
             sink[0] += sum;
@@ -110,32 +114,96 @@ public final class TableBenchmark {
         }
     }
 
-    private static Round floorRound(byte[][] rows, int count, long[] sink) throws IOException {
+    /** A floor's buffer with the rows copied in, one GetByteArrayRegion each. */
+    private record Filled(long buffer, double appendNanos, long addedBytes) {
+    }
+
+    private static Filled filledBuffer(byte[][] rows, int count) throws IOException {
         TableFloor.trim();
         long before = residentBytes();
         long buffer = TableFloor.allocate((long) count * ROW_LENGTH);
+        long start = System.nanoTime();
+        for (int i = 0; i < count; i++) {
+            TableFloor.putRow(buffer, i, ROW_LENGTH, rows[i & (DISTINCT_ROWS - 1)]);
+        }
+        long appended = System.nanoTime();
+        return new Filled(buffer, (appended - start) / (double) count, residentBytes() - before);
+    }
+
+    private static Round floorRound(byte[][] rows, int count, long[] sink) throws IOException {
+        Filled filled = filledBuffer(rows, count);
         try {
+            byte[] row = new byte[ROW_LENGTH];
+            ByteBuffer numbers = ByteBuffer.wrap(row).order(ByteOrder.nativeOrder());
+            Table.Field intField = FIELDS.get(INT_FIELD);
+            Table.Field floatField = FIELDS.get(FLOAT_FIELD);
+            Table.Field packedField = FIELDS.get(PACKED_FIELD);
+            long sum = 0;
             long start = System.nanoTime();
             for (int i = 0; i < count; i++) {
-                TableFloor.putRow(buffer, i, ROW_LENGTH, rows[i & (DISTINCT_ROWS - 1)]);
+                TableFloor.getRow(filled.buffer(), i, ROW_LENGTH, row);
+                for (int field = 0; field < FIELDS.size(); field++) {
+                    if (field != INT_FIELD && field != FLOAT_FIELD && field != PACKED_FIELD) {
+                        sum += trimmedText(row, FIELDS.get(field)).length();
+                    }
+                }
+                sum += numbers.getInt(intField.offset());
+                sum += (long) numbers.getDouble(floatField.offset());
+                sum += unpacked(row, packedField).unscaledValue().intValue();
             }
-            long appended = System.nanoTime();
-            long added = residentBytes() - before;
+            long read = System.nanoTime();
+            sink[0] += sum;
+            return new Round(filled.appendNanos(), (read - start) / (double) count,
+                    filled.addedBytes());
+        } finally {
+            TableFloor.free(filled.buffer());
+        }
+    }
+
+    private static String trimmedText(byte[] row, Table.Field field) {
+        int end = field.offset();
+        int limit = field.offset() + field.length();
+        while (end < limit && row[end] != 0) {
+            end++;
+        }
+        while (end > field.offset() && row[end - 1] == ' ') {
+            end--;
+        }
+        return new String(row, field.offset(), end - field.offset(), StandardCharsets.UTF_8);
+    }
+
+    private static BigDecimal unpacked(byte[] row, Table.Field field) {
+        long unscaled = 0;
+        int last = field.offset() + field.length() - 1;
+        for (int at = field.offset(); at <= last; at++) {
+            unscaled = unscaled * 10 + ((row[at] >> 4) & 0x0F);
+            if (at < last) {
+                unscaled = unscaled * 10 + (row[at] & 0x0F);
+            }
+        }
+        return BigDecimal.valueOf((row[last] & 0x0F) == 0x0D ? -unscaled : unscaled,
+                field.decimals());
+    }
+
+    private static Round oldFloorRound(byte[][] rows, int count, long[] sink) throws IOException {
+        Filled filled = filledBuffer(rows, count);
+        try {
             long sum = 0;
+            long start = System.nanoTime();
             for (int i = 0; i < count; i++) {
                 long base = (long) i * ROW_LENGTH;
-                sum += TableFloor.getBytes(buffer, base, ROW_LENGTH)[0];
+                sum += TableFloor.getBytes(filled.buffer(), base, ROW_LENGTH)[0];
                 for (Table.Field field : FIELDS) {
-                    sum += TableFloor.getBytes(buffer, base + field.offset(), field.length())
-                            .length;
+                    sum += TableFloor.getBytes(filled.buffer(), base + field.offset(),
+                            field.length()).length;
                 }
             }
             long read = System.nanoTime();
             sink[0] += sum;
-            return new Round((appended - start) / (double) count, (read - appended)
-                    / (double) count, added);
+            return new Round(filled.appendNanos(), (read - start) / (double) count,
+                    filled.addedBytes());
         } finally {
-            TableFloor.free(buffer);
+            TableFloor.free(filled.buffer());
         }
     }
 
@@ -154,16 +222,18 @@ public final class TableBenchmark {
             for (int i = 0; i < 5; i++) {
                 bridgeRound(settings, rows, 100_000, sink);
                 floorRound(rows, 100_000, sink);
+                oldFloorRound(rows, 100_000, sink);
             }
             System.out.printf("rows of %d bytes, %d fields; ns per row, median of the rounds%n",
                     ROW_LENGTH, FIELDS.size());
-            System.out.printf("%9s %6s | %9s %9s %6s | %9s %9s %6s | %11s %6s | %9s %9s%n",
+            System.out.printf("%9s %6s | %9s %9s %6s | %9s %9s %6s | %11s %6s | %9s %9s | %15s%n",
                     "rows", "rounds", "append", "floor", "ratio", "read", "floor", "ratio",
-                    "rows/s", "ratio", "RSS/bytes", "floor");
+                    "rows/s", "ratio", "RSS/bytes", "floor", "old floor ratio");
             for (int count : new int[] {10_000, 100_000, 1_000_000}) {
                 int rounds = Math.max(roundsAtMillion, roundsAtMillion * 1_000_000 / count / 10);
                 double[][] bridge = new double[3][rounds];
                 double[][] floor = new double[3][rounds];
+                double[] oldFloor = new double[rounds];
                 for (int round = 0; round < rounds; round++) {
                     Round b = bridgeRound(settings, rows, count, sink);
                     Round f = floorRound(rows, count, sink);
@@ -173,17 +243,19 @@ public final class TableBenchmark {
                     floor[0][round] = f.appendNanos();
                     floor[1][round] = f.readNanos();
                     floor[2][round] = f.addedBytes();
+                    Round old = oldFloorRound(rows, count, sink);
+                    oldFloor[round] = old.appendNanos() + old.readNanos();
                 }
                 double tableBytes = (double) count * ROW_LENGTH;
                 double bridgeRow = median(bridge[0]) + median(bridge[1]);
                 double floorRow = median(floor[0]) + median(floor[1]);
-                System.out.printf(
-                        "%9d %6d | %9.1f %9.1f %6.2f | %9.1f %9.1f %6.2f | %11.0f %6.2f | %9.3f %9.3f%n",
+                System.out.printf("%9d %6d | %9.1f %9.1f %6.2f | %9.1f %9.1f %6.2f | %11.0f %6.2f"
+                        + " | %9.3f %9.3f | %15.2f%n",
                         count, rounds, median(bridge[0]), median(floor[0]),
                         median(bridge[0]) / median(floor[0]), median(bridge[1]),
                         median(floor[1]), median(bridge[1]) / median(floor[1]),
                         1e9 / bridgeRow, bridgeRow / floorRow, median(bridge[2]) / tableBytes,
-                        median(floor[2]) / tableBytes);
+                        median(floor[2]) / tableBytes, bridgeRow / median(oldFloor));
             }
         }
         System.out.printf("(checksum %d)%n", sink[0]);

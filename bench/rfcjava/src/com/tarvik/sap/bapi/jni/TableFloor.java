@@ -16,6 +16,9 @@ final class TableFloor {
     /** Copies the row into the buffer at row {@code index} (GetByteArrayRegion). */
     static native void putRow(long address, int index, int rowLength, byte[] row);
 
+    /** Copies row {@code index} of the buffer into {@code into} (SetByteArrayRegion). */
+    static native void getRow(long address, int index, int rowLength, byte[] into);
+
     /** Returns the C heap's free pages to the system before a resident-memory reading. */
     static native void trim();
 

@@ -5,11 +5,7 @@ import static com.tarvik.sap.bapi.jni.Expect.bytes;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
-import static org.junit.jupiter.api.Assertions.assertTrue;
-import static org.junit.jupiter.api.Assumptions.assumeTrue;
 
-import java.io.BufferedReader;
-import java.io.InputStreamReader;
 import java.math.BigDecimal;
 import java.util.Arrays;
 import java.util.HashMap;
@@ -139,33 +135,21 @@ class TableApiTest {
     /** Every packed value of the GnuCOBOL oracle, through a table field of its length. */
     @Test
     void packedFieldsMatchCobol() throws Exception {
-        String oracle = System.getProperty("packed.oracle", "");
-        assumeTrue(!oracle.isEmpty(), "cobc was not found when the build was configured");
         Map<String, Table> tables = new HashMap<>();
-        int checked = 0;
-        Process process = new ProcessBuilder(oracle).redirectErrorStream(true).start();
-        try (BufferedReader lines = new BufferedReader(
-                new InputStreamReader(process.getInputStream(), RfcText.CHARSET))) {
-            for (String line = lines.readLine(); line != null; line = lines.readLine()) {
-                String[] fields = line.trim().split("\\s+");
-                int n = Integer.parseInt(fields[0]);
-                int d = Integer.parseInt(fields[1]);
-                String text = fields[2];
-                String hex = fields[3];
-                Table table = tables.computeIfAbsent(n + "_" + d, key -> packedTable(key, n, d));
+        try {
+            PackedOracle.forEachValue(value -> {
+                Table table = tables.computeIfAbsent(value.n() + "_" + value.d(),
+                        key -> packedTable(key, value.n(), value.d()));
                 long record = table.record();
                 table.insertEmptyRow(record, 0);
-                table.setBcdNum(record, 0, text);
-                assertEquals(hex, HexFormat.of().withUpperCase().formatHex(
-                        table.getHex(record, 0)), line);
-                assertEquals(text, table.getBcdNum(record, 0), line);
-                checked++;
-            }
+                table.setBcdNum(record, 0, value.text());
+                assertEquals(value.hex(), HexFormat.of().withUpperCase().formatHex(
+                        table.getHex(record, 0)), value.line());
+                assertEquals(value.text(), table.getBcdNum(record, 0), value.line());
+            });
         } finally {
             tables.values().forEach(Table::close);
-            assertEquals(0, process.waitFor());
         }
-        assertTrue(checked > 300, "oracle lines checked: " + checked);
     }
 
     private Table packedTable(String key, int n, int d) {

@@ -47,7 +47,7 @@ public final class RfcTableParameter implements AutoCloseable {
         for (int index = 0; index < tables.size(); index++) {
             setTableHandle(list, index, tables.get(index).record());
             // The call may have replaced every row: the row the table had current is gone.
-            tables.get(index).clearCache();
+            tables.get(index).forgetRow();
         }
     }
 

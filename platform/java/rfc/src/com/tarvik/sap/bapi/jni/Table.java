@@ -1,6 +1,7 @@
 package com.tarvik.sap.bapi.jni;
 
 import java.math.BigDecimal;
+import java.nio.charset.Charset;
 import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.Iterator;
@@ -22,6 +23,10 @@ import java.util.NoSuchElementException;
  * current row when it is the table's own line; field operations then fail until the next
  * {@code getRow}, {@code lockRow} or insert. A current row locked with {@code lockRow} stays.
  *
+ * <p>Fields are read from and written into the current row's bytes in Java ({@link
+ * FieldCodec}): a row is read with one native call when it becomes current, and each setter
+ * writes its field's bytes into the row with one native call.
+ *
  * <p>The native calls for one table are serialised on this object's monitor. Close the table
  * before its {@link JniSettings}.
  */
@@ -32,6 +37,24 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
 
     /** Flag of a table whose rows are lines of an internal table. */
     public static final int INTERNAL_TABLE = 1;
+
+    // The operation texts of the field natives, which the Java field access gives its refusals.
+    private static final String GET_BYTES = "getBytes(long, int)";
+    private static final String GET_HEX = "getHex(long, int)";
+    private static final String GET_BCD_NUM = "getBcdNum(long, int)";
+    private static final String GET_INT = "getInt(long, int)";
+    private static final String GET_INT1 = "getInt1(long, int)";
+    private static final String GET_INT2 = "getInt2(long, int)";
+    private static final String GET_DOUBLE = "getDouble(long, int)";
+    private static final String SET_BYTES = "setBytes(long, int, byte[])";
+    private static final String SET_HEX = "setHex(long, int, byte[])";
+    private static final String SET_BCD_NUM = "setBcdNum(long, int, String)";
+    private static final String SET_INT = "setInt(long, int, int)";
+    private static final String SET_INT1 = "setInt1(long, int, byte)";
+    private static final String SET_INT2 = "setInt2(long, int, short)";
+    private static final String SET_DOUBLE = "setDouble(long, int, double)";
+    // What readCurrentRow and writeField give when there is no current row.
+    private static final int NO_CURRENT_ROW = 1;
 
     /**
      * A field of the row layout.
@@ -107,47 +130,81 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         }
 
         public String getText(String field) throws JRfcJniException {
-            return select().getText(field);
+            synchronized (Table.this) {
+                select();
+                return currentText(field);
+            }
         }
 
         public BigDecimal getDecimal(String field) throws JRfcJniException {
-            return select().getDecimal(field);
+            synchronized (Table.this) {
+                select();
+                return currentDecimal(field);
+            }
         }
 
         public int getInt(String field) throws JRfcJniException {
-            return select().getInt(field);
+            synchronized (Table.this) {
+                select();
+                return currentInt(field);
+            }
         }
 
         public double getDouble(String field) throws JRfcJniException {
-            return select().getDouble(field);
+            synchronized (Table.this) {
+                select();
+                return currentDouble(field);
+            }
         }
 
         public byte[] getHex(String field) throws JRfcJniException {
-            return select().getHex(field);
+            synchronized (Table.this) {
+                select();
+                return currentHex(field);
+            }
         }
 
         /** Writes into the current row: the table's own line, or the copy of a locked row. */
         public void setText(String field, String value) throws JRfcJniException {
-            select().setText(field, value);
+            synchronized (Table.this) {
+                select();
+                Table.this.setText(field, value);
+            }
         }
 
         public void setDecimal(String field, BigDecimal value) throws JRfcJniException {
-            select().setDecimal(field, value);
+            synchronized (Table.this) {
+                select();
+                Table.this.setDecimal(field, value);
+            }
         }
 
         public void setInt(String field, int value) throws JRfcJniException {
-            select().setInt(field, value);
+            synchronized (Table.this) {
+                select();
+                Table.this.setInt(field, value);
+            }
         }
 
         public void setDouble(String field, double value) throws JRfcJniException {
-            select().setDouble(field, value);
+            synchronized (Table.this) {
+                select();
+                Table.this.setDouble(field, value);
+            }
         }
 
-        private Table select() throws JRfcJniException {
-            if (current != index) {
-                getRow(index);
+        public void setHex(String field, byte[] value) throws JRfcJniException {
+            synchronized (Table.this) {
+                select();
+                Table.this.setHex(field, value);
             }
-            return Table.this;
+        }
+
+        // Called with the table's monitor held.
+        private void select() throws JRfcJniException {
+            if (current != index) {
+                readRow(index);
+            }
         }
     }
 
@@ -156,7 +213,12 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     private long record;
     // The row this object made current, or -1: saves a native call per field while walking.
     private int current = -1;
+    // The current row's bytes as this object last read or wrote them, when rowRead: the field
+    // getters decode them, the setters keep them equal to the row.
+    private final byte[] rowBytes;
+    private boolean rowRead;
     private String codePage = RfcText.DEFAULT_CODE_PAGE;
+    private Charset charset = RfcText.charset(codePage);
 
     /**
      * Describes a structure or internal table and installs its layout when needed.
@@ -178,6 +240,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
      */
     public Table(JniSettings settings, Layout layout, int flags) throws JRfcJniException {
         this.layout = layout;
+        this.rowBytes = new byte[Math.max(layout.rowLength(), 0)];
         List<Field> fields = layout.fields();
         record = initialize(settings.record(), flags, RfcText.terminated(layout.structure()),
                 fields.size());
@@ -205,13 +268,13 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     }
 
     /** The code page CHAR fields are written and read in ({@link RfcText}). */
-    public String codePage() {
+    public synchronized String codePage() {
         return codePage;
     }
 
     /** Writes and reads CHAR fields in this code page: the connection's. */
-    public Table codePage(String newCodePage) {
-        RfcText.charset(newCodePage);
+    public synchronized Table codePage(String newCodePage) {
+        this.charset = RfcText.charset(newCodePage);
         this.codePage = newCodePage;
         return this;
     }
@@ -257,7 +320,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     }
 
     /** Appends an empty row and returns it, for filling field by field. */
-    public Row newRow() throws JRfcJniException {
+    public synchronized Row newRow() throws JRfcJniException {
         appendEmptyRow();
         return new Row(rowCount() - 1);
     }
@@ -268,7 +331,8 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     }
 
     @Override
-    public void close() {
+    public synchronized void close() {
+        forgetRow();
         if (record != 0) {
             delete(record);
             record = 0;
@@ -276,103 +340,110 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     }
 
     /** Makes an empty internal table owned by this object. */
-    public void create() throws JRfcJniException {
-        current = -1;
+    public synchronized void create() throws JRfcJniException {
+        forgetRow();
         createTable(record);
     }
 
     /** Removes every row. */
-    public void clear() throws JRfcJniException {
-        current = -1;
+    public synchronized void clear() throws JRfcJniException {
+        forgetRow();
         freeTable(record);
     }
 
-    public int rowCount() throws JRfcJniException {
+    public synchronized int rowCount() throws JRfcJniException {
         return getRowCount(record);
     }
 
-    public void appendRow(byte[] row) throws JRfcJniException {
-        current = -1;
-        appendRow(record, row);
+    public synchronized void appendRow(byte[] row) throws JRfcJniException {
+        forgetRow();
+        appendRowHeld(record, row);
     }
 
-    public void appendEmptyRow() throws JRfcJniException {
-        current = -1;
+    public synchronized void appendEmptyRow() throws JRfcJniException {
+        forgetRow();
         appendEmptyRow(record);
     }
 
     /** Inserts a row before {@code row} (from 0) and makes it the current row. */
-    public void insertRow(int row, byte[] data) throws JRfcJniException {
-        current = -1;
+    public synchronized void insertRow(int row, byte[] data) throws JRfcJniException {
+        forgetRow();
         insertRow(record, row, data);
         current = row;
     }
 
     /** Inserts an empty row before {@code row} (from 0) and makes it the current row. */
-    public void insertEmptyRow(int row) throws JRfcJniException {
-        current = -1;
+    public synchronized void insertEmptyRow(int row) throws JRfcJniException {
+        forgetRow();
         insertEmptyRow(record, row);
         current = row;
     }
 
-    public void deleteRow(int row) throws JRfcJniException {
-        current = -1;
+    public synchronized void deleteRow(int row) throws JRfcJniException {
+        forgetRow();
         deleteRow(record, row);
     }
 
     /** Makes {@code row} the current row and returns its bytes. */
-    public byte[] getRow(int row) throws JRfcJniException {
-        current = -1;
-        byte[] bytes = getRow(record, row);
-        current = row;
-        return bytes;
+    public synchronized byte[] getRow(int row) throws JRfcJniException {
+        readRow(row);
+        return rowBytes.clone();
     }
 
     /** Makes a copy of {@code row} the current row, for editing. */
-    public void lockRow(int row) throws JRfcJniException {
-        current = -1;
+    public synchronized void lockRow(int row) throws JRfcJniException {
+        forgetRow();
         lockRow(record, row);
         current = row;
     }
 
     /** Writes the current row back as {@code row}. */
-    public void updateRow(int row) throws JRfcJniException {
+    public synchronized void updateRow(int row) throws JRfcJniException {
         updateRow(record, row);
     }
 
     /** Forgets which row is current, so that the next access reads it afresh. */
-    public void clearCache() {
-        current = -1;
+    public synchronized void clearCache() {
+        forgetRow();
         clearCache(record);
     }
 
+    /**
+     * Forgets the current row on this side only: the native table has already dropped it, as
+     * {@link RfcTableParameter} does when it hands the table a new internal table.
+     */
+    synchronized void forgetRow() {
+        current = -1;
+        rowRead = false;
+    }
+
     /** A CHAR, DATE, TIME or NUM field of the current row as text in the table's code page. */
-    public String getText(String field) throws JRfcJniException {
-        return RfcText.value(getBytes(record, fieldIndex(field)), codePage);
+    public synchronized String getText(String field) throws JRfcJniException {
+        return currentText(field);
     }
 
-    public byte[] getHex(String field) throws JRfcJniException {
-        return getHex(record, fieldIndex(field));
+    public synchronized byte[] getHex(String field) throws JRfcJniException {
+        return currentHex(field);
     }
 
-    public BigDecimal getDecimal(String field) throws JRfcJniException {
-        return new BigDecimal(getBcdNum(record, fieldIndex(field)));
+    public synchronized BigDecimal getDecimal(String field) throws JRfcJniException {
+        return currentDecimal(field);
     }
 
-    public int getInt(String field) throws JRfcJniException {
-        return getInt(record, fieldIndex(field));
+    public synchronized int getInt(String field) throws JRfcJniException {
+        return currentInt(field);
     }
 
-    public byte getInt1(String field) throws JRfcJniException {
-        return getInt1(record, fieldIndex(field));
+    public synchronized byte getInt1(String field) throws JRfcJniException {
+        return FieldCodec.int1Value(rowBytes, readable(field, GET_INT1), GET_INT1);
     }
 
-    public short getInt2(String field) throws JRfcJniException {
-        return getInt2(record, fieldIndex(field));
+    public synchronized short getInt2(String field) throws JRfcJniException {
+        return FieldCodec.int2Value(rowBytes, readable(field, GET_INT2), GET_INT2);
     }
 
-    public double getDouble(String field) throws JRfcJniException {
-        return getDouble(record, fieldIndex(field));
+    public synchronized double getDouble(String field) throws JRfcJniException {
+        return currentDouble(field);
     }
 
     /**
@@ -380,36 +451,126 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
      * it in the table's code page: a character the code page cannot hold, or a value longer than
      * the field, is refused.
      */
-    public void setText(String field, String value) throws JRfcJniException {
+    public synchronized void setText(String field, String value) throws JRfcJniException {
         int index = fieldIndex(field);
         Field described = layout.fields().get(index);
-        setBytes(record, index, described.type() == RfcType.CHAR
+        byte[] bytes = described.type() == RfcType.CHAR
                 ? RfcText.terminatedValue(value, codePage, field, described.length())
-                : RfcText.terminated(value));
+                : RfcText.terminated(value);
+        // A value Java does not encode goes to the field's native setter, which refuses it with
+        // its own texts in its own order; should it take the value after all, the row is read
+        // afresh.
+        if (bytes == null) {
+            rowRead = false;
+            setBytes(record, index, null);
+            return;
+        }
+        write(index, SET_BYTES, FieldCodec.filled(writable(index, SET_BYTES), bytes,
+                bytes.length));
     }
 
-    public void setHex(String field, byte[] value) throws JRfcJniException {
-        setHex(record, fieldIndex(field), value);
+    public synchronized void setHex(String field, byte[] value) throws JRfcJniException {
+        int index = fieldIndex(field);
+        if (value == null) {
+            rowRead = false;
+            setHex(record, index, null);
+            return;
+        }
+        write(index, SET_HEX, FieldCodec.filled(writable(index, SET_HEX), value, value.length));
     }
 
-    public void setDecimal(String field, BigDecimal value) throws JRfcJniException {
-        setBcdNum(record, fieldIndex(field), value.toPlainString());
+    public synchronized void setDecimal(String field, BigDecimal value) throws JRfcJniException {
+        int index = fieldIndex(field);
+        String text = value.toPlainString();
+        byte[] packed = FieldCodec.packed(writable(index, SET_BCD_NUM), text);
+        if (packed == null) {
+            rowRead = false;
+            setBcdNum(record, index, text);
+            return;
+        }
+        write(index, SET_BCD_NUM, packed);
     }
 
-    public void setInt(String field, int value) throws JRfcJniException {
-        setInt(record, fieldIndex(field), value);
+    public synchronized void setInt(String field, int value) throws JRfcJniException {
+        int index = fieldIndex(field);
+        write(index, SET_INT, FieldCodec.filled(writable(index, SET_INT), value));
     }
 
-    public void setInt1(String field, byte value) throws JRfcJniException {
-        setInt1(record, fieldIndex(field), value);
+    public synchronized void setInt1(String field, byte value) throws JRfcJniException {
+        int index = fieldIndex(field);
+        write(index, SET_INT1, FieldCodec.filled(writable(index, SET_INT1), value));
     }
 
-    public void setInt2(String field, short value) throws JRfcJniException {
-        setInt2(record, fieldIndex(field), value);
+    public synchronized void setInt2(String field, short value) throws JRfcJniException {
+        int index = fieldIndex(field);
+        write(index, SET_INT2, FieldCodec.filled(writable(index, SET_INT2), value));
     }
 
-    public void setDouble(String field, double value) throws JRfcJniException {
-        setDouble(record, fieldIndex(field), value);
+    public synchronized void setDouble(String field, double value) throws JRfcJniException {
+        int index = fieldIndex(field);
+        write(index, SET_DOUBLE, FieldCodec.filled(writable(index, SET_DOUBLE), value));
+    }
+
+    // The getters' work, for them and for Row's, which hold the monitor already.
+
+    private String currentText(String field) throws JRfcJniException {
+        return FieldCodec.text(rowBytes, readable(field, GET_BYTES), charset, GET_BYTES);
+    }
+
+    private byte[] currentHex(String field) throws JRfcJniException {
+        return FieldCodec.bytes(rowBytes, readable(field, GET_HEX));
+    }
+
+    private BigDecimal currentDecimal(String field) throws JRfcJniException {
+        return FieldCodec.decimal(rowBytes, readable(field, GET_BCD_NUM), GET_BCD_NUM);
+    }
+
+    private int currentInt(String field) throws JRfcJniException {
+        return FieldCodec.intValue(rowBytes, readable(field, GET_INT), GET_INT);
+    }
+
+    private double currentDouble(String field) throws JRfcJniException {
+        return FieldCodec.doubleValue(rowBytes, readable(field, GET_DOUBLE), GET_DOUBLE);
+    }
+
+    // Row `row` made current and its bytes read, with one native call.
+    private void readRow(int row) throws JRfcJniException {
+        forgetRow();
+        readRowHeld(record, row, rowBytes);
+        current = row;
+        rowRead = true;
+    }
+
+    // The field, checked as the field natives check it; the current row's bytes are read.
+    private Field readable(String name, String operation) throws JRfcJniException {
+        Field field = writable(fieldIndex(name), operation);
+        if (!rowRead) {
+            if (readCurrentRow(record, rowBytes) == NO_CURRENT_ROW) {
+                throw FieldCodec.noCurrentRow(operation);
+            }
+            rowRead = true;
+        }
+        return field;
+    }
+
+    private Field writable(int index, String operation) throws JRfcJniException {
+        if (record == 0) {
+            throw FieldCodec.illegalArgument("{long table = 0}", operation);
+        }
+        Field field = layout.fields().get(index);
+        FieldCodec.checkInRow(field, index, layout.rowLength(), operation);
+        return field;
+    }
+
+    // The field's new bytes into the current row, with one native call.
+    private void write(int index, String operation, byte[] bytes) throws JRfcJniException {
+        if (writeField(record, index, bytes) == NO_CURRENT_ROW) {
+            throw FieldCodec.noCurrentRow(operation);
+        }
+        if (rowRead) {
+            System.arraycopy(bytes, 0, rowBytes, layout.fields().get(index).offset(),
+                    bytes.length);
+        }
     }
 
     private int fieldIndex(String name) {
@@ -487,4 +648,18 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     native void setInt2(long table, int field, short value) throws JRfcJniException;
 
     native void setDouble(long table, int field, double value) throws JRfcJniException;
+
+    // The row bytes behind the Java field access, called with this object's monitor held.
+
+    /** appendRow, the monitor held by the caller. */
+    native void appendRowHeld(long table, byte[] row) throws JRfcJniException;
+
+    /** getRow into {@code into}, exactly a row long, the monitor held by the caller. */
+    native void readRowHeld(long table, int row, byte[] into) throws JRfcJniException;
+
+    /** The current row into {@code into}: 0, or 1 when there is none. */
+    native int readCurrentRow(long table, byte[] into) throws JRfcJniException;
+
+    /** The field's bytes, exactly its length, into the current row: 0, or 1 without one. */
+    native int writeField(long table, int field, byte[] value) throws JRfcJniException;
 }

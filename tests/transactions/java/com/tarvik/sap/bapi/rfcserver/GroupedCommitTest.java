@@ -1,10 +1,14 @@
 package com.tarvik.sap.bapi.rfcserver;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
+import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.tarvik.sap.bapi.units.Outbox;
 import com.tarvik.sap.bapi.units.SqliteOutbox;
 import com.tarvik.sap.bapi.units.Unit;
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Path;
 import java.sql.PreparedStatement;
 import java.sql.ResultSet;
@@ -132,6 +136,26 @@ class GroupedCommitTest {
             TreeSet<String> pending = new TreeSet<>();
             reopened.pending().forEach(unit -> pending.add(unit.transactionId()));
             assertEquals(kept, pending);
+        }
+    }
+
+    @Test
+    void anOutboxIsOpenInOneProcessAtATime() throws Exception {
+        Path file = directory.resolve("outbox.db");
+        try (Outbox outbox = SqliteOutbox.open(file)) {
+            assertEquals(List.of(), outbox.pending());
+            IOException refused = assertThrows(IOException.class, () -> SqliteOutbox.open(file));
+            assertTrue(refused.getMessage().contains("is open already"), refused.getMessage());
+            Process other = new ProcessBuilder(System.getProperty("test.java", "java"),
+                    "-Dorg.sqlite.lib.path=" + System.getProperty("org.sqlite.lib.path"), "-cp",
+                    System.getProperty("test.classpath"), OutboxOpener.class.getName(),
+                    file.toString()).redirectErrorStream(true).start();
+            String said = new String(other.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+            assertTrue(other.waitFor(60, TimeUnit.SECONDS));
+            assertTrue(said.contains("is open already"), said);
+        }
+        try (Outbox reopened = SqliteOutbox.open(file)) {
+            assertEquals(List.of(), reopened.pending(), "open again once closed");
         }
     }
 }

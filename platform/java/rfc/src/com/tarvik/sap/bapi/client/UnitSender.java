@@ -13,10 +13,14 @@ import com.tarvik.sap.bapi.units.UnitCall;
 import java.io.IOException;
 import java.lang.System.Logger.Level;
 import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.Collections;
 import java.util.HashSet;
 import java.util.List;
+import java.util.Map;
 import java.util.Objects;
 import java.util.Set;
+import java.util.WeakHashMap;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.LinkedBlockingQueue;
@@ -64,8 +68,11 @@ public final class UnitSender implements AutoCloseable {
     private final Outbox outbox;
     // One lock per queue, so that a queue's units leave one after another.
     private final ConcurrentHashMap<String, Object> queueLocks = new ConcurrentHashMap<>();
-    // One unit is delivered by one thread at a time: its ID names one of these.
-    private final Object[] unitLocks = new Object[1024];
+    // One unit is delivered by one thread at a time, whichever sender of its outbox delivers
+    // it: its ID names one of its outbox's locks.
+    private static final Map<Outbox, Object[]> UNIT_LOCKS =
+            Collections.synchronizedMap(new WeakHashMap<>());
+    private final Object[] unitLocks;
     // The structure cache of the tables units carry, made for the first of them.
     private JniSettings tableSettings;
     // Submitted units, from the outbox to their confirmation: one thread each.
@@ -82,9 +89,11 @@ public final class UnitSender implements AutoCloseable {
         this.pool = Objects.requireNonNull(pool, "pool");
         this.outbox = Objects.requireNonNull(outbox, "outbox");
         deliveries.allowCoreThreadTimeOut(true);
-        for (int i = 0; i < unitLocks.length; i++) {
-            unitLocks[i] = new Object();
-        }
+        unitLocks = UNIT_LOCKS.computeIfAbsent(outbox, kept -> {
+            Object[] locks = new Object[1024];
+            Arrays.setAll(locks, i -> new Object());
+            return locks;
+        });
     }
 
     /**

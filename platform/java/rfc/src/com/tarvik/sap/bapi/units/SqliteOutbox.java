@@ -1,7 +1,10 @@
 package com.tarvik.sap.bapi.units;
 
 import java.io.IOException;
+import java.nio.channels.FileChannel;
+import java.nio.channels.FileLock;
 import java.nio.file.Path;
+import java.nio.file.StandardOpenOption;
 import java.sql.Connection;
 import java.sql.DriverManager;
 import java.sql.PreparedStatement;
@@ -13,8 +16,10 @@ import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.Properties;
+import java.util.Set;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.CompletableFuture;
+import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.LinkedBlockingQueue;
 
@@ -29,6 +34,10 @@ import java.util.concurrent.LinkedBlockingQueue;
  * ({@code synchronous=FULL}). {@link #put} and {@link #remove} return only once their commit
  * is on disk, so a unit reported kept survives a crash of the process and of the machine; the
  * grouping only shares the forced write among the threads that wait for it.
+ *
+ * <p>One process has the outbox open at a time: it holds a lock on the file
+ * {@code <outbox>.lock} beside it, and a second {@link #open} fails until the first is closed
+ * (or its process ended).
  */
 public final class SqliteOutbox implements Outbox {
     private static final System.Logger LOG = System.getLogger(SqliteOutbox.class.getName());
@@ -37,6 +46,8 @@ public final class SqliteOutbox implements Outbox {
     private static final String INSERT = "INSERT INTO rfc_outbox (transaction_id, unit)"
             + " VALUES (?, ?) ON CONFLICT DO NOTHING RETURNING sequence";
     private static final String DELETE = "DELETE FROM rfc_outbox WHERE transaction_id = ?";
+    // The lock files of the outboxes this process has open.
+    private static final Set<Path> LOCKED = ConcurrentHashMap.newKeySet();
     private static final String HOLDS = "SELECT 1 FROM rfc_outbox WHERE transaction_id = ?";
 
     /** Work on the outbox's connection, run by the writer in a transaction with others. */
@@ -49,6 +60,9 @@ public final class SqliteOutbox implements Outbox {
     }
 
     private final Path file;
+    // Held while open: a second sender on the same file could send a unit again after the
+    // server forgot its ID.
+    private final FileLock lock;
     private final Connection connection;
     // Answers holds() beside the writer: it sees every commit made before it reads.
     private final Connection reader;
@@ -59,9 +73,10 @@ public final class SqliteOutbox implements Outbox {
     private final Map<String, PreparedStatement> prepared = new HashMap<>();
     private boolean closed; // guarded by requests
 
-    private SqliteOutbox(Path file, Connection connection, Connection reader)
+    private SqliteOutbox(Path file, FileLock lock, Connection connection, Connection reader)
             throws SQLException {
         this.file = file;
+        this.lock = lock;
         this.connection = connection;
         this.reader = reader;
         this.holding = reader.prepareStatement(HOLDS);
@@ -77,6 +92,7 @@ public final class SqliteOutbox implements Outbox {
         properties.setProperty("synchronous", "FULL");
         properties.setProperty("busy_timeout", "30000");
         Path absolute = file.toAbsolutePath();
+        FileLock lock = lockOf(absolute);
         try {
             Connection connection =
                     DriverManager.getConnection("jdbc:sqlite:" + absolute, properties);
@@ -87,7 +103,7 @@ public final class SqliteOutbox implements Outbox {
                         + " unit BLOB NOT NULL)");
                 connection.setAutoCommit(false);
                 reader = DriverManager.getConnection("jdbc:sqlite:" + absolute, properties);
-                return new SqliteOutbox(absolute, connection, reader);
+                return new SqliteOutbox(absolute, lock, connection, reader);
             } catch (SQLException e) {
                 if (reader != null) {
                     reader.close();
@@ -96,7 +112,49 @@ public final class SqliteOutbox implements Outbox {
                 throw e;
             }
         } catch (SQLException e) {
+            release(absolute, lock);
             throw failure("cannot open the outbox " + absolute, e);
+        } catch (RuntimeException e) {
+            release(absolute, lock);
+            throw e;
+        }
+    }
+
+    // The lock of the file beside the outbox, "<outbox>.lock"; refused when it is held. Those
+    // of this process are known without a second channel: closing one would let go of them.
+    private static FileLock lockOf(Path outbox) throws IOException {
+        Path lockFile = outbox.resolveSibling(outbox.getFileName() + ".lock");
+        FileLock lock = null;
+        if (LOCKED.add(lockFile)) {
+            try {
+                FileChannel channel = FileChannel.open(lockFile, StandardOpenOption.CREATE,
+                        StandardOpenOption.WRITE);
+                try {
+                    lock = channel.tryLock();
+                } finally {
+                    if (lock == null) {
+                        channel.close();
+                    }
+                }
+            } finally {
+                if (lock == null) {
+                    LOCKED.remove(lockFile);
+                }
+            }
+        }
+        if (lock == null) {
+            throw new IOException("the outbox " + outbox + " is open already, in this or"
+                    + " another process: close it there first, as one outbox serves one"
+                    + " process at a time");
+        }
+        return lock;
+    }
+
+    private static void release(Path outbox, FileLock lock) throws IOException {
+        try {
+            lock.channel().close();
+        } finally {
+            LOCKED.remove(outbox.resolveSibling(outbox.getFileName() + ".lock"));
         }
     }
 
@@ -190,6 +248,8 @@ public final class SqliteOutbox implements Outbox {
             connection.close();
         } catch (SQLException e) {
             throw failure("cannot close the outbox " + file, e);
+        } finally {
+            release(file, lock);
         }
     }
 

@@ -26,6 +26,8 @@ public final class RfcParameter implements AutoCloseable {
     // A declaration records its type and length when its entry is one of the first 64, whose
     // clearing a single bit of pendingClears can stand for.
     private static final int CLEARED_BY_BIT = 64;
+    // The length export(name, type) declares: the type's own.
+    private static final int FIXED_LENGTH = -1;
 
     // A name's entry, with the name's bytes as the bridge takes them and what it was last
     // declared as for receiving (NOT_DECLARED after any set).
@@ -237,9 +239,6 @@ public final class RfcParameter implements AutoCloseable {
     public double getDouble(String name) throws JRfcJniException {
         return getDouble(list, indexOf(name));
     }
-
-    // The length export(name, type) declares: the type's own.
-    private static final int FIXED_LENGTH = -1;
 
     private Entry entryFor(String name) {
         Entry entry = entries.get(name);

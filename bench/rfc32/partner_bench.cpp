@@ -17,23 +17,20 @@
 
 #include "connection.h"
 #include "floor_ratio_reporter.h"
+#include "loopback_io.h"
 #include "partner_support.h"
 #include "rfc32.h"
+#include "small_echo.h"
 #include "wire.h"
 
 namespace {
 
+using benchsupport::echoSmall;
+using benchsupport::receiveAll;
+using benchsupport::sendAll;
+
 constexpr unsigned kRowLength = 40;
 constexpr unsigned kRows = 10000;
-
-int echoSmall(RfcHandle h) {
-    char text[10];
-    int number = 0;
-    RfcParameterEntry values[] = {{const_cast<char *>("CHAR"), 4, RFCTYPE_CHAR, 10, text},
-                                  {const_cast<char *>("INT"), 3, RFCTYPE_INT, 4, &number},
-                                  {}};
-    return RfcGetData(h, values, nullptr) == 0 ? RfcSendData(h, values, nullptr) : 1;
-}
 
 int echoTable(RfcHandle h) {
     RfcTableEntry tables[] = {{const_cast<char *>("ROWS"), 4, 0, kRowLength, nullptr, 0, 0}, {}};
@@ -110,26 +107,6 @@ std::pair<std::size_t, std::size_t> frameSizes(const char *function, RfcParamete
     out.text("");
     out.text("");
     return {request, buffer.size()};
-}
-
-bool sendAll(int fd, const std::uint8_t *data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (sent <= 0) return false;
-        data += sent;
-        size -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
-bool receiveAll(int fd, std::uint8_t *data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t got = ::recv(fd, data, size, 0);
-        if (got <= 0) return false;
-        data += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
 }
 
 // The floor: a server thread that reads `request` bytes and answers with `reply` bytes, over a

@@ -1,6 +1,7 @@
 // RfcParameter: parameter lists, their setters and getters.
 #include <jni.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,22 @@ void RfcParameter_delete(JNIEnv *, jclass, const char *, jlong handle) {
     }
     std::free(list->entries);
     std::free(list->valueSizes);
+}
+
+// Clears the values of the entries whose bits are set (bit i for entry i), as declaring them
+// again the same way would; bits past the list's entries are ignored.
+void RfcParameter_clearValues(JNIEnv *env, jclass, const char *operation, jlong list,
+                              jlong entries) {
+    const auto *parameters = checkedNative<ParameterList>(env, list, "{long list = 0}", operation);
+    if (!parameters) return;
+    const auto bits = static_cast<std::uint64_t>(entries);
+    const std::uint32_t count = std::min<std::uint32_t>(parameters->count, 64);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RfcParameterEntry &entry = parameters->entries[i];
+        if ((bits >> i & 1U) != 0 && entry.value) {
+            std::memset(entry.value, 0, parameters->valueSizes[i]);
+        }
+    }
 }
 
 void RfcParameter_setExport__JII_3B(JNIEnv *env, jclass, const char *operation, jlong list,

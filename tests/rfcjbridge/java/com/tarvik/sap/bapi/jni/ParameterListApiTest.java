@@ -1,12 +1,19 @@
 package com.tarvik.sap.bapi.jni;
 
 import static com.tarvik.sap.bapi.jni.Expect.bridgeError;
+import static com.tarvik.sap.bapi.jni.Expect.bytes;
+import static com.tarvik.sap.bapi.jni.Expect.hex;
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 
 import java.math.BigDecimal;
+import java.util.Arrays;
+import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.Arguments;
+import org.junit.jupiter.params.provider.MethodSource;
 
 /** The Java API over the parameter natives: parameters by name, texts and numbers. */
 class ParameterListApiTest {
@@ -70,5 +77,71 @@ class ParameterListApiTest {
         RfcParameter parameters = new RfcParameter(1);
         parameters.close();
         parameters.close();
+    }
+
+    @Test
+    void aDeclarationMadeAgainClearsTheValueAndASetReplacesIt() throws JRfcJniException {
+        try (RfcParameter parameters = new RfcParameter(2)) {
+            parameters.setInt("RESULT", 7).export("RESULT", RfcType.INT);
+            assertEquals(0, parameters.getInt("RESULT"));
+            parameters.setInt("RESULT", 8).export("RESULT", RfcType.INT)
+                    .export("RESULT", RfcType.INT);
+            assertEquals(0, parameters.getInt("RESULT"));
+            parameters.export("NAME", RfcType.CHAR, 4).setChar("NAME", 4, "abcd")
+                    .export("NAME", RfcType.CHAR, 4).export("NAME", RfcType.CHAR, 2);
+            assertArrayEquals(new byte[2], parameters.getHex("NAME"));
+            parameters.export("NAME", RfcType.CHAR, 2).setChar("NAME", 2, "ab");
+            assertEquals("ab", parameters.getText("NAME"));
+        }
+    }
+
+    @Test
+    void declarationsTheBridgeRefusesAreRefusedEveryTime() throws JRfcJniException {
+        RfcParameter parameters = new RfcParameter(1);
+        parameters.export("RESULT", RfcType.INT);
+        for (int attempt = 0; attempt < 2; attempt++) {
+            bridgeError(() -> parameters.export("RESULT", RfcType.INT, -1), "IllegalArgument2",
+                    "{int length = -1} - setExport(long, int, int, byte[], int)");
+        }
+        parameters.export("RESULT", RfcType.INT);
+        parameters.close();
+        for (int attempt = 0; attempt < 2; attempt++) {
+            bridgeError(() -> parameters.export("RESULT", RfcType.INT), "IllegalArgument2",
+                    "{long list = 0} - setExport(long, int, int, byte[], int)");
+        }
+    }
+
+    static Stream<Arguments> charValues() {
+        String tooLong = "{String value} of F: the value takes 4 bytes in code page ";
+        return Stream.of(
+                Arguments.of("abc", RfcText.UTF_8, 3, bytes("abc"), null),
+                Arguments.of("abc", RfcText.LATIN_1, 3, bytes("abc"), null),
+                Arguments.of("", RfcText.UTF_8, 0, new byte[0], null),
+                Arguments.of("abcd", RfcText.UTF_8, 3, null,
+                        tooLong + "4110, more than the field's 3"),
+                Arguments.of("abcd", RfcText.LATIN_1, 3, null,
+                        tooLong + "1100, more than the field's 3"),
+                Arguments.of("caf\u00e9", RfcText.UTF_8, 5, hex("636166c3a9"), null),
+                Arguments.of("caf\u00e9", RfcText.LATIN_1, 4, hex("636166e9"), null),
+                Arguments.of("\u00e9t\u00e9", RfcText.UTF_8, 4, null,
+                        "{String value} of F: the value takes 5 bytes in code page 4110, more"
+                                + " than the field's 4"),
+                Arguments.of("a\u20ac", RfcText.LATIN_1, 4, null,
+                        "{String value} of F: character U+20AC at index 1 has no encoding in code"
+                                + " page 1100; send it on a connection with code page 4110"
+                                + " (UTF-8)"));
+    }
+
+    @ParameterizedTest
+    @MethodSource("charValues")
+    void charValuesAreTheCodePagesBytesOrRefused(String value, String codePage, int length,
+            byte[] written, String refusal) throws JRfcJniException {
+        if (refusal == null) {
+            byte[] terminated = Arrays.copyOf(written, written.length + 1);
+            assertArrayEquals(terminated, RfcText.terminatedValue(value, codePage, "F", length));
+        } else {
+            bridgeError(() -> RfcText.terminatedValue(value, codePage, "F", length),
+                    "IllegalArgument2", refusal);
+        }
     }
 }

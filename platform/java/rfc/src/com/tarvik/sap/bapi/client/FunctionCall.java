@@ -43,6 +43,8 @@ public final class FunctionCall implements AutoCloseable {
     private boolean received;
     private JniSettings tableSettings;
     private final List<Table> shapedTables = new ArrayList<>();
+    // Made once rather than captured anew by every call.
+    private final RfcClient.Action<Integer> callAndReceive;
 
     FunctionCall(RfcClient client, String name, int parameters, int tableCount)
             throws JRfcJniException {
@@ -65,6 +67,8 @@ public final class FunctionCall implements AutoCloseable {
         }
         this.exporting = out;
         this.importing = in;
+        this.callAndReceive = c -> c.callReceive(name, exporting, importing,
+                hasTables ? tables : null);
     }
 
     // By name, checked against the function's interface.
@@ -270,9 +274,9 @@ public final class FunctionCall implements AutoCloseable {
 
     /** Calls the function module and waits for its results. */
     public FunctionCall call() throws JRfcJniException {
-        RfcTableParameter tableList = tablesOrNull();
+        checkOpen();
         checkShape();
-        client.run(name, c -> c.callReceive(name, exporting, importing, tableList));
+        client.run(name, callAndReceive);
         tables.updateTables();
         return this;
     }

@@ -17,6 +17,12 @@ public final class Connection implements AutoCloseable {
 
     private long record;
     private String codePage = RfcText.DEFAULT_CODE_PAGE;
+    // The function called last with its name's bytes, since a connection mostly calls the same
+    // few in turn. Immutable, so a thread that reads it sees both parts.
+    private TerminatedName lastFunction = new TerminatedName("", RfcText.terminated(""));
+
+    private record TerminatedName(String text, byte[] bytes) {
+    }
 
     /** A connection that is not open yet. */
     public Connection() {
@@ -71,7 +77,7 @@ public final class Connection implements AutoCloseable {
     /** Calls a function module and waits for its results, which land in {@code importing}. */
     public int callReceive(String function, RfcParameter exporting, RfcParameter importing,
             RfcTableParameter tables) throws JRfcJniException {
-        return callReceive(openRecord(), RfcText.terminated(function), handle(exporting),
+        return callReceive(openRecord(), functionName(function), handle(exporting),
                 handle(importing), handle(tables));
     }
 
@@ -92,7 +98,7 @@ public final class Connection implements AutoCloseable {
     /** Sends a call; {@link #receive} takes its results. */
     public void call(String function, RfcParameter exporting, RfcTableParameter tables)
             throws JRfcJniException {
-        call(openRecord(), RfcText.terminated(function), handle(exporting), handle(tables));
+        call(openRecord(), functionName(function), handle(exporting), handle(tables));
     }
 
     /** Receives the results of the call sent last. */
@@ -143,7 +149,7 @@ public final class Connection implements AutoCloseable {
     /** Calls a function module transactionally under the transaction ID made last. */
     public void indirectCall(String function, RfcParameter exporting, RfcTableParameter tables)
             throws JRfcJniException {
-        indirectCall(openRecord(), RfcText.terminated(function), handle(exporting),
+        indirectCall(openRecord(), functionName(function), handle(exporting),
                 handle(tables));
     }
 
@@ -221,6 +227,18 @@ public final class Connection implements AutoCloseable {
             throw new IllegalStateException("the connection has not been opened");
         }
         return record;
+    }
+
+    private byte[] functionName(String function) {
+        TerminatedName last = lastFunction;
+        if (last.text().equals(function)) {
+            return last.bytes();
+        }
+        byte[] bytes = RfcText.terminated(function);
+        if (function != null) {
+            lastFunction = new TerminatedName(function, bytes);
+        }
+        return bytes;
     }
 
     private static long handle(RfcParameter parameters) {

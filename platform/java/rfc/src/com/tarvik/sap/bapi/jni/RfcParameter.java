@@ -1,6 +1,7 @@
 package com.tarvik.sap.bapi.jni;
 
 import java.math.BigDecimal;
+import java.nio.charset.Charset;
 import java.util.HashMap;
 import java.util.Map;
 
@@ -11,7 +12,9 @@ import java.util.Map;
  * uses replace it. Values are converted by the bridge: character values are padded with blanks,
  * blank dates and times become all '0', numeric texts are right-aligned behind '0's, and
  * decimals are packed. A list used for received values declares each one with
- * {@link #export(String, int)} before the call and reads it afterwards.
+ * {@link #export(String, int)} before the call and reads it afterwards; declaring it again
+ * the same way clears it again, so a value the next call does not return reads as empty, not
+ * as the last call's.
  *
  * <p>Not safe for use by several threads at once. Close it to free the native list.
  */
@@ -20,10 +23,39 @@ public final class RfcParameter implements AutoCloseable {
         NativeLibrary.load();
     }
 
+    // A declaration records its type and length when its entry is one of the first 64, whose
+    // clearing a single bit of pendingClears can stand for.
+    private static final int CLEARED_BY_BIT = 64;
+    // The length export(name, type) declares: the type's own.
+    private static final int FIXED_LENGTH = -1;
+
+    // A name's entry, with the name's bytes as the bridge takes them and what it was last
+    // declared as for receiving (NOT_DECLARED after any set).
+    private static final class Entry {
+        private static final int NOT_DECLARED = Integer.MIN_VALUE;
+        final int index;
+        final byte[] name;
+        int declaredType = NOT_DECLARED;
+        int declaredLength;
+
+        Entry(int index, String name) {
+            this.index = index;
+            this.name = RfcText.terminated(name);
+        }
+
+        long bit() {
+            return index < CLEARED_BY_BIT ? 1L << index : 0;
+        }
+    }
+
     private final int capacity;
-    private final Map<String, Integer> indexes = new HashMap<>();
+    private final Map<String, Entry> entries = new HashMap<>();
     private long list;
     private String codePage = RfcText.DEFAULT_CODE_PAGE;
+    private Charset charset = RfcText.charset(codePage);
+    // Entries declared again the same way, whose values the native list clears before it is
+    // next read or handed out: one native call for all of them instead of one each.
+    private long pendingClears;
 
     /**
      * Makes a list for up to {@code capacity} parameters (and the empty entry that ends it for
@@ -34,8 +66,12 @@ public final class RfcParameter implements AutoCloseable {
         this.list = initialize_n(capacity, capacity + 1);
     }
 
-    /** The native list's address, for the bridge's classes that pass it to the RFC library. */
+    /**
+     * The native list's address, for the bridge's classes that pass it to the RFC library; the
+     * values declared again are cleared first.
+     */
     public long handle() {
+        clearPending();
         return list;
     }
 
@@ -54,7 +90,7 @@ public final class RfcParameter implements AutoCloseable {
 
     /** Writes and reads CHAR values in this code page: the connection's. */
     public RfcParameter codePage(String newCodePage) {
-        RfcText.charset(newCodePage);
+        this.charset = RfcText.charset(newCodePage);
         this.codePage = newCodePage;
         return this;
     }
@@ -87,14 +123,16 @@ public final class RfcParameter implements AutoCloseable {
     /** The value's bytes as a value of the given type and length, converted by its type. */
     public RfcParameter setBytes(String name, int type, int length, byte[] value)
             throws JRfcJniException {
-        setBytes(list, indexFor(name), RfcText.terminated(name), type, length, value);
+        Entry entry = settable(name);
+        setBytes(list, entry.index, entry.name, type, length, value);
         return this;
     }
 
     /** The value's bytes as a value of the given type and length, converted by its type. */
     public RfcParameter setHex(String name, int type, int length, byte[] value)
             throws JRfcJniException {
-        setHex(list, indexFor(name), RfcText.terminated(name), type, length, value);
+        Entry entry = settable(name);
+        setHex(list, entry.index, entry.name, type, length, value);
         return this;
     }
 
@@ -107,27 +145,32 @@ public final class RfcParameter implements AutoCloseable {
     /** A packed decimal from a text such as "-12.5". */
     public RfcParameter setBcd(String name, int length, int decimals, String value)
             throws JRfcJniException {
-        setBcdNum(list, indexFor(name), RfcText.terminated(name), length, decimals, value);
+        Entry entry = settable(name);
+        setBcdNum(list, entry.index, entry.name, length, decimals, value);
         return this;
     }
 
     public RfcParameter setInt(String name, int value) throws JRfcJniException {
-        setInt(list, indexFor(name), RfcText.terminated(name), value);
+        Entry entry = settable(name);
+        setInt(list, entry.index, entry.name, value);
         return this;
     }
 
     public RfcParameter setInt1(String name, byte value) throws JRfcJniException {
-        setInt1(list, indexFor(name), RfcText.terminated(name), value);
+        Entry entry = settable(name);
+        setInt1(list, entry.index, entry.name, value);
         return this;
     }
 
     public RfcParameter setInt2(String name, short value) throws JRfcJniException {
-        setInt2(list, indexFor(name), RfcText.terminated(name), value);
+        Entry entry = settable(name);
+        setInt2(list, entry.index, entry.name, value);
         return this;
     }
 
     public RfcParameter setDouble(String name, double value) throws JRfcJniException {
-        setDouble(list, indexFor(name), RfcText.terminated(name), value);
+        Entry entry = settable(name);
+        setDouble(list, entry.index, entry.name, value);
         return this;
     }
 
@@ -136,19 +179,29 @@ public final class RfcParameter implements AutoCloseable {
      * INT2 or INT1.
      */
     public RfcParameter export(String name, int type) throws JRfcJniException {
-        setExport(list, indexFor(name), type, RfcText.terminated(name));
+        Entry entry = entryFor(name);
+        if (!declaredAgain(entry, type, FIXED_LENGTH)) {
+            setExport(list, entry.index, type, entry.name);
+            declared(entry, type, FIXED_LENGTH);
+        }
         return this;
     }
 
     /** Declares a value to be received, of any type and the given length. */
     public RfcParameter export(String name, int type, int length) throws JRfcJniException {
-        setExport(list, indexFor(name), type, RfcText.terminated(name), length);
+        Entry entry = entryFor(name);
+        // A negative length is the bridge's to refuse each time.
+        if (length < 0 || !declaredAgain(entry, type, length)) {
+            setExport(list, entry.index, type, entry.name, length);
+            declared(entry, type, length);
+        }
         return this;
     }
 
     /** A CHAR, DATE, TIME or NUM value as text in the list's code page, without trailing blanks. */
     public String getText(String name) throws JRfcJniException {
-        return RfcText.value(getBytes(name), codePage);
+        byte[] bytes = getBytes(name);
+        return bytes == null ? null : new String(bytes, charset);
     }
 
     /** A CHAR, DATE, TIME or NUM value's bytes, without trailing blanks. */
@@ -187,25 +240,64 @@ public final class RfcParameter implements AutoCloseable {
         return getDouble(list, indexOf(name));
     }
 
-    private int indexFor(String name) {
-        Integer index = indexes.get(name);
-        if (index != null) {
-            return index;
+    private Entry entryFor(String name) {
+        Entry entry = entries.get(name);
+        if (entry != null) {
+            return entry;
         }
-        if (indexes.size() == capacity) {
+        if (entries.size() == capacity) {
             throw new IllegalStateException("all " + capacity + " parameters are set; no room for "
                     + name);
         }
-        indexes.put(name, indexes.size());
-        return indexes.size() - 1;
+        entry = new Entry(entries.size(), name);
+        entries.put(name, entry);
+        return entry;
+    }
+
+    // A set replaces whatever the entry was declared as, and clears it itself.
+    private Entry settable(String name) {
+        Entry entry = entryFor(name);
+        forget(entry);
+        return entry;
+    }
+
+    // Whether the entry already is so declared on an open list; if so it is only to be cleared.
+    private boolean declaredAgain(Entry entry, int type, int length) {
+        if (list == 0 || entry.declaredType != type || entry.declaredLength != length) {
+            forget(entry);
+            return false;
+        }
+        pendingClears |= entry.bit();
+        return true;
+    }
+
+    // After the native list declared the entry, which cleared its value.
+    private void declared(Entry entry, int type, int length) {
+        if (entry.bit() != 0) {
+            entry.declaredType = type;
+            entry.declaredLength = length;
+        }
+    }
+
+    private void forget(Entry entry) {
+        entry.declaredType = Entry.NOT_DECLARED;
+        pendingClears &= ~entry.bit();
     }
 
     private int indexOf(String name) {
-        Integer index = indexes.get(name);
-        if (index == null) {
+        Entry entry = entries.get(name);
+        if (entry == null) {
             throw new IllegalArgumentException("no parameter " + name);
         }
-        return index;
+        clearPending();
+        return entry.index;
+    }
+
+    private void clearPending() {
+        if (pendingClears != 0 && list != 0) {
+            clearValues(list, pendingClears);
+        }
+        pendingClears = 0;
     }
 
     // The natives. list: the address from initialize_n; index: the entry, from 0.
@@ -213,6 +305,8 @@ public final class RfcParameter implements AutoCloseable {
     static native long initialize_n(int capacity, int count) throws JRfcJniException;
 
     static native void delete(long list);
+
+    static native void clearValues(long list, long entries);
 
     static native void setExport(long list, int index, int type, byte[] name)
             throws JRfcJniException;

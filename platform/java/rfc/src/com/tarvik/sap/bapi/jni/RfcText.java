@@ -80,7 +80,12 @@ public final class RfcText {
         if (value == null) {
             return null;
         }
-        CharsetEncoder encoder = charset(codePage).newEncoder()
+        Charset charset = charset(codePage);
+        byte[] ascii = terminatedAscii(value, length);
+        if (ascii != null) {
+            return ascii;
+        }
+        CharsetEncoder encoder = charset.newEncoder()
                 .onMalformedInput(CodingErrorAction.REPORT)
                 .onUnmappableCharacter(CodingErrorAction.REPORT);
         ByteBuffer bytes;
@@ -98,6 +103,24 @@ public final class RfcText {
         }
         byte[] terminated = new byte[bytes.remaining() + 1];
         bytes.get(terminated, 0, terminated.length - 1);
+        return terminated;
+    }
+
+    // Both code pages write ASCII as ASCII, so a value of ASCII alone that fits needs no
+    // encoder; null for any other value, which the encoder then refuses or writes.
+    private static byte[] terminatedAscii(String value, int length) {
+        int count = value.length();
+        if (length >= 0 && count > length) {
+            return null;
+        }
+        byte[] terminated = new byte[count + 1];
+        for (int i = 0; i < count; i++) {
+            char c = value.charAt(i);
+            if (c >= 0x80) {
+                return null;
+            }
+            terminated[i] = (byte) c;
+        }
         return terminated;
     }
 

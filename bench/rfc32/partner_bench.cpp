@@ -15,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "connection.h"
 #include "floor_ratio_reporter.h"
 #include "partner_support.h"
 #include "rfc32.h"
@@ -23,7 +22,7 @@
 
 namespace {
 
-constexpr unsigned kRowLength = 40;
+constexpr unsigned kRowLength = 100;
 constexpr unsigned kRows = 10000;
 
 int echoSmall(RfcHandle h) {
@@ -91,20 +90,31 @@ void writeRows(rfc32::wire::Writer &out, unsigned rows) {
     out.reserve(std::size_t{rows} * kRowLength);
 }
 
+void writeParameters(rfc32::wire::Writer &out, const RfcParameterEntry *parameters) {
+    const std::size_t count = out.placeholder();
+    std::uint32_t written = 0;
+    for (const RfcParameterEntry *p = parameters; p && p->name; ++p, ++written) {
+        out.name({p->name, p->nameLength});
+        out.u32(p->type);
+        out.u32(p->length);
+        out.bytes(p->value, p->length);
+    }
+    out.patch(count, written);
+}
+
 // The sizes of the frames a call sends and receives, built by the layer's own writer.
-std::pair<std::size_t, std::size_t> frameSizes(const char *function, RfcParameterEntry *parameters,
-                                               unsigned rows) {
+std::pair<std::size_t, std::size_t> frameSizes(const char *function,
+                                               const RfcParameterEntry *parameters, unsigned rows) {
     rfc32::wire::Buffer buffer;
     rfc32::wire::Writer out(buffer);
-    std::string error;
     out.begin(rfc32::wire::FrameType::Call);
     out.name(function);
     out.text("");
-    rfc32::writeParameters(out, parameters, error);
+    writeParameters(out, parameters);
     writeRows(out, rows);
     const std::size_t request = buffer.size();
     out.begin(rfc32::wire::FrameType::Reply);
-    rfc32::writeParameters(out, parameters, error);
+    writeParameters(out, parameters);
     writeRows(out, rows);
     out.u8(0);
     out.text("");

@@ -35,14 +35,22 @@
 // Nothing read from the wire is trusted: every length and count is checked against what is
 // left of the payload (and the configured maximum) before anything is read or reserved, and a
 // frame that does not fit is refused whole.
+//
+// The rows of a large table travel apart from the rest of its frame on both ends: a sender
+// points the socket at them where they lie, and a receiver of a Call or Reply takes them from
+// the socket straight into the table that keeps them (receiveRowsApart); the bytes on the wire
+// are the same either way.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct RfcItab;
 
 namespace rfc32::wire {
 
@@ -67,6 +75,18 @@ struct UninitialisedAllocator : std::allocator<T> {
     }
 };
 using Buffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
+// Bytes a frame sends from where they lie, before its own byte at `at`.
+struct Spliced {
+    std::size_t at;
+    const std::uint8_t *data;
+    std::size_t size;
+};
+// A frame being built: its own bytes, and the bytes it sends from elsewhere, in frame order.
+struct OutFrame {
+    Buffer bytes;
+    std::vector<Spliced> spliced;
+};
 
 constexpr std::uint8_t kVersion = 1;
 constexpr std::size_t kHeaderSize = 8;
@@ -147,7 +167,10 @@ struct Table {
     std::string_view name;
     std::uint32_t rowLength;
     std::uint32_t rowCount;
+    // In the payload; null for rows received apart, which are in `apart` (set by the receiver)
+    // until they are handed over.
     const std::uint8_t *rows;
+    RfcItab *apart = nullptr;
 };
 struct Call {
     std::string_view function;
@@ -177,10 +200,41 @@ struct Reply {
     std::string_view message;
 };
 
+// Rows of a table of at least this many bytes travel apart from the rest of a received Call or
+// Reply: a block's worth, so that a receiver holds no more for them than arrived, give or take
+// one block.
+constexpr std::uint64_t kMinRowsApart = 64 * 1024;
+constexpr bool rowsTravelApart(std::uint64_t bytes) { return bytes >= kMinRowsApart; }
+
+// A Call's or Reply's payload as it arrives.
+class PayloadSource {
+public:
+    // Appends the next `size` bytes of the payload to `payload`; false when they do not come.
+    virtual bool take(Buffer &payload, std::size_t size) = 0;
+    // Takes the next rowLength * rowCount bytes, the rows of the frame's table `index` among
+    // those whose rows travel apart, wherever it keeps them; false when they do not come.
+    virtual bool takeRows(std::size_t index, std::string_view name, std::uint32_t rowLength,
+                          std::uint32_t rowCount) = 0;
+
+protected:
+    ~PayloadSource() = default;
+};
+
+// Receives a Call's or Reply's payload of `length` bytes: the rows of tables that travel apart
+// through takeRows, once their size is checked against what is left of the frame, everything
+// else into `payload`, which then decodes with `apartBytes`. False with `error` set for a frame
+// that does not fit, with `error` empty when the source failed.
+bool receiveRowsApart(FrameType type, std::uint32_t length, PayloadSource &source,
+                      Buffer &payload, std::uint64_t &apartBytes, std::string &error);
+
 bool decodeHello(const std::uint8_t *payload, std::size_t size,
                  std::vector<std::string_view> &texts, std::string &error);
-bool decodeCall(const std::uint8_t *payload, std::size_t size, Call &call, std::string &error);
-bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, std::string &error);
+// With `apartBytes`, the payload is one receiveRowsApart took, without the rows that travel
+// apart (so many bytes in all); their tables' `rows` are null.
+bool decodeCall(const std::uint8_t *payload, std::size_t size, Call &call, std::string &error,
+                std::optional<std::uint64_t> apartBytes = std::nullopt);
+bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, std::string &error,
+                 std::optional<std::uint64_t> apartBytes = std::nullopt);
 bool decodeUnit(const std::uint8_t *payload, std::size_t size, Unit &unit, std::string &error);
 bool decodeUnitReply(const std::uint8_t *payload, std::size_t size, UnitReply &reply,
                      std::string &error);
@@ -207,12 +261,11 @@ bool decodeText(const std::uint8_t *payload, std::size_t size, std::size_t minLe
 class Writer {
 public:
     explicit Writer(Buffer &buffer) : buffer_(buffer) {}
+    explicit Writer(OutFrame &frame) : buffer_(frame.bytes), spliced_(&frame.spliced) {}
 
     void begin(FrameType type);
     // Writes the payload length into the header; false when the payload is above `maxPayload`.
     bool finish(std::uint32_t maxPayload);
-    // Drops everything after the header.
-    void truncatePayload() { buffer_.resize(kHeaderSize); }
 
     void u8(std::uint8_t value) { buffer_.push_back(value); }
     void u32(std::uint32_t value);
@@ -223,12 +276,15 @@ public:
     void name(std::string_view text);  // caller checked 1..kMaxName
     void text(std::string_view text);  // caller checked the bound
     void bytes(const void *data, std::size_t size);
+    // Bytes that an OutFrame sends from where they lie, which stay as they are until it is
+    // sent; copied into a plain buffer, and when they are few.
+    void external(const void *data, std::size_t size);
     // Room for `size` bytes that the caller fills in place.
     std::uint8_t *reserve(std::size_t size);
-    std::size_t size() const { return buffer_.size(); }
 
 private:
     Buffer &buffer_;
+    std::vector<Spliced> *spliced_ = nullptr;
 };
 
 }  // namespace rfc32::wire

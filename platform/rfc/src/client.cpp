@@ -270,7 +270,8 @@ int takeReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables
     c.callOutstanding = false;
     wire::Reply reply;
     std::string error;
-    if (!wire::decodeReply(c.payload.data(), c.payload.size(), reply, error, c.rowsApart)) {
+    if (!wire::decodeReply(c.payload.data(), c.payload.size(), reply, error,
+                            c.rowsApart ? &*c.rowsApart : nullptr)) {
         return protocolError(c, error);
     }
     attachApartRows(c, reply.tables);

@@ -424,7 +424,7 @@ int receiveFrame(Connection &c, wire::Header &header, int seconds, const RowsDes
     static const RowsDestination noDestination;
     SocketSource source(c, deadline, rows ? *rows : noDestination);
     if (rows && (header.type == wire::FrameType::Call || header.type == wire::FrameType::Reply)) {
-        std::uint64_t apart = 0;
+        wire::RowsApart apart;
         std::string error;
         if (!wire::receiveRowsApart(header.type, header.length, source, c.payload, apart, error)) {
             return error.empty() ? source.code() : protocolError(c, error);

@@ -88,9 +88,9 @@ struct Connection {
     wire::Buffer input;     // received bytes not yet taken
     std::size_t inputStart = 0;
     wire::Buffer payload;  // the payload of the frame taken last
-    // Of the frame taken last: the bytes of rows that travelled apart from `payload`, when it
-    // was received so.
-    std::optional<std::uint64_t> rowsApart;
+    // Of the frame taken last: the rows that travelled apart from `payload`, when it was
+    // received so.
+    std::optional<wire::RowsApart> rowsApart;
     // The tables the rows that travelled apart of that frame went into, in frame order.
     std::vector<RfcItab *> rowsApartIn;
     // Tables of the connection's own for such rows, by the same order, kept for the next frame:

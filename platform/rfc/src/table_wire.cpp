@@ -58,7 +58,7 @@ RfcItab *apartTable(Connection &c, std::size_t index, std::string_view name,
 void attachApartRows(Connection &c, std::vector<wire::Table> &received) {
     std::size_t index = 0;
     for (wire::Table &r : received) {
-        if (!r.rows && wire::rowsTravelApart(std::uint64_t{r.rowLength} * r.rowCount)) {
+        if (c.rowsApart && c.rowsApart->holds(std::uint64_t{r.rowLength} * r.rowCount)) {
             r.apart = c.rowsApartIn[index++];
         }
     }

@@ -113,9 +113,10 @@ bool readParameters(Reader &in, std::vector<Parameter> &parameters) {
     return in.ok();
 }
 
-// Rows received apart are not in the payload: their sizes are taken from `apartBytes`, which
-// they must use up.
-bool readTables(Reader &in, std::vector<Table> &tables, std::optional<std::uint64_t> apartBytes) {
+// Rows received apart are not in the payload: their sizes are taken from the bytes that
+// travelled apart, which they must use up.
+bool readTables(Reader &in, std::vector<Table> &tables, const RowsApart *apart) {
+    std::uint64_t apartLeft = apart ? apart->bytes : 0;
     const std::uint32_t count = in.count(kMinTableSize, "table count does not fit");
     tables.clear();
     tables.reserve(count);
@@ -126,9 +127,9 @@ bool readTables(Reader &in, std::vector<Table> &tables, std::optional<std::uint6
         table.rowCount = in.u32();
         if (in.ok() && table.rowLength == 0) return in.fail("table row length is 0");
         const std::uint64_t size = std::uint64_t{table.rowLength} * table.rowCount;
-        if (in.ok() && apartBytes && rowsTravelApart(size)) {
-            if (size > *apartBytes) return in.fail("table rows do not fit");
-            *apartBytes -= size;
+        if (in.ok() && apart && apart->holds(size)) {
+            if (size > apartLeft) return in.fail("table rows do not fit");
+            apartLeft -= size;
             table.rows = nullptr;
         } else {
             if (in.ok() && size > in.left()) return in.fail("table rows do not fit");
@@ -137,7 +138,7 @@ bool readTables(Reader &in, std::vector<Table> &tables, std::optional<std::uint6
         }
         tables.push_back(table);
     }
-    if (in.ok() && apartBytes && *apartBytes != 0) return in.fail("rows apart from no table");
+    if (in.ok() && apartLeft != 0) return in.fail("rows apart from no table");
     return in.ok();
 }
 
@@ -145,11 +146,11 @@ bool readTables(Reader &in, std::vector<Table> &tables, std::optional<std::uint6
 // into the payload, each table's rows that travel apart go to the source's takeRows.
 class ApartReader {
 public:
-    ApartReader(PayloadSource &source, Buffer &payload, std::uint32_t length, std::string &error)
-        : source_(source), payload_(payload), left_(length), error_(error) {}
+    ApartReader(PayloadSource &source, Buffer &payload, std::uint32_t length, RowsApart &apart,
+                std::string &error)
+        : source_(source), payload_(payload), left_(length), apart_(apart), error_(error) {}
 
     bool ok() const { return ok_; }
-    std::uint64_t apartBytes() const { return apart_; }
 
     bool fail(const char *what) {
         if (ok_) error_ = what;
@@ -200,7 +201,7 @@ public:
                 return;
             }
             const std::uint64_t size = std::uint64_t{rowLength} * rowCount;
-            if (!rowsTravelApart(size)) {
+            if (!apart_.holds(size)) {
                 take(static_cast<std::size_t>(size), "table rows do not fit");
                 continue;
             }
@@ -209,7 +210,7 @@ public:
                 return;
             }
             left_ -= static_cast<std::size_t>(size);
-            apart_ += size;
+            apart_.bytes += size;
             if (!source_.takeRows(apartIndex++, name, rowLength, rowCount)) ok_ = false;
         }
     }
@@ -218,8 +219,8 @@ private:
     PayloadSource &source_;
     Buffer &payload_;
     std::size_t left_;
+    RowsApart &apart_;
     std::string &error_;
-    std::uint64_t apart_ = 0;
     bool ok_ = true;
 };
 
@@ -293,7 +294,7 @@ void readUnitCall(Reader &in, Call &call) {
     call.function = in.name("unit call's function name does not fit");
     call.transactionId = {};
     readParameters(in, call.parameters);
-    readTables(in, call.tables, std::nullopt);
+    readTables(in, call.tables, nullptr);
 }
 
 bool complete(Reader &in) {
@@ -354,9 +355,10 @@ bool decodeHello(const std::uint8_t *payload, std::size_t size,
 }
 
 bool receiveRowsApart(FrameType type, std::uint32_t length, PayloadSource &source,
-                      Buffer &payload, std::uint64_t &apartBytes, std::string &error) {
+                      Buffer &payload, RowsApart &apart, std::string &error) {
     payload.clear();
-    ApartReader in(source, payload, length, error);
+    apart.bytes = 0;
+    ApartReader in(source, payload, length, apart, error);
     if (type == FrameType::Call) {
         in.name("function name does not fit");
         in.text("transaction ID does not fit");
@@ -364,25 +366,24 @@ bool receiveRowsApart(FrameType type, std::uint32_t length, PayloadSource &sourc
     in.parameters();
     in.tables();
     in.rest();
-    apartBytes = in.apartBytes();
     return in.ok();
 }
 
 bool decodeCall(const std::uint8_t *payload, std::size_t size, Call &call, std::string &error,
-                std::optional<std::uint64_t> apartBytes) {
+                const RowsApart *apart) {
     Reader in(payload, size, error);
     call.function = in.name("function name does not fit");
     call.transactionId = in.text(0, kMaxTransactionId, "transaction ID does not fit");
     readParameters(in, call.parameters);
-    readTables(in, call.tables, apartBytes);
+    readTables(in, call.tables, apart);
     return complete(in);
 }
 
 bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, std::string &error,
-                 std::optional<std::uint64_t> apartBytes) {
+                 const RowsApart *apart) {
     Reader in(payload, size, error);
     readParameters(in, reply.parameters);
-    readTables(in, reply.tables, apartBytes);
+    readTables(in, reply.tables, apart);
     const std::uint8_t status = in.u8();
     if (in.ok() && status > static_cast<std::uint8_t>(ReplyStatus::Exception)) {
         return in.fail("reply of an unknown status");

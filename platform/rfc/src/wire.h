@@ -45,7 +45,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -200,11 +199,14 @@ struct Reply {
     std::string_view message;
 };
 
-// Rows of a table of at least this many bytes travel apart from the rest of a received Call or
-// Reply: a block's worth, so that a receiver holds no more for them than arrived, give or take
-// one block.
-constexpr std::uint64_t kMinRowsApart = 64 * 1024;
-constexpr bool rowsTravelApart(std::uint64_t bytes) { return bytes >= kMinRowsApart; }
+// Which rows of a received Call or Reply travelled apart from the rest of its payload: those of
+// each table of at least `minTableBytes` bytes, `bytes` in all. By default a block's worth, so
+// that a receiver holds no more for them than arrived, give or take one block.
+struct RowsApart {
+    std::uint64_t minTableBytes = 64 * 1024;
+    std::uint64_t bytes = 0;
+    bool holds(std::uint64_t tableBytes) const { return tableBytes >= minTableBytes; }
+};
 
 // A Call's or Reply's payload as it arrives.
 class PayloadSource {
@@ -220,21 +222,21 @@ protected:
     ~PayloadSource() = default;
 };
 
-// Receives a Call's or Reply's payload of `length` bytes: the rows of tables that travel apart
+// Receives a Call's or Reply's payload of `length` bytes: the rows of the tables `apart` holds
 // through takeRows, once their size is checked against what is left of the frame, everything
-// else into `payload`, which then decodes with `apartBytes`. False with `error` set for a frame
-// that does not fit, with `error` empty when the source failed.
+// else into `payload`, which then decodes with `apart` (its bytes counted here). False with
+// `error` set for a frame that does not fit, with `error` empty when the source failed.
 bool receiveRowsApart(FrameType type, std::uint32_t length, PayloadSource &source,
-                      Buffer &payload, std::uint64_t &apartBytes, std::string &error);
+                      Buffer &payload, RowsApart &apart, std::string &error);
 
 bool decodeHello(const std::uint8_t *payload, std::size_t size,
                  std::vector<std::string_view> &texts, std::string &error);
-// With `apartBytes`, the payload is one receiveRowsApart took, without the rows that travel
-// apart (so many bytes in all); their tables' `rows` are null.
+// With `apart`, the payload is one receiveRowsApart took, without the rows that travelled
+// apart; their tables' `rows` are null.
 bool decodeCall(const std::uint8_t *payload, std::size_t size, Call &call, std::string &error,
-                std::optional<std::uint64_t> apartBytes = std::nullopt);
+                const RowsApart *apart = nullptr);
 bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, std::string &error,
-                 std::optional<std::uint64_t> apartBytes = std::nullopt);
+                 const RowsApart *apart = nullptr);
 bool decodeUnit(const std::uint8_t *payload, std::size_t size, Unit &unit, std::string &error);
 bool decodeUnitReply(const std::uint8_t *payload, std::size_t size, UnitReply &reply,
                      std::string &error);

@@ -1,6 +1,10 @@
-// Calls per second through the RFC layer's partner, client and server in one process over
-// loopback, against the floor: a raw loopback TCP request and response of the same bytes (the
-// frames the partner sends), measured in the same run. Run by hand: build/bin/rfc32_bench
+// Calls through the RFC layer's partner, client and server in one process over loopback: a
+// small call, and a table call of 10,000 rows of 100 bytes each way (1 MB), the server's
+// function module taking the rows into a table and sending that table back. The floor, measured
+// in the same run, is the best hand-written way to move the same bytes (the frames the partner
+// sends, as the layer's writer sizes them): raw loopback TCP sockets with the same options, the
+// client writing the whole request in one bulk write and reading the whole reply in one bulk
+// read, the server thread likewise, no per-row work. Run by hand: build/bin/rfc32_bench
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>

@@ -79,15 +79,16 @@ public:
         skip(size);
         return true;
     }
-    bool takeRows(std::size_t index, std::string_view, std::uint32_t rowLength,
+    bool takeRows(std::size_t index, std::string_view name, std::uint32_t rowLength,
                   std::uint32_t rowCount) override {
         const std::size_t size = std::size_t{rowLength} * rowCount;
         if (size > left_ || index != rows.size()) std::abort();
+        names.emplace_back(name);
         rows.emplace_back(reinterpret_cast<const char *>(data_), size);
         skip(size);
         return true;
     }
-    std::vector<std::string> rows;
+    std::vector<std::string> names, rows;
 
 private:
     void skip(std::size_t size) {
@@ -109,22 +110,28 @@ bool sameParameters(const std::vector<Parameter> &one, const std::vector<Paramet
     return true;
 }
 
-// Whether the tables received with rows apart are the whole payload's, row for row.
+// Whether the tables received with rows apart are the whole payload's, row for row, and the
+// source was told each apart table's name.
 bool sameTables(const std::vector<Table> &whole, const std::vector<Table> &received,
-                const RowsApart &apart, const std::vector<std::string> &apartRows) {
+                const RowsApart &apart, const MemorySource &source) {
     if (whole.size() != received.size()) return false;
     std::size_t index = 0;
     for (std::size_t i = 0; i < whole.size(); ++i) {
         const Table &w = whole[i], &r = received[i];
-        if (w.name != r.name || w.rowLength != r.rowLength || w.rowCount != r.rowCount) return false;
+        if (w.name != r.name || w.rowLength != r.rowLength || w.rowCount != r.rowCount)
+            return false;
         const std::size_t size = std::size_t{w.rowLength} * w.rowCount;
         const std::string_view rows(reinterpret_cast<const char *>(w.rows), size);
-        if (apart.holds(size) ? r.rows || apartRows.at(index++) != rows
-                              : rows != std::string_view(reinterpret_cast<const char *>(r.rows), size)) {
-            return false;
+        if (!apart.holds(size)) {
+            if (rows != std::string_view(reinterpret_cast<const char *>(r.rows), size))
+                return false;
+            continue;
         }
+        if (r.rows || source.names.at(index) != w.name || source.rows.at(index) != rows)
+            return false;
+        ++index;
     }
-    return index == apartRows.size();
+    return index == source.rows.size();
 }
 
 // Receives the payload with the rows of tables of at least `minTableBytes` apart and decodes
@@ -142,30 +149,30 @@ void agreesApart(FrameType type, const std::uint8_t *data, std::size_t size,
         receiveRowsApart(type, static_cast<std::uint32_t>(size), source, payload, apart, error) &&
         decode(payload.data(), payload.size(), received, error, &apart);
     if (taken != (whole != nullptr)) std::abort();
-    if (taken && !same(*whole, received, apart, source.rows)) std::abort();
+    if (taken && !same(*whole, received, apart, source)) std::abort();
 }
 
 void callAgreesApart(const std::uint8_t *data, std::size_t size, const Call *whole) {
     for (std::uint64_t minTableBytes : {1, 8, 64}) {
-        agreesApart(FrameType::Call, data, size, minTableBytes, whole, decodeCall,
-                    [](const Call &w, const Call &r, const RowsApart &apart,
-                       const std::vector<std::string> &rows) {
-                        return w.function == r.function && w.transactionId == r.transactionId &&
-                               sameParameters(w.parameters, r.parameters) &&
-                               sameTables(w.tables, r.tables, apart, rows);
-                    });
+        agreesApart(
+            FrameType::Call, data, size, minTableBytes, whole, decodeCall,
+            [](const Call &w, const Call &r, const RowsApart &apart, const MemorySource &source) {
+                return w.function == r.function && w.transactionId == r.transactionId &&
+                       sameParameters(w.parameters, r.parameters) &&
+                       sameTables(w.tables, r.tables, apart, source);
+            });
     }
 }
 
 void replyAgreesApart(const std::uint8_t *data, std::size_t size, const Reply *whole) {
     for (std::uint64_t minTableBytes : {1, 8, 64}) {
-        agreesApart(FrameType::Reply, data, size, minTableBytes, whole, decodeReply,
-                    [](const Reply &w, const Reply &r, const RowsApart &apart,
-                       const std::vector<std::string> &rows) {
-                        return w.status == r.status && w.key == r.key && w.message == r.message &&
-                               sameParameters(w.parameters, r.parameters) &&
-                               sameTables(w.tables, r.tables, apart, rows);
-                    });
+        agreesApart(
+            FrameType::Reply, data, size, minTableBytes, whole, decodeReply,
+            [](const Reply &w, const Reply &r, const RowsApart &apart, const MemorySource &source) {
+                return w.status == r.status && w.key == r.key && w.message == r.message &&
+                       sameParameters(w.parameters, r.parameters) &&
+                       sameTables(w.tables, r.tables, apart, source);
+            });
     }
 }
 

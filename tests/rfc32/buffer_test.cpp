@@ -204,8 +204,8 @@ TEST_F(Buffers, ARepliesRowsThatDoNotComeCostNoMoreThanArrived) {
          framePart(4, noParameters, kAnnouncedRows, kSentBytes, 5), true, "RFC_TIMEOUT"},
         {"16 MiB announced, 256 KiB sent, then closed",
          framePart(4, noParameters, kAnnouncedRows, kSentBytes, 5), false, "RFC_COMMUNICATION"},
-        {"more rows than the frame holds",
-         framePart(4, noParameters, kAnnouncedRows, 0, 5, false), true, "RFC_PROTOCOL_ERROR"},
+        {"more rows than the frame holds", framePart(4, noParameters, kAnnouncedRows, 0, 5, false),
+         true, "RFC_PROTOCOL_ERROR"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,8 +229,8 @@ TEST_F(Buffers, ARepliesRowsThatDoNotComeCostNoMoreThanArrived) {
 // dropped by the frame deadline, the server holding no more than it received.
 TEST_F(Buffers, ACallsRowsThatDoNotComeCostNoMoreThanArrived) {
     std::promise<std::string> verdict;
-    const std::vector<std::uint8_t> prefix = {9, 'E', 'C', 'H', 'O', '_', 'R', 'O', 'W', 'S',
-                                              0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> prefix = {9,   'E', 'C', 'H', 'O', '_', 'R', 'O',
+                                              'W', 'S', 0,   0,   0,   0,   0,   0};
     const std::vector<std::uint8_t> call = framePart(3, prefix, kAnnouncedRows, kSentBytes, 0);
     partner::ThreadServer server(
         1,
@@ -242,10 +242,10 @@ TEST_F(Buffers, ACallsRowsThatDoNotComeCostNoMoreThanArrived) {
                 code = RfcWaitForRequest(h, 30);
                 if (code == 0) code = RfcDispatch(h);
             }
-            verdict.set_value(std::to_string(code) + " " + lastKey() + ", largest " +
-                              (largestAllocation < kMiB ? "small" : "large") + ", held " +
-                              (liveBytes - before < static_cast<long long>(kMiB) ? "little"
-                                                                                 : "much"));
+            verdict.set_value(
+                std::to_string(code) + " " + lastKey() + ", largest " +
+                (largestAllocation < kMiB ? "small" : "large") + ", held " +
+                (liveBytes - before < static_cast<long long>(kMiB) ? "little" : "much"));
         },
         1, {"-r1"});
     const int fd = partner::connectSocket(server.port());

@@ -119,8 +119,9 @@ TEST_F(TableWire, RowsAroundBlockBoundariesComeBackTurnedInTheSameBlocks) {
         bool inserted;
     };
     std::vector<Case> cases;
-    for (unsigned rowLength : {1u, 7u, 100u, kBlockBytes / 2 - 1, kBlockBytes / 2,
-                               kBlockBytes / 2 + 1, kBlockBytes - 1, kBlockBytes, kBlockBytes + 1}) {
+    for (unsigned rowLength :
+         {1u, 7u, 100u, kBlockBytes / 2 - 1, kBlockBytes / 2, kBlockBytes / 2 + 1, kBlockBytes - 1,
+          kBlockBytes, kBlockBytes + 1}) {
         const unsigned perBlock = std::max(1u, kBlockBytes / rowLength);
         for (unsigned count : {perBlock - 1, perBlock, perBlock + 1, 2 * perBlock + 1}) {
             cases.push_back({rowLength, count, false});

@@ -250,8 +250,7 @@ int takeReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables
             if (!t->itab) {
                 // An entry without a table gets one; its owner deletes it with ItDelete.
                 const std::string itabName(name);
-                t->itab =
-                    ItCreate(itabName.c_str(), t->rowLength ? t->rowLength : rowLength, 0, 0);
+                t->itab = ItCreate(itabName.c_str(), t->rowLength ? t->rowLength : rowLength, 0, 0);
             }
             // A table of other rows is refused by readTables, and a table filled before by a
             // table of the same name keeps what came first.
@@ -264,14 +263,13 @@ int takeReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables
         }
         return apartTable(c, index, name, rowLength);
     };
-    const int code =
-        receiveAnswer(c, wire::FrameType::Reply, "a reply was expected", &intoEntries);
+    const int code = receiveAnswer(c, wire::FrameType::Reply, "a reply was expected", &intoEntries);
     if (code != kOk) return code;
     c.callOutstanding = false;
     wire::Reply reply;
     std::string error;
     if (!wire::decodeReply(c.payload.data(), c.payload.size(), reply, error,
-                            c.rowsApart ? &*c.rowsApart : nullptr)) {
+                           c.rowsApart ? &*c.rowsApart : nullptr)) {
         return protocolError(c, error);
     }
     attachApartRows(c, reply.tables);

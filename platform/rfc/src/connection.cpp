@@ -33,7 +33,7 @@ RfcHandle lastHandle = 0;
 constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 constexpr std::size_t kKeptBuffer =
     std::size_t{64} * 1024;  // what a connection keeps between calls
-// The blocks a table of the connection's own keeps between calls for rows received apart.
+// The blocks the connection's own tables for rows received apart keep between calls, in all.
 constexpr std::size_t kKeptApartRows = std::size_t{4} << 20;
 
 std::string text(std::string_view view) { return std::string(view); }
@@ -187,8 +187,7 @@ public:
                 c_.inputStart += got;
             } else {
                 int error = 0;
-                const Transfer result =
-                    receiveSome(c_.fd, room, pieces, deadline_, got, error);
+                const Transfer result = receiveSome(c_.fd, room, pieces, deadline_, got, error);
                 if (result != Transfer::Done) return lost(result, error);
             }
             offset += got;
@@ -299,8 +298,11 @@ void unregisterConnection(RfcHandle handle) {
 void releaseLargeBuffers(Connection &c) {
     // The call's frames are done with; unread input (a request sent ahead) stays.
     for (wire::Buffer *done : {&c.output.bytes, &c.payload, &c.request}) shrink(*done, 0);
+    std::size_t kept = 0;
     for (OwnedTable &table : c.apartTables) {
-        if (table && blockBytes(table.get()) > kKeptApartRows) releaseRows(table.get());
+        if (!table) continue;
+        kept += blockBytes(table.get());
+        if (kept > kKeptApartRows) releaseRows(table.get());
     }
     if (c.inputStart > 0 && buffered(c) <= kKeptBuffer) {
         c.input.erase(c.input.begin(), c.input.begin() + static_cast<std::ptrdiff_t>(c.inputStart));
@@ -354,7 +356,8 @@ int sendFrame(Connection &c) {
     pieces.reserve(2 * c.output.spliced.size() + 1);
     std::size_t from = 0;
     for (const wire::Spliced &s : c.output.spliced) {
-        if (s.at > from) pieces.push_back({const_cast<std::uint8_t *>(bytes.data()) + from, s.at - from});
+        if (s.at > from)
+            pieces.push_back({const_cast<std::uint8_t *>(bytes.data()) + from, s.at - from});
         pieces.push_back({const_cast<std::uint8_t *>(s.data), s.size});
         from = s.at;
     }
@@ -373,7 +376,8 @@ int sendFrame(Connection &c) {
         if (sent >= 0) {
             // Past the pieces sent whole, into the one sent in part.
             auto left = static_cast<std::size_t>(sent);
-            while (next < pieces.size() && left >= pieces[next].iov_len) left -= pieces[next++].iov_len;
+            while (next < pieces.size() && left >= pieces[next].iov_len)
+                left -= pieces[next++].iov_len;
             if (left > 0) {
                 pieces[next].iov_base = static_cast<std::uint8_t *>(pieces[next].iov_base) + left;
                 pieces[next].iov_len -= left;

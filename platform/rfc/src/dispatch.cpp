@@ -178,7 +178,7 @@ int serveCall(Connection &c) {
     c.request.swap(c.payload);
     std::string error;
     if (!wire::decodeCall(c.request.data(), c.request.size(), c.call, error,
-                            c.rowsApart ? &*c.rowsApart : nullptr)) {
+                          c.rowsApart ? &*c.rowsApart : nullptr)) {
         return protocolError(c, error);
     }
     attachApartRows(c, c.call.tables);

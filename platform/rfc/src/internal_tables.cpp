@@ -311,8 +311,8 @@ bool replaceRows(RfcItab *table, const RfcItab *from) {
                     [&](std::size_t offset, unsigned char *destination, std::size_t size) {
                         // Pieces begin at block starts, which hold whole rows.
                         for (std::size_t done = 0; done < size; done += rowLength)
-                            std::memcpy(destination + done, from->lines[(offset + done) / rowLength],
-                                        rowLength);
+                            std::memcpy(destination + done,
+                                        from->lines[(offset + done) / rowLength], rowLength);
                     });
 }
 

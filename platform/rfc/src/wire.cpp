@@ -169,15 +169,15 @@ public:
     std::uint32_t number(std::size_t size) {
         if (!take(size, "frame ends inside a number")) return 0;
         std::uint32_t value = 0;
-        for (std::size_t i = size; i > 0; --i) value = value << 8 | payload_[payload_.size() - size + i - 1];
+        for (std::size_t i = size; i > 0; --i)
+            value = value << 8 | payload_[payload_.size() - size + i - 1];
         return value;
     }
-    // A name of 1..kMaxName bytes, as the view of its bytes in the payload.
-    std::string_view name(const char *what) {
+    // A name of 1..kMaxName bytes; its length.
+    std::size_t name(const char *what) {
         const std::size_t size = number(1);
         if (ok_ && (size == 0 || size > kMaxName)) fail(what);
-        if (!take(size, what)) return {};
-        return {reinterpret_cast<const char *>(payload_.data() + payload_.size() - size), size};
+        return take(size, what) ? size : 0;
     }
     void text(const char *what) { take(number(2), what); }
     void parameters() {
@@ -192,10 +192,14 @@ public:
         const std::uint32_t count = number(4);
         std::size_t apartIndex = 0;
         for (std::uint32_t i = 0; i < count && ok_; ++i) {
-            const std::string_view name = this->name("table name does not fit");
+            const std::size_t nameSize = name("table name does not fit");
             const std::uint32_t rowLength = number(4);
             const std::uint32_t rowCount = number(4);
             if (!ok_) return;
+            // Viewed only now: taking more bytes may move the payload.
+            const std::string_view name(
+                reinterpret_cast<const char *>(payload_.data() + payload_.size() - 8 - nameSize),
+                nameSize);
             if (rowLength == 0) {
                 fail("table row length is 0");
                 return;
@@ -354,8 +358,8 @@ bool decodeHello(const std::uint8_t *payload, std::size_t size,
     return complete(in);
 }
 
-bool receiveRowsApart(FrameType type, std::uint32_t length, PayloadSource &source,
-                      Buffer &payload, RowsApart &apart, std::string &error) {
+bool receiveRowsApart(FrameType type, std::uint32_t length, PayloadSource &source, Buffer &payload,
+                      RowsApart &apart, std::string &error) {
     payload.clear();
     apart.bytes = 0;
     ApartReader in(source, payload, length, apart, error);

@@ -226,8 +226,8 @@ protected:
 // through takeRows, once their size is checked against what is left of the frame, everything
 // else into `payload`, which then decodes with `apart` (its bytes counted here). False with
 // `error` set for a frame that does not fit, with `error` empty when the source failed.
-bool receiveRowsApart(FrameType type, std::uint32_t length, PayloadSource &source,
-                      Buffer &payload, RowsApart &apart, std::string &error);
+bool receiveRowsApart(FrameType type, std::uint32_t length, PayloadSource &source, Buffer &payload,
+                      RowsApart &apart, std::string &error);
 
 bool decodeHello(const std::uint8_t *payload, std::size_t size,
                  std::vector<std::string_view> &texts, std::string &error);

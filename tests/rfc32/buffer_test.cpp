@@ -188,7 +188,7 @@ std::vector<std::uint8_t> framePart(std::uint8_t type, std::vector<std::uint8_t>
 }
 
 constexpr std::uint32_t kAnnouncedRows = 16 * kMiB / kRowLength;
-constexpr std::size_t kSentBytes = 256 * 1024;
+constexpr std::size_t kSentBytes = std::size_t{256} * 1024;
 
 // Peers that announce rows they do not send, or more than fit: the client is refused or runs
 // into its deadline, holding no more than it received, give or take a block.

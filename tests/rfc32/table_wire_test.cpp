@@ -19,7 +19,7 @@ constexpr unsigned kBlockBytes = 64 * 1024;
 
 // Row `line`'s byte `i`: differs from line to line and from byte to byte.
 unsigned char sentByte(unsigned line, std::size_t i) {
-    return static_cast<unsigned char>(line * 131 + i * 7 + 1);
+    return static_cast<unsigned char>(std::size_t{line} * 131 + i * 7 + 1);
 }
 // What the server turns every byte into, so that a row left as it was shows.
 unsigned char turned(unsigned char byte) { return static_cast<unsigned char>(byte ^ 0x5a); }

@@ -203,7 +203,7 @@ struct Reply {
 // each table of at least `minTableBytes` bytes, `bytes` in all. By default a block's worth, so
 // that a receiver holds no more for them than arrived, give or take one block.
 struct RowsApart {
-    std::uint64_t minTableBytes = 64 * 1024;
+    std::uint64_t minTableBytes = std::uint64_t{64} * 1024;
     std::uint64_t bytes = 0;
     bool holds(std::uint64_t tableBytes) const { return tableBytes >= minTableBytes; }
 };

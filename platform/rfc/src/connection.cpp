@@ -352,8 +352,8 @@ int sendFrame(Connection &c) {
     traceFrame(c, "sends", type, length);
     // The frame's own bytes with the spliced ones between them, in order, for one gathering
     // write after another.
-    std::vector<iovec> pieces;
-    pieces.reserve(2 * c.output.spliced.size() + 1);
+    std::vector<iovec> &pieces = c.sendPieces;
+    pieces.clear();
     std::size_t from = 0;
     for (const wire::Spliced &s : c.output.spliced) {
         if (s.at > from)

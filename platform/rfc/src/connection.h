@@ -2,6 +2,8 @@
 // told the other, and the handle registry that maps RfcHandle numbers to connections.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -84,8 +86,9 @@ struct Connection {
     RfcHandle handle = 0;
     Attributes attributes;
 
-    wire::OutFrame output;  // the frame being built or sent
-    wire::Buffer input;     // received bytes not yet taken
+    wire::OutFrame output;          // the frame being built or sent
+    std::vector<iovec> sendPieces;  // where its bytes lie, kept from frame to frame
+    wire::Buffer input;             // received bytes not yet taken
     std::size_t inputStart = 0;
     wire::Buffer payload;  // the payload of the frame taken last
     // Of the frame taken last: the rows that travelled apart from `payload`, when it was

@@ -364,7 +364,7 @@ int sendFrame(Connection &c) {
     if (bytes.size() > from) {
         pieces.push_back({const_cast<std::uint8_t *>(bytes.data()) + from, bytes.size() - from});
     }
-    // The frame is the table's rows only until it is sent.
+    // Spliced bytes hold for this frame only: the tables they lie in may change once it is sent.
     c.output.spliced.clear();
     const Deadline deadline = Deadline::in(c.sendWait);
     std::size_t next = 0;

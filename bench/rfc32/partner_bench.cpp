@@ -1,6 +1,10 @@
-// Calls per second through the RFC layer's partner, client and server in one process over
-// loopback, against the floor: a raw loopback TCP request and response of the same bytes (the
-// frames the partner sends), measured in the same run. Run by hand: build/bin/rfc32_bench
+// Calls through the RFC layer's partner, client and server in one process over loopback: a
+// small call, and a table call of 10,000 rows of 100 bytes each way (1 MB), the server's
+// function module taking the rows into a table and sending that table back. The floor, measured
+// in the same run, is the best hand-written way to move the same bytes (the frames the partner
+// sends, as the layer's writer sizes them): raw loopback TCP sockets with the same options, the
+// client writing the whole request in one bulk write and reading the whole reply in one bulk
+// read, the server thread likewise, no per-row work. Run by hand: build/bin/rfc32_bench
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -15,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "connection.h"
 #include "floor_ratio_reporter.h"
 #include "loopback_io.h"
 #include "partner_support.h"
@@ -29,7 +32,7 @@ using benchsupport::echoSmall;
 using benchsupport::receiveAll;
 using benchsupport::sendAll;
 
-constexpr unsigned kRowLength = 40;
+constexpr unsigned kRowLength = 100;
 constexpr unsigned kRows = 10000;
 
 int echoTable(RfcHandle h) {
@@ -88,20 +91,31 @@ void writeRows(rfc32::wire::Writer &out, unsigned rows) {
     out.reserve(std::size_t{rows} * kRowLength);
 }
 
+void writeParameters(rfc32::wire::Writer &out, const RfcParameterEntry *parameters) {
+    const std::size_t count = out.placeholder();
+    std::uint32_t written = 0;
+    for (const RfcParameterEntry *p = parameters; p && p->name; ++p, ++written) {
+        out.name({p->name, p->nameLength});
+        out.u32(p->type);
+        out.u32(p->length);
+        out.bytes(p->value, p->length);
+    }
+    out.patch(count, written);
+}
+
 // The sizes of the frames a call sends and receives, built by the layer's own writer.
-std::pair<std::size_t, std::size_t> frameSizes(const char *function, RfcParameterEntry *parameters,
-                                               unsigned rows) {
+std::pair<std::size_t, std::size_t> frameSizes(const char *function,
+                                               const RfcParameterEntry *parameters, unsigned rows) {
     rfc32::wire::Buffer buffer;
     rfc32::wire::Writer out(buffer);
-    std::string error;
     out.begin(rfc32::wire::FrameType::Call);
     out.name(function);
     out.text("");
-    rfc32::writeParameters(out, parameters, error);
+    writeParameters(out, parameters);
     writeRows(out, rows);
     const std::size_t request = buffer.size();
     out.begin(rfc32::wire::FrameType::Reply);
-    rfc32::writeParameters(out, parameters, error);
+    writeParameters(out, parameters);
     writeRows(out, rows);
     out.u8(0);
     out.text("");

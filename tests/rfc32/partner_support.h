@@ -76,6 +76,53 @@ inline std::string answerAfterHello(const std::string &port, const void *frame, 
     return received;
 }
 
+// A raw socket pretending to be a server of the layer, answering the first call with `reply`;
+// then it closes its side, or with `stall` sends nothing more until the client goes.
+class FakeServer {
+public:
+    explicit FakeServer(const std::vector<std::uint8_t> &reply, bool stall = false)
+        : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        // Without a port the client's connect fails, and so does the test.
+        if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+            ::listen(listener_, 1) == 0 &&
+            ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+        thread_ = std::thread([this, reply, stall] {
+            const int fd = ::accept(listener_, nullptr, nullptr);
+            std::uint8_t buffer[4096];
+            ::recv(fd, buffer, sizeof buffer, 0);  // the Hello
+            const std::uint8_t hello[] = {1, 2, 0, 0, 1, 0, 0, 0, 0};
+            ::send(fd, hello, sizeof hello, MSG_NOSIGNAL);
+            ::recv(fd, buffer, sizeof buffer, 0);  // the Call
+            ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            if (!stall) ::shutdown(fd, SHUT_WR);  // nothing follows the reply
+            while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+                // until the client goes
+            }
+            ::close(fd);
+        });
+    }
+    ~FakeServer() {
+        thread_.join();
+        ::close(listener_);
+    }
+    FakeServer(const FakeServer &) = delete;
+    FakeServer &operator=(const FakeServer &) = delete;
+    std::string connectString(const std::string &extra = "") const {
+        return "PORT=" + std::to_string(port_) + (extra.empty() ? "" : " " + extra);
+    }
+
+private:
+    int listener_;
+    unsigned port_ = 0;
+    std::thread thread_;
+};
+
 // Accepts `connections` connections one after the other on each of `threads` threads sharing
 // one port, and dispatches each until its client goes; `onAccepted` runs with each new handle
 // before dispatching. `arguments` are further accept arguments.

@@ -483,45 +483,6 @@ TEST_F(Partner, CallsOnAStaleOrWrongSideHandleFail) {
     RfcClose(h);  // a second close finds nothing to do
 }
 
-// A raw socket pretending to be a server of the layer, answering the first call with `reply`
-// and nothing after it.
-class FakeServer {
-public:
-    explicit FakeServer(const std::vector<std::uint8_t> &reply) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(0, ::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address));
-        ::listen(listener_, 1);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this, reply] {
-            const int fd = ::accept(listener_, nullptr, nullptr);
-            std::uint8_t buffer[4096];
-            ::recv(fd, buffer, sizeof buffer, 0);  // the Hello
-            const std::uint8_t hello[] = {1, 2, 0, 0, 1, 0, 0, 0, 0};
-            ::send(fd, hello, sizeof hello, MSG_NOSIGNAL);
-            ::recv(fd, buffer, sizeof buffer, 0);  // the Call
-            ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-            ::shutdown(fd, SHUT_WR);               // nothing follows the reply
-            ::recv(fd, buffer, sizeof buffer, 0);  // until the client goes
-            ::close(fd);
-        });
-    }
-    ~FakeServer() {
-        thread_.join();
-        ::close(listener_);
-    }
-    std::string connectString() const { return "PORT=" + std::to_string(port_); }
-
-private:
-    int listener_;
-    unsigned port_;
-    std::thread thread_;
-};
-
 std::vector<std::uint8_t> frame(std::uint8_t version, std::uint8_t type,
                                 std::vector<std::uint8_t> payload, std::uint32_t length) {
     std::vector<std::uint8_t> bytes = {version, type, 0, 0};
@@ -548,7 +509,7 @@ TEST_F(Partner, RepliesThatDoNotFitAreRefusedAndTheConnectionClosed) {
         {"a frame that is not a reply", frame(1, 6, {}, 0)},
     };
     for (const auto &c : cases) {
-        FakeServer server(c.reply);
+        partner::FakeServer server(c.reply);
         const RfcHandle h = RfcOpenEx(server.connectString().c_str(), nullptr);
         ASSERT_NE(h, 0u) << c.what;
         EXPECT_EQ(RfcCallReceive(h, "ECHO", nullptr, nullptr, nullptr, nullptr), 3) << c.what;
@@ -559,12 +520,12 @@ TEST_F(Partner, RepliesThatDoNotFitAreRefusedAndTheConnectionClosed) {
 
 TEST_F(Partner, ReplyCutShortIsCode3AndAnEmptyCloseCode6) {
     {
-        FakeServer server(frame(1, 4, {0, 0}, 13));
+        partner::FakeServer server(frame(1, 4, {0, 0}, 13));
         const RfcHandle h = RfcOpenEx(server.connectString().c_str(), nullptr);
         EXPECT_EQ(RfcCallReceive(h, "ECHO", nullptr, nullptr, nullptr, nullptr), 3);
     }
     {
-        FakeServer server({});
+        partner::FakeServer server({});
         const RfcHandle h = RfcOpenEx(server.connectString().c_str(), nullptr);
         EXPECT_EQ(RfcCallReceive(h, "ECHO", nullptr, nullptr, nullptr, nullptr), 6);
     }

@@ -307,7 +307,11 @@ RFC32_API int RfcGetName(RfcHandle h, char name[32]);
    blanks for character types, zero bytes otherwise; a missing one is left as it is) and
    replaces each table's rows by the request's table of that name. A table entry without an
    internal table gets a new one, which the caller deletes with ItDelete. Receiving sides of
-   calls (RfcReceive, RfcCallReceive) fill their entries and tables the same way. */
+   calls (RfcReceive, RfcCallReceive) fill their entries and tables the same way. A table of
+   64 KiB of rows or more is filled in place straight from the connection, and left empty when
+   the connection fails before all its rows are in; a request's such table is handed over to
+   the first table that RfcGetData fills from it, so a later RfcGetData of the same request
+   fails for it (RFC_TABLE). */
 RFC32_API int RfcGetData(RfcHandle h, RfcParameterEntry *importing, RfcTableEntry *tables);
 RFC32_API int RfcSendData(RfcHandle h, RfcParameterEntry *exporting, RfcTableEntry *tables);
 RFC32_API int RfcRaise(RfcHandle h, const char *exception);

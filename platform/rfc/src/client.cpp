@@ -19,6 +19,7 @@
 #include "endpoint.h"
 #include "interfaces.h"
 #include "rfc32.h"
+#include "rfc32_tables.h"
 
 using namespace rfc32;
 
@@ -153,9 +154,13 @@ int frameTooLong(const char *what) {
 
 // Writes a call's parameters and tables; false with the error recorded for one the wire cannot
 // carry.
+// The tables' rows are sent from where they lie, in the call that built the frame.
 bool writeCallData(wire::Writer &out, RfcParameterEntry *exporting, RfcTableEntry *tables) {
     std::string error;
-    if (writeParameters(out, exporting, error) && writeTables(out, tables, error)) return true;
+    if (writeParameters(out, exporting, error) &&
+        writeTables(out, tables, RowTransfer::InPlace, error)) {
+        return true;
+    }
     fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", error);
     return false;
 }
@@ -211,9 +216,10 @@ bool writeUnit(Connection &c, std::string_view tid, std::string_view queue,
 
 // Receives the answer to a request into `payload`: 0 when it is of the expected type; else the
 // connection is lost (no answer within TIMEOUT, the partner aborted, or another frame came).
-int receiveAnswer(Connection &c, wire::FrameType expected, const char *unexpected) {
+int receiveAnswer(Connection &c, wire::FrameType expected, const char *unexpected,
+                  const RowsDestination *rows = nullptr) {
     wire::Header header;
-    const int code = receiveFrame(c, header, c.replyWait > 0 ? c.replyWait : -1);
+    const int code = receiveFrame(c, header, c.replyWait > 0 ? c.replyWait : -1, rows);
     if (code == kNothingYet) {
         return lose(c, kBroken, "RFC_TIMEOUT", "no reply came within the connection's TIMEOUT");
     }
@@ -234,24 +240,49 @@ int takeReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables
     if (!c.callOutstanding) {
         return fail(kFailure, kGroupUsage, "RFC_NO_CALL", "no call is waiting for its reply");
     }
-    const int code = receiveAnswer(c, wire::FrameType::Reply, "a reply was expected");
+    // Large tables are received into the caller's tables of their names, the first of each
+    // name, as readTables would fill them; the rest into the connection's own.
+    std::vector<RfcItab *> filled;
+    const RowsDestination intoEntries = [&](std::size_t index, std::string_view name,
+                                            std::uint32_t rowLength) {
+        for (RfcTableEntry *t = tables; t && t->name; ++t) {
+            if (entryName(t->name, t->nameLength) != name) continue;
+            if (!t->itab) {
+                // An entry without a table gets one; its owner deletes it with ItDelete.
+                const std::string itabName(name);
+                t->itab = ItCreate(itabName.c_str(), t->rowLength ? t->rowLength : rowLength, 0, 0);
+            }
+            // A table of other rows is refused by readTables, and a table filled before by a
+            // table of the same name keeps what came first.
+            if (t->itab && rfc32TableRowLength(t->itab) == rowLength &&
+                std::find(filled.begin(), filled.end(), t->itab) == filled.end()) {
+                filled.push_back(t->itab);
+                return t->itab;
+            }
+            break;
+        }
+        return apartTable(c, index, name, rowLength);
+    };
+    const int code = receiveAnswer(c, wire::FrameType::Reply, "a reply was expected", &intoEntries);
     if (code != kOk) return code;
     c.callOutstanding = false;
     wire::Reply reply;
     std::string error;
-    if (!wire::decodeReply(c.payload.data(), c.payload.size(), reply, error)) {
+    if (!wire::decodeReply(c.payload.data(), c.payload.size(), reply, error,
+                           c.rowsApart ? &*c.rowsApart : nullptr)) {
         return protocolError(c, error);
     }
+    attachApartRows(c, reply.tables);
     switch (reply.status) {
     case wire::ReplyStatus::Ok:
         readParameters(reply.parameters, importing);
-        if (!readTables(reply.tables, tables, error)) {
+        if (!readTables(reply.tables, tables, RowTransfer::Copied, error)) {
             return fail(kFailure, kGroupUsage, "RFC_TABLE", error);
         }
         return kOk;
     case wire::ReplyStatus::Exception:
         // An exception may carry tables (RfcRaiseTables); its parameters are not sent.
-        if (!readTables(reply.tables, tables, error)) {
+        if (!readTables(reply.tables, tables, RowTransfer::Copied, error)) {
             return fail(kFailure, kGroupUsage, "RFC_TABLE", error);
         }
         c.exceptionName.assign(reply.key);
@@ -351,7 +382,7 @@ RfcHandle RfcOpenEx(const char *connect, RfcErrorInfo *info) {
     writeHello(*connection, wire::FrameType::Hello);
     wipe(a.secret);
     const int sent = sendFrame(*connection);
-    wipe(connection->output);
+    wipe(connection->output.bytes);
     wire::Header header;
     if (sent != kOk || receiveFrame(*connection, header, kOpenWait) != kOk) {
         RfcErrorInfo last{};
@@ -419,7 +450,7 @@ void RfcClose(RfcHandle h) {
         out.begin(wire::FrameType::Close);
         out.finish(c->maxPayload);
         // Best effort, never waiting: a partner that does not read cannot hold up the close.
-        ::send(c->fd, c->output.data(), c->output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::send(c->fd, c->output.bytes.data(), c->output.bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     unregisterConnection(h);
 }

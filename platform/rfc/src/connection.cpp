@@ -1,7 +1,9 @@
 #include "connection.h"
 
+#include <limits.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,11 +12,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
 
 #include "rfc32_internal.h"
+#include "table_rows.h"
 #include "trace.h"
 
 namespace rfc32 {
@@ -29,6 +33,8 @@ RfcHandle lastHandle = 0;
 constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 constexpr std::size_t kKeptBuffer =
     std::size_t{64} * 1024;  // what a connection keeps between calls
+// The blocks the connection's own tables for rows received apart keep between calls, in all.
+constexpr std::size_t kKeptApartRows = std::size_t{4} << 20;
 
 std::string text(std::string_view view) { return std::string(view); }
 
@@ -76,11 +82,15 @@ Transfer awaitSocket(int fd, short events, const Deadline &deadline, int &error)
     }
 }
 
-// Receives at least one byte (at most `size`), waiting for it until the deadline.
-Transfer receiveSome(int fd, std::uint8_t *data, std::size_t size, const Deadline &deadline,
+// Receives at least one byte into the pieces (at most all they hold), waiting for it until the
+// deadline.
+Transfer receiveSome(int fd, iovec *pieces, std::size_t count, const Deadline &deadline,
                      std::size_t &got, int &error) {
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = std::min<std::size_t>(count, IOV_MAX);
     for (;;) {
-        const ssize_t n = ::recv(fd, data, size, MSG_DONTWAIT);
+        const ssize_t n = ::recvmsg(fd, &message, MSG_DONTWAIT);
         if (n > 0) {
             got = static_cast<std::size_t>(n);
             return Transfer::Done;
@@ -125,8 +135,8 @@ int fill(Connection &c, const Deadline &deadline, bool insideFrame) {
     c.input.resize(used + kReadChunk);
     std::size_t got = 0;
     int error = 0;
-    const Transfer result =
-        receiveSome(c.fd, c.input.data() + used, kReadChunk, deadline, got, error);
+    iovec piece{c.input.data() + used, kReadChunk};
+    const Transfer result = receiveSome(c.fd, &piece, 1, deadline, got, error);
     c.input.resize(used + got);
     if (result == Transfer::Done) return kOk;
     if (result == Transfer::Late && !insideFrame) return kNothingYet;
@@ -141,6 +151,90 @@ void shrink(wire::Buffer &buffer, std::size_t keep) {
     modest.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(keep));
     buffer.swap(modest);
 }
+
+// A frame's payload from the connection: what has arrived already, then the socket, until the
+// frame deadline. Large payload pieces and rows are received straight where they go.
+class SocketSource : public wire::PayloadSource {
+public:
+    SocketSource(Connection &c, const Deadline &deadline, const RowsDestination &rows)
+        : c_(c), deadline_(deadline), rows_(rows) {}
+
+    // The connection's code once a take failed.
+    int code() const { return code_; }
+
+    bool take(wire::Buffer &payload, std::size_t size) override {
+        const std::size_t start = payload.size();
+        payload.resize(start + size);
+        return receive(payload.data() + start, size);
+    }
+
+    bool takeRows(std::size_t index, std::string_view name, std::uint32_t rowLength,
+                  std::uint32_t rowCount) override {
+        RfcItab *table = rows_(index, name, rowLength);
+        if (!table) return noMemory(name);
+        c_.rowsApartIn.push_back(table);
+        beginRows(table, rowCount);
+        const std::size_t total = std::size_t{rowLength} * rowCount;
+        for (std::size_t offset = 0; offset < total;) {
+            iovec room[64];
+            const std::size_t pieces = rowRoom(table, rowCount, offset, room, std::size(room));
+            if (pieces == 0) return noMemory(name);
+            std::size_t got = 0;
+            if (buffered(c_) > 0) {
+                // Whatever came with the bytes before the rows fills the first piece.
+                got = std::min(buffered(c_), room[0].iov_len);
+                std::memcpy(room[0].iov_base, c_.input.data() + c_.inputStart, got);
+                c_.inputStart += got;
+            } else {
+                int error = 0;
+                const Transfer result = receiveSome(c_.fd, room, pieces, deadline_, got, error);
+                if (result != Transfer::Done) return lost(result, error);
+            }
+            offset += got;
+        }
+        if (!endRows(table, rowCount)) return noMemory(name);
+        return true;
+    }
+
+private:
+    bool receive(std::uint8_t *data, std::size_t size) {
+        while (size > 0) {
+            std::size_t got = 0;
+            if (buffered(c_) == 0 && size < kReadChunk) {
+                // Small pieces go through the input buffer, a read ahead for the next ones.
+                code_ = fill(c_, deadline_, true);
+                if (code_ != kOk) return false;
+            }
+            if (buffered(c_) > 0) {
+                got = std::min(buffered(c_), size);
+                std::memcpy(data, c_.input.data() + c_.inputStart, got);
+                c_.inputStart += got;
+            } else {
+                int error = 0;
+                iovec piece{data, size};
+                const Transfer result = receiveSome(c_.fd, &piece, 1, deadline_, got, error);
+                if (result != Transfer::Done) return lost(result, error);
+            }
+            data += got;
+            size -= got;
+        }
+        return true;
+    }
+    bool lost(Transfer result, int error) {
+        code_ = receiveLoss(c_, result, error, true);
+        return false;
+    }
+    bool noMemory(std::string_view table) {
+        code_ = lose(c_, kBroken, "RFC_NO_MEMORY",
+                     "no memory for the rows of table " + std::string(table));
+        return false;
+    }
+
+    Connection &c_;
+    const Deadline &deadline_;
+    const RowsDestination &rows_;
+    int code_ = kOk;
+};
 
 }  // namespace
 
@@ -203,7 +297,13 @@ void unregisterConnection(RfcHandle handle) {
 
 void releaseLargeBuffers(Connection &c) {
     // The call's frames are done with; unread input (a request sent ahead) stays.
-    for (wire::Buffer *done : {&c.output, &c.payload, &c.request}) shrink(*done, 0);
+    for (wire::Buffer *done : {&c.output.bytes, &c.payload, &c.request}) shrink(*done, 0);
+    std::size_t kept = 0;
+    for (OwnedTable &table : c.apartTables) {
+        if (!table) continue;
+        kept += blockBytes(table.get());
+        if (kept > kKeptApartRows) releaseRows(table.get());
+    }
     if (c.inputStart > 0 && buffered(c) <= kKeptBuffer) {
         c.input.erase(c.input.begin(), c.input.begin() + static_cast<std::ptrdiff_t>(c.inputStart));
         c.inputStart = 0;
@@ -228,7 +328,7 @@ void sendAbort(Connection &c, std::string_view reason) {
     out.begin(wire::FrameType::Abort);
     out.text(reason.substr(0, wire::kMaxMessage));
     out.finish(c.maxPayload);
-    ::send(c.fd, c.output.data(), c.output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::send(c.fd, c.output.bytes.data(), c.output.bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 int protocolError(Connection &c, std::string_view reason) {
@@ -245,16 +345,43 @@ void traceFrame(const Connection &c, const char *direction, wire::FrameType type
 }
 
 int sendFrame(Connection &c) {
-    const auto type = static_cast<wire::FrameType>(c.output[1]);
-    traceFrame(c, "sends", type, c.output.size() - wire::kHeaderSize);
+    const wire::Buffer &bytes = c.output.bytes;
+    const auto type = static_cast<wire::FrameType>(bytes[1]);
+    const std::uint32_t length = static_cast<std::uint32_t>(bytes[4]) | bytes[5] << 8 |
+                                 bytes[6] << 16 | static_cast<std::uint32_t>(bytes[7]) << 24;
+    traceFrame(c, "sends", type, length);
+    // The frame's own bytes with the spliced ones between them, in order, for one gathering
+    // write after another.
+    std::vector<iovec> &pieces = c.sendPieces;
+    pieces.clear();
+    std::size_t from = 0;
+    for (const wire::Spliced &s : c.output.spliced) {
+        if (s.at > from)
+            pieces.push_back({const_cast<std::uint8_t *>(bytes.data()) + from, s.at - from});
+        pieces.push_back({const_cast<std::uint8_t *>(s.data), s.size});
+        from = s.at;
+    }
+    if (bytes.size() > from) {
+        pieces.push_back({const_cast<std::uint8_t *>(bytes.data()) + from, bytes.size() - from});
+    }
+    // Spliced bytes hold for this frame only: the tables they lie in may change once it is sent.
+    c.output.spliced.clear();
     const Deadline deadline = Deadline::in(c.sendWait);
-    const std::uint8_t *data = c.output.data();
-    std::size_t left = c.output.size();
-    while (left > 0) {
-        const ssize_t sent = ::send(c.fd, data, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+    std::size_t next = 0;
+    while (next < pieces.size()) {
+        msghdr message{};
+        message.msg_iov = pieces.data() + next;
+        message.msg_iovlen = std::min<std::size_t>(pieces.size() - next, IOV_MAX);
+        const ssize_t sent = ::sendmsg(c.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent >= 0) {
-            data += sent;
-            left -= static_cast<std::size_t>(sent);
+            // Past the pieces sent whole, into the one sent in part.
+            auto left = static_cast<std::size_t>(sent);
+            while (next < pieces.size() && left >= pieces[next].iov_len)
+                left -= pieces[next++].iov_len;
+            if (left > 0) {
+                pieces[next].iov_base = static_cast<std::uint8_t *>(pieces[next].iov_base) + left;
+                pieces[next].iov_len -= left;
+            }
             continue;
         }
         int error = errno;
@@ -282,7 +409,7 @@ int waitReadable(Connection &c, int seconds) {
     return fill(c, Deadline::in(seconds), false);
 }
 
-int receiveFrame(Connection &c, wire::Header &header, int seconds) {
+int receiveFrame(Connection &c, wire::Header &header, int seconds, const RowsDestination *rows) {
     if (buffered(c) == 0) {
         const int code = fill(c, Deadline::in(seconds), false);
         if (code != kOk) return code;
@@ -296,18 +423,20 @@ int receiveFrame(Connection &c, wire::Header &header, int seconds) {
     }
     if (!takeHeader(c, c.maxPayload, header)) return kBroken;
     c.inputStart += wire::kHeaderSize;
-    c.payload.resize(header.length);
-    // What is buffered already is copied; the rest is received straight into the payload.
-    std::size_t have = std::min<std::size_t>(buffered(c), header.length);
-    if (have > 0) std::memcpy(c.payload.data(), c.input.data() + c.inputStart, have);
-    c.inputStart += have;
-    while (have < header.length) {
-        std::size_t got = 0;
-        int failure = 0;
-        const Transfer result = receiveSome(c.fd, c.payload.data() + have, header.length - have,
-                                            deadline, got, failure);
-        if (result != Transfer::Done) return receiveLoss(c, result, failure, true);
-        have += got;
+    c.rowsApart.reset();
+    c.rowsApartIn.clear();
+    static const RowsDestination noDestination;
+    SocketSource source(c, deadline, rows ? *rows : noDestination);
+    if (rows && (header.type == wire::FrameType::Call || header.type == wire::FrameType::Reply)) {
+        wire::RowsApart apart;
+        std::string error;
+        if (!wire::receiveRowsApart(header.type, header.length, source, c.payload, apart, error)) {
+            return error.empty() ? source.code() : protocolError(c, error);
+        }
+        c.rowsApart = apart;
+    } else {
+        c.payload.clear();
+        if (!source.take(c.payload, header.length)) return source.code();
     }
     traceFrame(c, "receives", header.type, header.length);
     return kOk;

@@ -2,9 +2,13 @@
 // told the other, and the handle registry that maps RfcHandle numbers to connections.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +65,8 @@ struct WipeOnExit {
     ~WipeOnExit() { wipe(text); }
 };
 
+using OwnedTable = std::unique_ptr<RfcItab, void (*)(RfcItab *)>;
+
 struct Connection {
     Connection(int fd, bool server, std::uint32_t maxPayload, int replyWait)
         : fd(fd), server(server), maxPayload(maxPayload), replyWait(replyWait) {}
@@ -80,10 +86,20 @@ struct Connection {
     RfcHandle handle = 0;
     Attributes attributes;
 
-    wire::Buffer output;  // the frame being built or sent
-    wire::Buffer input;   // received bytes not yet taken
+    wire::OutFrame output;          // the frame being built or sent
+    std::vector<iovec> sendPieces;  // where its bytes lie, kept from frame to frame
+    wire::Buffer input;             // received bytes not yet taken
     std::size_t inputStart = 0;
     wire::Buffer payload;  // the payload of the frame taken last
+    // Of the frame taken last: the rows that travelled apart from `payload`, when it was
+    // received so.
+    std::optional<wire::RowsApart> rowsApart;
+    // The tables the rows that travelled apart of that frame went into, in frame order.
+    std::vector<RfcItab *> rowsApartIn;
+    // Tables of the connection's own for such rows, by the same order, kept for the next frame:
+    // those of a request (which the function module's tables take over in place) and those of
+    // a reply the caller has no table for.
+    std::vector<OwnedTable> apartTables;
 
     // Client: a call was sent and its reply not yet received.
     bool callOutstanding = false;
@@ -122,10 +138,17 @@ int lose(Connection &connection, int code, std::string_view key, std::string_vie
 // Sends the frame built in `output` within the connection's send deadline; on failure the
 // connection is lost and its code returned.
 int sendFrame(Connection &connection);
+// Where the rows of a received table go that travel apart: the table to fill in place, given
+// the table's position among those, its name and row length; null when memory runs out.
+using RowsDestination =
+    std::function<RfcItab *(std::size_t index, std::string_view name, std::uint32_t rowLength)>;
+
 // Receives the next frame into `payload`, waiting at most `seconds` (negative: without end)
 // for it to begin and then the frame deadline for the rest. 7 when nothing came in time; 3 or
-// 6 when the connection is lost (a refused or unfinished frame included).
-int receiveFrame(Connection &connection, wire::Header &header, int seconds);
+// 6 when the connection is lost (a refused or unfinished frame included). With `rows`, a Call's
+// or Reply's large tables go straight to their destination (see rowsApart).
+int receiveFrame(Connection &connection, wire::Header &header, int seconds,
+                 const RowsDestination *rows = nullptr);
 // Reads what has arrived without waiting; takes the frame into `payload` once it is whole
 // (0), else 7. A frame above `maxPayload` is refused (3) before its payload is read.
 int receiveArrivedFrame(Connection &connection, wire::Header &header, std::uint32_t maxPayload);
@@ -154,10 +177,14 @@ void writeHello(Connection &connection, wire::FrameType type);
 bool readHello(Connection &connection, std::string &error);
 
 // Parameters and tables between entry arrays and the wire.
+// How rows travel between a table and a frame: sent from where they lie or handed over from
+// the table they were received into, or copied.
+enum class RowTransfer { InPlace, Copied };
 // Writes the entries up to the first one without a name; false with `error` for an entry the
-// wire cannot carry (a name too long).
+// wire cannot carry (a name too long). Rows sent in place are read when the frame is sent.
 bool writeParameters(wire::Writer &out, const RfcParameterEntry *entries, std::string &error);
-bool writeTables(wire::Writer &out, const RfcTableEntry *tables, std::string &error);
+bool writeTables(wire::Writer &out, const RfcTableEntry *tables, RowTransfer transfer,
+                 std::string &error);
 // The bytes the two above write, so that a frame above the maximum is refused before it is
 // built.
 std::size_t parametersSize(const RfcParameterEntry *entries);
@@ -165,9 +192,18 @@ std::size_t tablesSize(const RfcTableEntry *tables);
 // Fills each entry from the received value of the same name; entries without one are left as
 // they are. A shorter value is padded (blanks for character types, zero bytes otherwise).
 void readParameters(const std::vector<wire::Parameter> &received, RfcParameterEntry *entries);
-// Replaces each table's rows by the received table of the same name.
-bool readTables(const std::vector<wire::Table> &received, RfcTableEntry *tables,
+// Replaces each table's rows by the received table of the same name. Rows received apart into
+// another table are handed over in place (that table then holding the replaced rows, and the
+// received table no rows to give again), or copied.
+bool readTables(std::vector<wire::Table> &received, RfcTableEntry *tables, RowTransfer transfer,
                 std::string &error);
+// The connection's own table for received rows that travel apart, `index` among them, of this
+// row length; null when memory runs out.
+RfcItab *apartTable(Connection &connection, std::size_t index, std::string_view name,
+                    std::uint32_t rowLength);
+// Points the received tables whose rows travelled apart to the connection's own tables, in
+// which they were received.
+void attachApartRows(Connection &connection, std::vector<wire::Table> &received);
 
 // An entry's name without trailing blanks, as the wire carries it.
 std::string_view entryName(const char *name, unsigned nameLength);

@@ -177,9 +177,11 @@ void runCall(Connection &c) {
 int serveCall(Connection &c) {
     c.request.swap(c.payload);
     std::string error;
-    if (!wire::decodeCall(c.request.data(), c.request.size(), c.call, error)) {
+    if (!wire::decodeCall(c.request.data(), c.request.size(), c.call, error,
+                          c.rowsApart ? &*c.rowsApart : nullptr)) {
         return protocolError(c, error);
     }
+    attachApartRows(c, c.call.tables);
     const std::string tid(c.call.transactionId);
     resetAnswer(c);
     if (tid.empty() || !answerWithoutRunning(c, tid)) {
@@ -387,7 +389,13 @@ int RfcDispatch(RfcHandle h) {
     const ConnectionPtr c = serverConnection(h);
     if (!c) return kFailure;
     wire::Header header;
-    const int code = receiveFrame(*c, header, -1);
+    // A call's large tables are received into the connection's own tables, which the function
+    // module's take over in place.
+    const RowsDestination intoOwnTables = [&](std::size_t index, std::string_view name,
+                                              std::uint32_t rowLength) {
+        return apartTable(*c, index, name, rowLength);
+    };
+    const int code = receiveFrame(*c, header, -1, &intoOwnTables);
     if (code != kOk) return code;
     // The idle time counts from the end of the last request.
     const auto served = [&](int result) {

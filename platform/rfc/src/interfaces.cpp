@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "connection.h"
+#include "table_rows.h"
 
 namespace rfc32 {
 namespace {
@@ -158,10 +159,11 @@ std::string tableProblem(const wire::InterfaceParameter &declared, const wire::T
         return "rows of " + std::to_string(sent.rowLength) + " bytes, not " +
                std::to_string(declared.length);
     }
-    const auto *rows = reinterpret_cast<const char *>(sent.rows);
     for (std::uint32_t row = 0; row < sent.rowCount; ++row) {
+        const std::uint8_t *bytes = sent.rows ? sent.rows + std::size_t{row} * sent.rowLength
+                                              : rfc32::rowAt(sent.apart, row);
         std::string problem = fieldsProblem(
-            declared, std::string_view(rows + std::size_t{row} * sent.rowLength, sent.rowLength));
+            declared, std::string_view(reinterpret_cast<const char *>(bytes), sent.rowLength));
         if (!problem.empty()) return "row " + std::to_string(row + 1) + ": " + problem;
     }
     return {};

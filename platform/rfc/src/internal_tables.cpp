@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -112,20 +113,10 @@ RfcItabHandle ItCreate(const char *name, unsigned rowLength, unsigned, unsigned)
                           "ItCreate: a row must have at least one byte");
         return nullptr;
     }
-    auto *table = new (std::nothrow) RfcItab{};
+    RfcItab *table = rfc32::newTable(name ? name : "", rowLength);
     if (table == nullptr) {
         rfc32SetLastError(kTableErrorGroup, "IT_NO_MEMORY", "ItCreate: no memory for the table");
-        return nullptr;
     }
-    try {
-        table->name = name ? name : "";
-    } catch (const std::bad_alloc &) {
-        delete table;
-        rfc32SetLastError(kTableErrorGroup, "IT_NO_MEMORY", "ItCreate: no memory for the table");
-        return nullptr;
-    }
-    table->rowLength = rowLength;
-    table->rowsPerBlock = std::max(1u, kBlockBytes / rowLength);
     return table;
 }
 
@@ -140,10 +131,7 @@ int ItFree(RfcItabHandle table) {
         tableError("IT_NO_TABLE", nullptr, "ItFree", 0);
         return 1;
     }
-    releaseAll(table->lines);
-    releaseAll(table->blocks);
-    releaseAll(table->freeSlots);
-    table->usedInLastBlock = 0;
+    rfc32::releaseRows(table);
     return 0;
 }
 
@@ -209,47 +197,159 @@ unsigned rfc32TableRowLength(RfcItabHandle table) { return table ? table->rowLen
 // Whole tables for the wire, without the per-line calls (and their counters, which two threads
 // sending tables to each other would contend for).
 namespace rfc32 {
+namespace {
 
-void copyRows(const RfcItab *table, unsigned char *destination) {
-    for (const unsigned char *line : table->lines) {
-        std::memcpy(destination, line, table->rowLength);
-        destination += table->rowLength;
+std::size_t bytesPerBlock(const RfcItab &table) {
+    return std::size_t{table.rowsPerBlock} * table.rowLength;
+}
+
+// Fills the table in place with `count` rows, `copy(offset, destination, size)` writing each
+// piece of their bytes.
+template <typename Copy>
+bool fillRows(RfcItab *table, unsigned count, Copy copy) {
+    beginRows(table, count);
+    const std::size_t total = std::size_t{count} * table->rowLength;
+    for (std::size_t offset = 0; offset < total;) {
+        iovec room[16];
+        const std::size_t pieces = rowRoom(table, count, offset, room, std::size(room));
+        if (pieces == 0) return false;
+        for (std::size_t i = 0; i < pieces; ++i) {
+            copy(offset, static_cast<unsigned char *>(room[i].iov_base), room[i].iov_len);
+            offset += room[i].iov_len;
+        }
     }
+    return endRows(table, count);
+}
+
+}  // namespace
+
+void writeRows(wire::Writer &out, const RfcItab *table, bool inPlace) {
+    const std::size_t rowLength = table->rowLength;
+    const std::vector<unsigned char *> &lines = table->lines;
+    // Room for a copy at once: the frame's buffer grows once, not block by block.
+    unsigned char *copy = inPlace ? nullptr : out.reserve(lines.size() * rowLength);
+    for (std::size_t i = 0; i < lines.size();) {
+        // A run of lines that follow each other in memory goes as one piece.
+        std::size_t end = i + 1;
+        while (end < lines.size() && lines[end] == lines[end - 1] + rowLength) ++end;
+        const std::size_t size = (end - i) * rowLength;
+        if (inPlace) {
+            out.external(lines[i], size);
+        } else {
+            std::memcpy(copy, lines[i], size);
+            copy += size;
+        }
+        i = end;
+    }
+}
+
+void beginRows(RfcItab *table, unsigned count) {
+    const std::size_t blockCount =
+        (std::size_t{count} + table->rowsPerBlock - 1) / table->rowsPerBlock;
+    table->lines.clear();
+    table->freeSlots.clear();
+    if (table->blocks.size() > blockCount) table->blocks.resize(blockCount);
+    // Until endRows, appending (after a receive that failed) starts a block of its own.
+    table->usedInLastBlock = table->rowsPerBlock;
+}
+
+std::size_t rowRoom(RfcItab *table, unsigned count, std::size_t offset, iovec *room,
+                    std::size_t max) {
+    const std::size_t blockSize = bytesPerBlock(*table);
+    const std::size_t total = std::size_t{count} * table->rowLength;
+    std::size_t block = offset / blockSize, within = offset % blockSize, pieces = 0;
+    while (pieces < max && offset < total) {
+        if (block == table->blocks.size()) {
+            // A new block only for bytes that are to come next, so that a peer announcing more
+            // than it sends costs no more than it sent.
+            if (pieces > 0) break;
+            try {
+                table->blocks.emplace_back(new unsigned char[blockSize]);
+            } catch (const std::bad_alloc &) {
+                tableError("IT_NO_MEMORY", table, "receiving rows", 1);
+                return 0;
+            }
+        }
+        const std::size_t size = std::min(blockSize - within, total - offset);
+        room[pieces++] = {table->blocks[block].get() + within, size};
+        offset += size;
+        within = 0;
+        ++block;
+    }
+    return pieces;
+}
+
+bool endRows(RfcItab *table, unsigned count) {
+    try {
+        table->lines.resize(count);
+    } catch (const std::bad_alloc &) {
+        tableError("IT_NO_MEMORY", table, "receiving rows", 1);
+        return false;
+    }
+    unsigned line = 0;
+    for (const auto &block : table->blocks) {
+        const unsigned rows = std::min(count - line, table->rowsPerBlock);
+        for (unsigned i = 0; i < rows; ++i)
+            table->lines[line++] = block.get() + std::size_t{i} * table->rowLength;
+        table->usedInLastBlock = rows;
+    }
+    return true;
 }
 
 bool replaceRows(RfcItab *table, const unsigned char *source, unsigned count) {
     // The blocks the table has are reused, so that a table received again and again (the rows
     // of each call) allocates nothing once it has room; each block is filled with one copy.
-    const std::size_t blockCount =
-        (std::size_t{count} + table->rowsPerBlock - 1) / table->rowsPerBlock;
-    const std::size_t blockBytes = std::size_t{table->rowsPerBlock} * table->rowLength;
+    return fillRows(table, count,
+                    [&](std::size_t offset, unsigned char *destination, std::size_t size) {
+                        std::memcpy(destination, source + offset, size);
+                    });
+}
+
+bool replaceRows(RfcItab *table, const RfcItab *from) {
+    const std::size_t rowLength = table->rowLength;
+    return fillRows(table, static_cast<unsigned>(from->lines.size()),
+                    [&](std::size_t offset, unsigned char *destination, std::size_t size) {
+                        // Pieces begin at block starts, which hold whole rows.
+                        for (std::size_t done = 0; done < size; done += rowLength)
+                            std::memcpy(destination + done,
+                                        from->lines[(offset + done) / rowLength], rowLength);
+                    });
+}
+
+void swapRows(RfcItab *one, RfcItab *other) {
+    one->lines.swap(other->lines);
+    one->blocks.swap(other->blocks);
+    one->freeSlots.swap(other->freeSlots);
+    std::swap(one->usedInLastBlock, other->usedInLastBlock);
+}
+
+const unsigned char *rowAt(const RfcItab *table, unsigned index) { return table->lines[index]; }
+
+RfcItab *newTable(std::string_view name, unsigned rowLength) {
+    auto *table = new (std::nothrow) RfcItab{};
+    if (table == nullptr) return nullptr;
     try {
-        table->lines.clear();
-        table->freeSlots.clear();
-        table->lines.reserve(count);
-        table->blocks.resize(std::min(table->blocks.size(), blockCount));
-        while (table->blocks.size() < blockCount) {
-            table->blocks.emplace_back(new unsigned char[blockBytes]);
-        }
+        table->name = name;
     } catch (const std::bad_alloc &) {
-        table->lines.clear();
-        table->blocks.clear();
-        table->usedInLastBlock = 0;
-        tableError("IT_NO_MEMORY", table, "receiving rows", 1);
-        return false;
+        delete table;
+        return nullptr;
     }
-    unsigned left = count;
-    for (const auto &block : table->blocks) {
-        const unsigned rows = std::min(left, table->rowsPerBlock);
-        std::memcpy(block.get(), source, std::size_t{rows} * table->rowLength);
-        source += std::size_t{rows} * table->rowLength;
-        for (unsigned i = 0; i < rows; ++i)
-            table->lines.push_back(block.get() + std::size_t{i} * table->rowLength);
-        left -= rows;
-        table->usedInLastBlock = rows;
-    }
-    if (count == 0) table->usedInLastBlock = 0;
-    return true;
+    table->rowLength = rowLength;
+    table->rowsPerBlock = std::max(1u, kBlockBytes / rowLength);
+    return table;
+}
+
+void deleteTable(RfcItab *table) { delete table; }
+
+std::size_t blockBytes(const RfcItab *table) {
+    return table->blocks.size() * bytesPerBlock(*table);
+}
+
+void releaseRows(RfcItab *table) {
+    releaseAll(table->lines);
+    releaseAll(table->blocks);
+    releaseAll(table->freeSlots);
+    table->usedInLastBlock = 0;
 }
 
 }  // namespace rfc32

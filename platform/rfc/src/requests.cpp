@@ -30,10 +30,15 @@ void resetReply(Connection &c) {
 }
 
 // Whether a reply body of `body` bytes, with key and message texts of `texts` bytes, fits the
-// connection's maximum frame. One that does not is refused before it is built: the reply
-// becomes a failure and the function's call fails with the same error.
-bool replyFits(Connection &c, std::size_t body, std::size_t texts) {
-    if (body + 1 + 2 + 2 + texts <= c.maxPayload) return true;
+// connection's maximum frame; when it does, the frame's buffer is made room for at once, since
+// growing it byte by byte moves what it holds. One that does not is refused before it is
+// built: the reply becomes a failure and the function's call fails with the same error.
+bool makeRoomForReply(Connection &c, std::size_t body, std::size_t texts) {
+    if (body + 1 + 2 + 2 + texts <= c.maxPayload) {
+        c.output.bytes.reserve(wire::kHeaderSize + body + 1 + 2 + wire::kMaxKey + 2 +
+                               wire::kMaxMessage);
+        return true;
+    }
     replyFailure(c, "RFC_FRAME_TOO_LONG", "the reply is longer than the server's maximum frame");
     fail(kFailure, kGroupUsage, "RFC_FRAME_TOO_LONG",
          "the reply is longer than the server's maximum frame");
@@ -107,7 +112,7 @@ int RfcGetData(RfcHandle h, RfcParameterEntry *importing, RfcTableEntry *tables)
     if (!c) return kFailure;
     readParameters(c->call.parameters, importing);
     std::string error;
-    if (!readTables(c->call.tables, tables, error)) {
+    if (!readTables(c->call.tables, tables, RowTransfer::InPlace, error)) {
         return fail(kFailure, kGroupUsage, "RFC_TABLE", error);
     }
     return kOk;
@@ -116,11 +121,14 @@ int RfcGetData(RfcHandle h, RfcParameterEntry *importing, RfcTableEntry *tables)
 int RfcSendData(RfcHandle h, RfcParameterEntry *exporting, RfcTableEntry *tables) {
     const ConnectionPtr c = requestConnection(h);
     if (!c) return kFailure;
-    if (!replyFits(*c, parametersSize(exporting) + tablesSize(tables), 0)) return kFailure;
+    if (!makeRoomForReply(*c, parametersSize(exporting) + tablesSize(tables), 0)) return kFailure;
     resetReply(*c);
     wire::Writer out(c->output);
     std::string error;
-    if (!writeParameters(out, exporting, error) || !writeTables(out, tables, error)) {
+    // Copied now: the function module may change or delete its tables before the reply leaves,
+    // after it returns.
+    if (!writeParameters(out, exporting, error) ||
+        !writeTables(out, tables, RowTransfer::Copied, error)) {
         emptyBody(*c);
         return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", error);
     }
@@ -150,12 +158,12 @@ int RfcRaiseText(RfcHandle h, const char *exception, const char *text, RfcTableE
         message = refusal.substr(0, wire::kMaxMessage);
         tables = nullptr;
     }
-    if (!replyFits(*c, 4 + tablesSize(tables), key.size() + message.size())) return kFailure;
+    if (!makeRoomForReply(*c, 4 + tablesSize(tables), key.size() + message.size())) return kFailure;
     resetReply(*c);
     wire::Writer out(c->output);
     out.u32(0);
     std::string error;
-    if (!writeTables(out, tables, error)) {
+    if (!writeTables(out, tables, RowTransfer::Copied, error)) {
         emptyBody(*c);
         return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", error);
     }

@@ -9,7 +9,8 @@
 
 namespace rfc32 {
 
-bool writeTables(wire::Writer &out, const RfcTableEntry *tables, std::string &error) {
+bool writeTables(wire::Writer &out, const RfcTableEntry *tables, RowTransfer transfer,
+                 std::string &error) {
     const std::size_t count = out.placeholder();
     std::uint32_t written = 0;
     for (const RfcTableEntry *t = tables; t && t->name; ++t, ++written) {
@@ -24,8 +25,7 @@ bool writeTables(wire::Writer &out, const RfcTableEntry *tables, std::string &er
         out.name(name);
         out.u32(rowLength);
         out.u32(rows);
-        std::uint8_t *data = out.reserve(std::size_t{rowLength} * rows);
-        if (rows > 0) copyRows(t->itab, data);
+        if (rows > 0) writeRows(out, t->itab, transfer == RowTransfer::InPlace);
     }
     out.patch(count, written);
     return true;
@@ -41,11 +41,34 @@ std::size_t tablesSize(const RfcTableEntry *tables) {
     return size;
 }
 
-bool readTables(const std::vector<wire::Table> &received, RfcTableEntry *tables,
+RfcItab *apartTable(Connection &c, std::size_t index, std::string_view name,
+                    std::uint32_t rowLength) {
+    try {
+        while (c.apartTables.size() <= index) c.apartTables.emplace_back(nullptr, deleteTable);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+    OwnedTable &table = c.apartTables[index];
+    if (!table || rfc32TableRowLength(table.get()) != rowLength) {
+        table.reset(newTable(name, rowLength));
+    }
+    return table.get();
+}
+
+void attachApartRows(Connection &c, std::vector<wire::Table> &received) {
+    std::size_t index = 0;
+    for (wire::Table &r : received) {
+        if (c.rowsApart && c.rowsApart->holds(std::uint64_t{r.rowLength} * r.rowCount)) {
+            r.apart = c.rowsApartIn[index++];
+        }
+    }
+}
+
+bool readTables(std::vector<wire::Table> &received, RfcTableEntry *tables, RowTransfer transfer,
                 std::string &error) {
     for (RfcTableEntry *t = tables; t && t->name; ++t) {
         const std::string_view name = entryName(t->name, t->nameLength);
-        for (const wire::Table &r : received) {
+        for (wire::Table &r : received) {
             if (r.name != name) continue;
             if (!t->itab) {
                 // An entry without a table gets one; its owner deletes it with ItDelete.
@@ -63,7 +86,22 @@ bool readTables(const std::vector<wire::Table> &received, RfcTableEntry *tables,
                         std::to_string(r.rowLength) + " bytes, not " + std::to_string(rowLength);
                 return false;
             }
-            if (!replaceRows(t->itab, r.rows, r.rowCount)) {
+            if (r.apart == t->itab) break;  // received into this very table
+            bool filled = true;
+            if (r.apart && transfer == RowTransfer::InPlace) {
+                // The request's rows change places with the table's: no row moves.
+                swapRows(t->itab, r.apart);
+                r.apart = nullptr;
+            } else if (r.apart) {
+                filled = replaceRows(t->itab, r.apart);
+            } else if (r.rows || r.rowCount == 0) {
+                filled = replaceRows(t->itab, r.rows, r.rowCount);
+            } else {
+                error = "the rows of table " + std::string(name) +
+                        " went to the table of an earlier RfcGetData of this request";
+                return false;
+            }
+            if (!filled) {
                 error = "no memory for the rows of table " + std::string(name);
                 return false;
             }

@@ -113,7 +113,10 @@ bool readParameters(Reader &in, std::vector<Parameter> &parameters) {
     return in.ok();
 }
 
-bool readTables(Reader &in, std::vector<Table> &tables) {
+// Rows received apart are not in the payload: their sizes are taken from the bytes that
+// travelled apart, which they must use up.
+bool readTables(Reader &in, std::vector<Table> &tables, const RowsApart *apart) {
+    std::uint64_t apartLeft = apart ? apart->bytes : 0;
     const std::uint32_t count = in.count(kMinTableSize, "table count does not fit");
     tables.clear();
     tables.reserve(count);
@@ -124,13 +127,106 @@ bool readTables(Reader &in, std::vector<Table> &tables) {
         table.rowCount = in.u32();
         if (in.ok() && table.rowLength == 0) return in.fail("table row length is 0");
         const std::uint64_t size = std::uint64_t{table.rowLength} * table.rowCount;
-        if (in.ok() && size > in.left()) return in.fail("table rows do not fit");
-        table.rows = reinterpret_cast<const std::uint8_t *>(
-            in.bytes(static_cast<std::size_t>(size), "table rows do not fit").data());
+        if (in.ok() && apart && apart->holds(size)) {
+            if (size > apartLeft) return in.fail("table rows do not fit");
+            apartLeft -= size;
+            table.rows = nullptr;
+        } else {
+            if (in.ok() && size > in.left()) return in.fail("table rows do not fit");
+            table.rows = reinterpret_cast<const std::uint8_t *>(
+                in.bytes(static_cast<std::size_t>(size), "table rows do not fit").data());
+        }
         tables.push_back(table);
     }
+    if (in.ok() && apartLeft != 0) return in.fail("rows apart from no table");
     return in.ok();
 }
+
+// Walks a Call or Reply as it arrives, as far as its tables: what a decoder reads later is taken
+// into the payload, each table's rows that travel apart go to the source's takeRows.
+class ApartReader {
+public:
+    ApartReader(PayloadSource &source, Buffer &payload, std::uint32_t length, RowsApart &apart,
+                std::string &error)
+        : source_(source), payload_(payload), left_(length), apart_(apart), error_(error) {}
+
+    bool ok() const { return ok_; }
+
+    bool fail(const char *what) {
+        if (ok_) error_ = what;
+        ok_ = false;
+        return false;
+    }
+    bool take(std::size_t size, const char *what) {
+        if (!ok_) return false;
+        if (size > left_) return fail(what);
+        left_ -= size;
+        if (!source_.take(payload_, size)) ok_ = false;
+        return ok_;
+    }
+    // Everything up to the end of the frame; a decoder finds what does not belong.
+    void rest() { take(left_, "frame ends early"); }
+    std::uint32_t number(std::size_t size) {
+        if (!take(size, "frame ends inside a number")) return 0;
+        std::uint32_t value = 0;
+        for (std::size_t i = size; i > 0; --i)
+            value = value << 8 | payload_[payload_.size() - size + i - 1];
+        return value;
+    }
+    // A name of 1..kMaxName bytes; its length.
+    std::size_t name(const char *what) {
+        const std::size_t size = number(1);
+        if (ok_ && (size == 0 || size > kMaxName)) fail(what);
+        return take(size, what) ? size : 0;
+    }
+    void text(const char *what) { take(number(2), what); }
+    void parameters() {
+        const std::uint32_t count = number(4);
+        for (std::uint32_t i = 0; i < count && ok_; ++i) {
+            name("parameter name does not fit");
+            number(4);
+            take(number(4), "parameter value does not fit");
+        }
+    }
+    void tables() {
+        const std::uint32_t count = number(4);
+        std::size_t apartIndex = 0;
+        for (std::uint32_t i = 0; i < count && ok_; ++i) {
+            const std::size_t nameSize = name("table name does not fit");
+            const std::uint32_t rowLength = number(4);
+            const std::uint32_t rowCount = number(4);
+            if (!ok_) return;
+            // Viewed only now: taking more bytes may move the payload.
+            const std::string_view name(
+                reinterpret_cast<const char *>(payload_.data() + payload_.size() - 8 - nameSize),
+                nameSize);
+            if (rowLength == 0) {
+                fail("table row length is 0");
+                return;
+            }
+            const std::uint64_t size = std::uint64_t{rowLength} * rowCount;
+            if (!apart_.holds(size)) {
+                take(static_cast<std::size_t>(size), "table rows do not fit");
+                continue;
+            }
+            if (size > left_) {
+                fail("table rows do not fit");
+                return;
+            }
+            left_ -= static_cast<std::size_t>(size);
+            apart_.bytes += size;
+            if (!source_.takeRows(apartIndex++, name, rowLength, rowCount)) ok_ = false;
+        }
+    }
+
+private:
+    PayloadSource &source_;
+    Buffer &payload_;
+    std::size_t left_;
+    RowsApart &apart_;
+    std::string &error_;
+    bool ok_ = true;
+};
 
 constexpr std::size_t kMinFieldSize = 2 + 4 + 4 + 4 + 1;
 constexpr std::size_t kMinInterfaceParameterSize = 1 + 2 + 4 + 4 + 1 + 1 + 4;
@@ -202,7 +298,7 @@ void readUnitCall(Reader &in, Call &call) {
     call.function = in.name("unit call's function name does not fit");
     call.transactionId = {};
     readParameters(in, call.parameters);
-    readTables(in, call.tables);
+    readTables(in, call.tables, nullptr);
 }
 
 bool complete(Reader &in) {
@@ -262,19 +358,36 @@ bool decodeHello(const std::uint8_t *payload, std::size_t size,
     return complete(in);
 }
 
-bool decodeCall(const std::uint8_t *payload, std::size_t size, Call &call, std::string &error) {
+bool receiveRowsApart(FrameType type, std::uint32_t length, PayloadSource &source, Buffer &payload,
+                      RowsApart &apart, std::string &error) {
+    payload.clear();
+    apart.bytes = 0;
+    ApartReader in(source, payload, length, apart, error);
+    if (type == FrameType::Call) {
+        in.name("function name does not fit");
+        in.text("transaction ID does not fit");
+    }
+    in.parameters();
+    in.tables();
+    in.rest();
+    return in.ok();
+}
+
+bool decodeCall(const std::uint8_t *payload, std::size_t size, Call &call, std::string &error,
+                const RowsApart *apart) {
     Reader in(payload, size, error);
     call.function = in.name("function name does not fit");
     call.transactionId = in.text(0, kMaxTransactionId, "transaction ID does not fit");
     readParameters(in, call.parameters);
-    readTables(in, call.tables);
+    readTables(in, call.tables, apart);
     return complete(in);
 }
 
-bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, std::string &error) {
+bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, std::string &error,
+                 const RowsApart *apart) {
     Reader in(payload, size, error);
     readParameters(in, reply.parameters);
-    readTables(in, reply.tables);
+    readTables(in, reply.tables, apart);
     const std::uint8_t status = in.u8();
     if (in.ok() && status > static_cast<std::uint8_t>(ReplyStatus::Exception)) {
         return in.fail("reply of an unknown status");
@@ -455,12 +568,16 @@ bool decodeText(const std::uint8_t *payload, std::size_t size, std::size_t minLe
 
 void Writer::begin(FrameType type) {
     buffer_.resize(kHeaderSize);
+    if (spliced_) spliced_->clear();
     const std::uint8_t header[kHeaderSize] = {kVersion, static_cast<std::uint8_t>(type)};
     std::memcpy(buffer_.data(), header, kHeaderSize);
 }
 
 bool Writer::finish(std::uint32_t maxPayload) {
-    const std::size_t length = buffer_.size() - kHeaderSize;
+    std::size_t length = buffer_.size() - kHeaderSize;
+    if (spliced_) {
+        for (const Spliced &s : *spliced_) length += s.size;
+    }
     if (length > maxPayload) return false;
     patch(4, static_cast<std::uint32_t>(length));
     return true;
@@ -499,6 +616,13 @@ void Writer::text(std::string_view text) {
 
 void Writer::bytes(const void *data, std::size_t size) {
     if (size > 0) std::memcpy(reserve(size), data, size);
+}
+
+void Writer::external(const void *data, std::size_t size) {
+    // Below this, a copy costs less than one more piece for the socket to gather.
+    constexpr std::size_t kMinSpliced = 4096;
+    if (!spliced_ || size < kMinSpliced) return bytes(data, size);
+    spliced_->push_back({buffer_.size(), static_cast<const std::uint8_t *>(data), size});
 }
 
 std::uint8_t *Writer::reserve(std::size_t size) {

@@ -35,6 +35,11 @@
 // Nothing read from the wire is trusted: every length and count is checked against what is
 // left of the payload (and the configured maximum) before anything is read or reserved, and a
 // frame that does not fit is refused whole.
+//
+// The rows of a large table travel apart from the rest of its frame on both ends: a sender
+// points the socket at them where they lie, and a receiver of a Call or Reply takes them from
+// the socket straight into the table that keeps them (receiveRowsApart); the bytes on the wire
+// are the same either way.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +48,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct RfcItab;
 
 namespace rfc32::wire {
 
@@ -67,6 +74,18 @@ struct UninitialisedAllocator : std::allocator<T> {
     }
 };
 using Buffer = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
+// Bytes a frame sends from where they lie, before its own byte at `at`.
+struct Spliced {
+    std::size_t at;
+    const std::uint8_t *data;
+    std::size_t size;
+};
+// A frame being built: its own bytes, and the bytes it sends from elsewhere, in frame order.
+struct OutFrame {
+    Buffer bytes;
+    std::vector<Spliced> spliced;
+};
 
 constexpr std::uint8_t kVersion = 1;
 constexpr std::size_t kHeaderSize = 8;
@@ -147,7 +166,10 @@ struct Table {
     std::string_view name;
     std::uint32_t rowLength;
     std::uint32_t rowCount;
+    // In the payload; null for rows received apart, which are in `apart` (set by the receiver)
+    // until they are handed over.
     const std::uint8_t *rows;
+    RfcItab *apart = nullptr;
 };
 struct Call {
     std::string_view function;
@@ -177,10 +199,44 @@ struct Reply {
     std::string_view message;
 };
 
+// Which rows of a received Call or Reply travelled apart from the rest of its payload: those of
+// each table of at least `minTableBytes` bytes, `bytes` in all. By default a block's worth, so
+// that a receiver holds no more for them than arrived, give or take one block.
+struct RowsApart {
+    std::uint64_t minTableBytes = std::uint64_t{64} * 1024;
+    std::uint64_t bytes = 0;
+    bool holds(std::uint64_t tableBytes) const { return tableBytes >= minTableBytes; }
+};
+
+// A Call's or Reply's payload as it arrives.
+class PayloadSource {
+public:
+    // Appends the next `size` bytes of the payload to `payload`; false when they do not come.
+    virtual bool take(Buffer &payload, std::size_t size) = 0;
+    // Takes the next rowLength * rowCount bytes, the rows of the frame's table `index` among
+    // those whose rows travel apart, wherever it keeps them; false when they do not come.
+    virtual bool takeRows(std::size_t index, std::string_view name, std::uint32_t rowLength,
+                          std::uint32_t rowCount) = 0;
+
+protected:
+    ~PayloadSource() = default;
+};
+
+// Receives a Call's or Reply's payload of `length` bytes: the rows of the tables `apart` holds
+// through takeRows, once their size is checked against what is left of the frame, everything
+// else into `payload`, which then decodes with `apart` (its bytes counted here). False with
+// `error` set for a frame that does not fit, with `error` empty when the source failed.
+bool receiveRowsApart(FrameType type, std::uint32_t length, PayloadSource &source, Buffer &payload,
+                      RowsApart &apart, std::string &error);
+
 bool decodeHello(const std::uint8_t *payload, std::size_t size,
                  std::vector<std::string_view> &texts, std::string &error);
-bool decodeCall(const std::uint8_t *payload, std::size_t size, Call &call, std::string &error);
-bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, std::string &error);
+// With `apart`, the payload is one receiveRowsApart took, without the rows that travelled
+// apart; their tables' `rows` are null.
+bool decodeCall(const std::uint8_t *payload, std::size_t size, Call &call, std::string &error,
+                const RowsApart *apart = nullptr);
+bool decodeReply(const std::uint8_t *payload, std::size_t size, Reply &reply, std::string &error,
+                 const RowsApart *apart = nullptr);
 bool decodeUnit(const std::uint8_t *payload, std::size_t size, Unit &unit, std::string &error);
 bool decodeUnitReply(const std::uint8_t *payload, std::size_t size, UnitReply &reply,
                      std::string &error);
@@ -207,12 +263,11 @@ bool decodeText(const std::uint8_t *payload, std::size_t size, std::size_t minLe
 class Writer {
 public:
     explicit Writer(Buffer &buffer) : buffer_(buffer) {}
+    explicit Writer(OutFrame &frame) : buffer_(frame.bytes), spliced_(&frame.spliced) {}
 
     void begin(FrameType type);
     // Writes the payload length into the header; false when the payload is above `maxPayload`.
     bool finish(std::uint32_t maxPayload);
-    // Drops everything after the header.
-    void truncatePayload() { buffer_.resize(kHeaderSize); }
 
     void u8(std::uint8_t value) { buffer_.push_back(value); }
     void u32(std::uint32_t value);
@@ -223,12 +278,15 @@ public:
     void name(std::string_view text);  // caller checked 1..kMaxName
     void text(std::string_view text);  // caller checked the bound
     void bytes(const void *data, std::size_t size);
+    // Bytes that an OutFrame sends from where they lie, which stay as they are until it is
+    // sent; copied into a plain buffer, and when they are few.
+    void external(const void *data, std::size_t size);
     // Room for `size` bytes that the caller fills in place.
     std::uint8_t *reserve(std::size_t size);
-    std::size_t size() const { return buffer_.size(); }
 
 private:
     Buffer &buffer_;
+    std::vector<Spliced> *spliced_ = nullptr;
 };
 
 }  // namespace rfc32::wire

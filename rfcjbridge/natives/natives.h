@@ -77,6 +77,7 @@
     X(RfcParameter, initialize_1n, jlong, jclass, (jint javaValue, jint count),                  \
       (javaValue, count), "initialize_n(int, int)")                                              \
     X(RfcParameter, delete, void, jclass, (jlong handle), (handle), nullptr)                     \
+    X(RfcParameter, clear, void, jclass, (jlong handle), (handle), nullptr)                      \
     X(RfcParameter, setExport__JII_3B, void, jclass,                                             \
       (jlong list, jint index, jint type, jbyteArray name), (list, index, type, name),           \
       "setExport(long, int, int, byte[], int)")                                                  \

@@ -47,6 +47,14 @@ public final class RfcParameter implements AutoCloseable {
         }
     }
 
+    /** Forgets every parameter, as in a new list: for one list that serves call after call. */
+    public void clear() {
+        if (!indexes.isEmpty()) {
+            clear(list);
+            indexes.clear();
+        }
+    }
+
     /** The code page CHAR values are written and read in ({@link RfcText}). */
     public String codePage() {
         return codePage;
@@ -213,6 +221,8 @@ public final class RfcParameter implements AutoCloseable {
     static native long initialize_n(int capacity, int count) throws JRfcJniException;
 
     static native void delete(long list);
+
+    static native void clear(long list);
 
     static native void setExport(long list, int index, int type, byte[] name)
             throws JRfcJniException;

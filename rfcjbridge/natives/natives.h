@@ -170,6 +170,7 @@
       "RfcServer.setAcceptArgument(byte[])")                                                       \
     X(RfcServer, setRfcServerModule_1n, void, jclass, (jbyteArray name, jbyteArray documentation), \
       (name, documentation), "RfcServer.setRfcModule(byte[], byte[])")                             \
+    X(RfcServer, listen_1n, jint, jclass, (), (), "RfcServer.listen_n()")                          \
     X(RfcServer, declareInterface_1n, void, jclass,                                                \
       (jbyteArray name, jintArray numbers, jbyteArray names), (name, numbers, names),              \
       "RfcServer.declareInterface_n(byte[], int[], byte[])")
@@ -181,6 +182,9 @@
     X(RfcServerThread, close_1n, void, jobject, (jlong slot), (slot), "RfcServerThread.close_n()") \
     X(RfcServerThread, getData_1n, void, jobject, (jlong slot, jlong importing, jlong tables),     \
       (slot, importing, tables), "RfcServerThread.getData_n()")                                    \
+    X(RfcServerThread, receive_1n, jboolean, jobject,                                              \
+      (jlong slot, jlong importing, jintArray declared, jboolean recording, jlong tables),         \
+      (slot, importing, declared, recording, tables), "RfcServerThread.getData_n()")               \
     X(RfcServerThread, sendData_1n, void, jobject, (jlong slot, jlong exporting, jlong tables),    \
       (slot, exporting, tables), "RfcServerThread.sendData_n()")                                   \
     X(RfcServerThread, getRfcAttributes_1n, jbyteArray, jobject, (jlong slot), (slot),             \

@@ -40,6 +40,8 @@ class PipelinedRequestsTest {
     private static final int AHEAD = 2_000;
     private static final int BATCH = 100;
     private static final int TEXT = 10;
+    // Few enough of these larger calls that those ahead fit the sockets' buffers.
+    private static final int CALLS_AHEAD = 300;
 
     @TempDir
     Path directory;
@@ -93,9 +95,11 @@ class PipelinedRequestsTest {
             b.position(b.position() + length);
         }
         for (int tables = b.getInt(); tables > 0; tables--) {
-            b.position(b.position() + b.get());
+            int nameLength = b.get();
+            b.position(b.position() + nameLength);
             int rowLength = b.getInt();
-            b.position(b.position() + 4 + rowLength * b.getInt(b.position()));
+            int rows = b.getInt();
+            b.position(b.position() + rowLength * rows);
         }
         return b.get() == 0 ? count : -1;
     }
@@ -265,7 +269,7 @@ class PipelinedRequestsTest {
                 .importing("TEXT", RfcType.CHAR, TEXT)
                 .table("LINES", Fixtures.LINE)
                 .implementation(call -> {
-                    int next = Math.min(executed.getAndIncrement() + AHEAD, REQUESTS);
+                    int next = Math.min(executed.getAndIncrement() + CALLS_AHEAD, REQUESTS);
                     synchronized (progress) {
                         while (written[0] < next) {
                             progress.wait();

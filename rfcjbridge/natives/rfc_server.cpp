@@ -86,7 +86,7 @@ bool declaredAgain(JNIEnv *env, ParameterList &list, jintArray declared, bool re
     if (values % 2 != 0 || static_cast<std::uint32_t>(values / 2) + 1 != list.count) return false;
     std::vector<jint> shapes(static_cast<std::size_t>(values));
     if (!recording && values > 0) env->GetIntArrayRegion(declared, 0, values, shapes.data());
-    for (std::uint32_t i = 0; i + 1 < list.count; ++i) {
+    for (std::size_t i = 0; i + 1 < list.count; ++i) {
         RfcParameterEntry &entry = list.entries[i];
         if (!entry.name || !entry.value) return false;
         if (recording) {
@@ -272,7 +272,8 @@ jint RfcServer_listen_1n(JNIEnv *env, jclass, const char *operation) {
             lock.unlock();
             RfcClose(handle);
         }
-    } else if (const RfcErrorInfo error = lastError(env); std::strcmp(error.key, "RFC_TIMEOUT")) {
+    } else if (const RfcErrorInfo error = lastError(env);
+               std::strcmp(error.key, "RFC_TIMEOUT") != 0) {
         raiseServerRfcError(env, "RfcAccept", 1, &error);
         return 0;
     }

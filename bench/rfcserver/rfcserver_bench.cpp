@@ -3,6 +3,11 @@
 // in its own process too), with 1, 2 and 4 server threads to as many client threads of this
 // process. Two calls: Z_SMALL echoes one CHAR parameter, Z_TABLE echoes a table of 10,000 rows.
 //
+// The floor is the C server written the best way by hand: each module installed under its own
+// name (no lookup by name), its parameter entries on the stack, and one internal table per
+// server thread that every request refills (the layer reuses its row blocks, so a request
+// allocates no rows).
+//
 //   rfcserver_bench [seconds per measurement, 5 rounds per case]
 // The program also is the C server: rfcserver_bench --c-server <threads> <port file>.
 #include <signal.h>
@@ -43,16 +48,16 @@ int serveSmall(RfcHandle h) {
 }
 
 int serveTable(RfcHandle h) {
+    // Kept until the process is killed.
+    thread_local const RfcItabHandle rows = ItCreate("ROWS", kRowLength, 0, 0);
     RfcParameterEntry none[1] = {};
     RfcTableEntry tables[2] = {};
     tables[0].name = const_cast<char *>("ROWS");
     tables[0].nameLength = 4;
     tables[0].rowLength = kRowLength;
-    tables[0].itab = ItCreate("ROWS", kRowLength, 0, 0);
-    int code = RfcGetData(h, none, tables);
-    if (code == 0) code = RfcSendData(h, none, tables);
-    ItDelete(tables[0].itab);
-    return code;
+    tables[0].itab = rows;
+    const int code = RfcGetData(h, none, tables);
+    return code == 0 ? RfcSendData(h, none, tables) : code;
 }
 
 void serveConnections(const std::string &portFile) {

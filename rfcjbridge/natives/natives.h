@@ -77,6 +77,7 @@
     X(RfcParameter, initialize_1n, jlong, jclass, (jint javaValue, jint count),                  \
       (javaValue, count), "initialize_n(int, int)")                                              \
     X(RfcParameter, delete, void, jclass, (jlong handle), (handle), nullptr)                     \
+    X(RfcParameter, clear, void, jclass, (jlong handle), (handle), nullptr)                      \
     X(RfcParameter, clearValues, void, jclass, (jlong list, jlong entries), (list, entries),     \
       "clearValues(long, long)")                                                                 \
     X(RfcParameter, setExport__JII_3B, void, jclass,                                             \
@@ -184,6 +185,7 @@
       "RfcServer.setAcceptArgument(byte[])")                                                       \
     X(RfcServer, setRfcServerModule_1n, void, jclass, (jbyteArray name, jbyteArray documentation), \
       (name, documentation), "RfcServer.setRfcModule(byte[], byte[])")                             \
+    X(RfcServer, listen_1n, jint, jclass, (), (), "RfcServer.listen_n()")                          \
     X(RfcServer, declareInterface_1n, void, jclass,                                                \
       (jbyteArray name, jintArray numbers, jbyteArray names), (name, numbers, names),              \
       "RfcServer.declareInterface_n(byte[], int[], byte[])")
@@ -195,6 +197,9 @@
     X(RfcServerThread, close_1n, void, jobject, (jlong slot), (slot), "RfcServerThread.close_n()") \
     X(RfcServerThread, getData_1n, void, jobject, (jlong slot, jlong importing, jlong tables),     \
       (slot, importing, tables), "RfcServerThread.getData_n()")                                    \
+    X(RfcServerThread, receive_1n, jboolean, jobject,                                              \
+      (jlong slot, jlong importing, jintArray declared, jboolean recording, jlong tables),         \
+      (slot, importing, declared, recording, tables), "RfcServerThread.getData_n()")               \
     X(RfcServerThread, sendData_1n, void, jobject, (jlong slot, jlong exporting, jlong tables),    \
       (slot, exporting, tables), "RfcServerThread.sendData_n()")                                   \
     X(RfcServerThread, getRfcAttributes_1n, jbyteArray, jobject, (jlong slot), (slot),             \

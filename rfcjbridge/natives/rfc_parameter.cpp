@@ -98,14 +98,19 @@ jlong RfcParameter_initialize_1n(JNIEnv *env, jclass, const char *operation, jin
     return toHandle(list.release());
 }
 
-void RfcParameter_delete(JNIEnv *, jclass, const char *, jlong handle) {
+void RfcParameter_delete(JNIEnv *env, jclass type, const char *operation, jlong handle) {
     HeapPtr<ParameterList> list(fromHandle<ParameterList>(handle));
     if (!list) return;
-    for (std::uint32_t i = 0; i < list->count; ++i) {
-        releaseSlot({&list->entries[i], &list->valueSizes[i]});
-    }
+    RfcParameter_clear(env, type, operation, handle);
     std::free(list->entries);
     std::free(list->valueSizes);
+}
+
+void RfcParameter_clear(JNIEnv *, jclass, const char *, jlong handle) {
+    auto *list = fromHandle<ParameterList>(handle);
+    for (std::uint32_t i = 0; list && i < list->count; ++i) {
+        releaseSlot({&list->entries[i], &list->valueSizes[i]});
+    }
 }
 
 // Clears the values of the entries whose bits are set (bit i for entry i), as declaring them

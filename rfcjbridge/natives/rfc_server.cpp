@@ -2,12 +2,16 @@
 // its connections and dispatch their requests (see rfc_server_state.h for how threads share it).
 #include <jni.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "bridge_errors.h"
 #include "jni_support.h"
@@ -30,6 +34,10 @@ constexpr char kArgumentMake[] = "RfcServer.setAcceptArgument()-createGlobalRfcS
 constexpr char kModuleAdd[] = "RfcServer.setRfcServerModule()-addRfcFunction()";
 constexpr char kModuleMake[] = "RfcServer.setRfcServerModule()-createGlobalRfcServer()";
 constexpr char kInitVector[] = "RfcServerThread.init_n()-calloc()";
+constexpr char kListenVector[] = "RfcServer.listen_n()-calloc()";
+// Appended to the accept arguments, it makes RfcAccept open the listening socket and return at
+// once when no client is there yet.
+constexpr char kNoWait[] = "-t0";
 constexpr char kRaiseArgument[] = "RfcServerThread.raise_n(long, byte[])";
 constexpr char kRaiseTablesArgument[] = "RfcServerThread.raiseTables_n(long, byte[], long)";
 constexpr char kRaiseTextArgument[] = "RfcServerThread.raiseText_n(long, byte[], byte[], long)";
@@ -48,18 +56,53 @@ RfcErrorInfo lastError(JNIEnv *env) {
     return info;
 }
 
-// getData_n and sendData_n: common checks 1 to 3, then the RFC library's call on the slot's
-// handle with the entries of both lists.
-void exchangeData(JNIEnv *env, jlong slotValue, jlong parameterList, jlong tableList,
+// getData_n, sendData_n and receive_n: common checks 1 to 3, then, when `prepare` accepts the
+// parameter list, the RFC library's call on the slot's handle with the entries of both lists.
+// False when the list was not accepted or a check failed.
+template <class Prepare>
+bool exchangeData(JNIEnv *env, jlong slotValue, jlong parameterList, jlong tableList,
                   const char *operation, const char *function,
-                  int (*exchange)(RfcHandle, RfcParameterEntry *, RfcTableEntry *)) {
+                  int (*exchange)(RfcHandle, RfcParameterEntry *, RfcTableEntry *),
+                  Prepare prepare) {
     const SlotHandle slot = slotHandle(env, slotValue, operation);
-    if (!slot) return;
+    if (!slot) return false;
     auto *parameters = listFromLong<ParameterList>(env, parameterList);
     auto *tables = parameters ? listFromLong<TableParameterList>(env, tableList) : nullptr;
-    if (!tables) return;
+    if (!tables || !prepare(*parameters)) return false;
     const int code = exchange(slot.handle, parameters->entries, tables->entries);
     if (code != 0) raiseServerRfcError(env, function, code);
+    return true;
+}
+
+bool unchanged(ParameterList &) { return true; }
+
+// An importing list kept from request to request, and `declared`, the type and length of each
+// of its entries as it was declared. Recording writes them there from the list as it stands;
+// otherwise every entry gets them back with a zero-filled value, as setExport gave it, so that
+// a parameter the next request leaves out reads as from a new list. False, the list to be
+// replaced, when its entries do not fit `declared`.
+bool declaredAgain(JNIEnv *env, ParameterList &list, jintArray declared, bool recording) {
+    const jsize values = declared ? env->GetArrayLength(declared) : 0;
+    if (values % 2 != 0 || static_cast<std::uint32_t>(values / 2) + 1 != list.count) return false;
+    std::vector<jint> shapes(static_cast<std::size_t>(values));
+    if (!recording && values > 0) env->GetIntArrayRegion(declared, 0, values, shapes.data());
+    for (std::size_t i = 0; i + 1 < list.count; ++i) {
+        RfcParameterEntry &entry = list.entries[i];
+        if (!entry.name || !entry.value) return false;
+        if (recording) {
+            shapes[2 * i] = static_cast<jint>(entry.type);
+            shapes[2 * i + 1] = static_cast<jint>(entry.length);
+            continue;
+        }
+        const jint length = shapes[2 * i + 1];
+        const auto size = static_cast<std::uint32_t>(std::max(length, 1));
+        if (length < 0 || list.valueSizes[i] < size) return false;
+        entry.type = static_cast<unsigned>(shapes[2 * i]);
+        entry.length = static_cast<unsigned>(length);
+        std::memset(entry.value, 0, size);
+    }
+    if (recording && values > 0) env->SetIntArrayRegion(declared, 0, values, shapes.data());
+    return true;
 }
 
 // The server, made when missing, before an argument's texts are taken; false after raising
@@ -81,8 +124,9 @@ void addToServer(JNIEnv *env, const char *makeOperation, const char *addOperatio
     }
 }
 
-// The argument vector of RfcAccept: "rfcserver", the accept arguments latest first, null. The
-// texts are copies, so that a cleanup_n while the thread accepts frees nothing it reads.
+// The argument vector of RfcAccept: "rfcserver", the accept arguments latest first, `last`
+// when given, null. The texts are copies, so that a cleanup_n while the thread accepts frees
+// nothing it reads.
 struct AcceptVector {
     char **argv = nullptr;
     std::uint32_t count = 0;
@@ -90,16 +134,34 @@ struct AcceptVector {
         for (std::uint32_t i = 0; argv && i < count; ++i) std::free(argv[i]);
         std::free(argv);
     }
-    bool build(const GlobalRfcServer &server) {
-        argv = static_cast<char **>(std::calloc(server.argumentCount + 2, sizeof(char *)));
+    bool build(const GlobalRfcServer &server, const char *last = nullptr) {
+        argv = static_cast<char **>(std::calloc(server.argumentCount + 3, sizeof(char *)));
         if (!argv) return false;
         if (!(argv[count++] = strdup("rfcserver"))) return false;
         for (const AcceptArgument *a = server.arguments; a; a = a->next) {
             if (!(argv[count++] = strdup(a->text))) return false;
         }
-        return true;
+        return !last || (argv[count++] = strdup(last));
+    }
+    // The port file the layer writes, as it reads the arguments: the last -f in the vector.
+    const char *portFile() const {
+        const char *file = nullptr;
+        for (std::uint32_t i = 1; i < count; ++i) {
+            if (std::strncmp(argv[i], "-f", 2) == 0) file = argv[i] + 2;
+        }
+        return file;
     }
 };
+
+// The port the layer wrote to its port file, or 0.
+jint publishedPort(const char *file) {
+    FILE *stream = file ? std::fopen(file, "r") : nullptr;
+    if (!stream) return 0;
+    unsigned port = 0;
+    const bool read = std::fscanf(stream, "%u", &port) == 1;
+    std::fclose(stream);
+    return read && port <= 65535 ? static_cast<jint>(port) : 0;
+}
 
 // The slot an init_n reserved; it is the same slot after accepting only while no slot array
 // was released in between.
@@ -183,6 +245,41 @@ void RfcServer_setAcceptArgument_1n(JNIEnv *env, jclass, const char *operation,
                 [&](GlobalRfcServer &server) { return addArgument(server, text.c_str()); });
 }
 
+// Opens the listening socket now, on the calling thread, rather than at the first init_n: a
+// client that is already there is kept for the first init_n.
+jint RfcServer_listen_1n(JNIEnv *env, jclass, const char *operation) {
+    AcceptVector vector;
+    {
+        Lock lock(serverLock);
+        if (!theServer) {
+            lock.unlock();
+            raiseBridgeException(env, ErrorText::JniUnexpectedException,
+                                 ErrorText::RfcServerNotInitialized, operation);
+            return 0;
+        }
+        if (!vector.build(*theServer, kNoWait)) {
+            lock.unlock();
+            raiseOutOfMemory(env, kListenVector);
+            return 0;
+        }
+    }
+    const RfcHandle handle = RfcAccept(vector.argv);
+    if (handle) {
+        Lock lock(serverLock);
+        if (theServer && !waitingConnection) {
+            waitingConnection = handle;
+        } else {
+            lock.unlock();
+            RfcClose(handle);
+        }
+    } else if (const RfcErrorInfo error = lastError(env);
+               std::strcmp(error.key, "RFC_TIMEOUT") != 0) {
+        raiseServerRfcError(env, "RfcAccept", 1, &error);
+        return 0;
+    }
+    return publishedPort(vector.portFile());
+}
+
 void RfcServer_setRfcServerModule_1n(JNIEnv *env, jclass, const char *operation, jbyteArray name,
                                      jbyteArray documentation) {
     if (!serverMade(env, kModuleMake)) return;
@@ -226,9 +323,10 @@ jlong RfcServerThread_init_1n(JNIEnv *env, jobject, const char *operation) {
         return 0;
     }
     server->slotReserved[reservation.index] = 1;
+    const RfcHandle waiting = std::exchange(waitingConnection, 0);
     lock.unlock();
 
-    const RfcHandle handle = RfcAccept(vector.argv);
+    const RfcHandle handle = waiting ? waiting : RfcAccept(vector.argv);
     const RfcErrorInfo acceptError = handle ? RfcErrorInfo{} : lastError(env);
 
     lock.lock();
@@ -324,12 +422,23 @@ void RfcServerThread_close_1n(JNIEnv *env, jobject, const char *operation, jlong
 
 void RfcServerThread_getData_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue,
                                 jlong importing, jlong tables) {
-    exchangeData(env, slotValue, importing, tables, operation, "RfcGetData", RfcGetData);
+    exchangeData(env, slotValue, importing, tables, operation, "RfcGetData", RfcGetData, unchanged);
+}
+
+// getData_n on an importing list kept from request to request, declared again first.
+jboolean RfcServerThread_receive_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue,
+                                    jlong importing, jintArray declared, jboolean recording,
+                                    jlong tables) {
+    return exchangeData(env, slotValue, importing, tables, operation, "RfcGetData", RfcGetData,
+                        [&](ParameterList &list) {
+                            return declaredAgain(env, list, declared, recording == JNI_TRUE);
+                        });
 }
 
 void RfcServerThread_sendData_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue,
                                  jlong exporting, jlong tables) {
-    exchangeData(env, slotValue, exporting, tables, operation, "RfcSendData", RfcSendData);
+    exchangeData(env, slotValue, exporting, tables, operation, "RfcSendData", RfcSendData,
+                 unchanged);
 }
 
 jbyteArray RfcServerThread_getRfcAttributes_1n(JNIEnv *env, jobject, const char *operation,

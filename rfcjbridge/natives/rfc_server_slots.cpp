@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "bridge_errors.h"
 #include "jni_support.h"
@@ -47,6 +48,7 @@ GlobalRfcServer *theServer = nullptr;
 // Changes whenever a slot array is released, so that an init_n that accepted without the lock
 // knows whether its reserved slot still exists.
 std::uint64_t slotArrayGeneration = 0;
+RfcHandle waitingConnection = 0;
 
 GlobalRfcServer *createGlobalRfcServer() {
     if (!theServer) {
@@ -95,6 +97,7 @@ void releaseServer(Lock &lock) {
     GlobalRfcServer *server = theServer;
     if (!server) return;
     dropSlotArray(*server, lock);
+    if (waitingConnection != 0) RfcClose(std::exchange(waitingConnection, 0));
     for (RfcFunctionBlock *block = server->functions; block;) {
         RfcFunctionBlock *next = block->next;
         for (std::uint32_t i = 0; i < block->used; ++i) std::free(block->entries[i].documentation);

@@ -27,6 +27,8 @@ extern std::mutex replacementLock;
 extern std::condition_variable dispatchEnded;
 extern GlobalRfcServer *theServer;
 extern std::uint64_t slotArrayGeneration;
+// A client that listen_n met while opening the listening socket, for the next init_n; 0: none.
+extern RfcHandle waitingConnection;
 // The slot this thread is dispatching in, for the callbacks the RFC library makes inside it.
 extern thread_local ServerSlot *dispatchingSlot;
 

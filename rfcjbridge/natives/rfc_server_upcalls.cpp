@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "bridge_errors.h"
+#include "java_class_cache.h"
 #include "jni_support.h"
 #include "native_objects.h"
 #include "rfc_server_state.h"
@@ -21,24 +22,32 @@ ServerSlot *callingThreadSlot() {
     return slot && pthread_equal(slot->thread, pthread_self()) ? slot : nullptr;
 }
 
-// The receiver's method `name` called with `text` as a byte array. Every local reference is
+// The methods the callbacks call. Every receiver is an RfcServerThread, whose methods they
+// are, so the IDs of that class serve every subclass: the calls dispatch virtually.
+jnicore::CachedClass serverThreadClass("com/tarvik/sap/bapi/rfcserver/RfcServerThread");
+jnicore::CachedMethod executeMethod(serverThreadClass, "execute", "([B)V");
+jnicore::CachedMethod checkMethod(serverThreadClass, "checkTransactionId", "([B)I");
+jnicore::CachedMethod commitMethod(serverThreadClass, "commit", "([B)I");
+jnicore::CachedMethod rollbackMethod(serverThreadClass, "rollback", "([B)I");
+jnicore::CachedMethod confirmMethod(serverThreadClass, "confirmTransactionId", "([B)V");
+
+// The receiver's `method` called with `text` as a byte array. Every local reference is
 // released before it returns, since one dispatch_n serves any number of requests. False, after
 // raising `failure` with `routine`, when the class, method or array is not obtained.
 template <typename Call>
-bool callReceiver(const ServerSlot &slot, const char *name, const char *signature, const char *text,
+bool callReceiver(const ServerSlot &slot, jnicore::CachedMethod &method, const char *text,
                   ErrorText failure, const char *routine, Call call) {
     JNIEnv *env = slot.env;
-    const LocalRef<jclass> type(env, env->GetObjectClass(slot.object));
-    const jmethodID method = type ? env->GetMethodID(type.get(), name, signature) : nullptr;
+    const jmethodID id = method.get(env);
     const LocalRef<jbyteArray> bytes(
-        env, method ? env->NewByteArray(static_cast<jsize>(std::strlen(text))) : nullptr);
+        env, id ? env->NewByteArray(static_cast<jsize>(std::strlen(text))) : nullptr);
     if (!bytes) {
         raiseBridgeException(env, ErrorText::JniUnexpectedException, failure, routine);
         return false;
     }
     env->SetByteArrayRegion(bytes.get(), 0, env->GetArrayLength(bytes.get()),
                             reinterpret_cast<const jbyte *>(text));
-    call(env, method, bytes.get());
+    call(env, id, bytes.get());
     return true;
 }
 
@@ -62,7 +71,7 @@ int globalServerFunction(RfcHandle handle) {
         slot->handle = handle;
     }
     const bool called = callReceiver(
-        *slot, "execute", "([B)V", name, ErrorText::RfcServerJniCallFunction,
+        *slot, executeMethod, name, ErrorText::RfcServerJniCallFunction,
         "callJniFunctionForServerModule()", [&](JNIEnv *env, jmethodID method, jbyteArray bytes) {
             env->CallVoidMethod(slot->object, method, bytes);
         });
@@ -71,11 +80,11 @@ int globalServerFunction(RfcHandle handle) {
     return called && !slot->env->ExceptionCheck() ? 0 : 1;
 }
 
-int transactionCallback(const char *method, const char *tid) {
+int transactionCallback(jnicore::CachedMethod &method, const char *tid) {
     ServerSlot *slot = callingThreadSlot();
     if (!slot || slot->env->ExceptionCheck()) return -1;
     jint result = -1;
-    callReceiver(*slot, method, "([B)I", tid, ErrorText::RfcServerJniTrControl,
+    callReceiver(*slot, method, tid, ErrorText::RfcServerJniTrControl,
                  "callJniFunctionForTransactionControl()",
                  [&](JNIEnv *env, jmethodID id, jbyteArray bytes) {
                      result = env->CallIntMethod(slot->object, id, bytes);
@@ -84,14 +93,14 @@ int transactionCallback(const char *method, const char *tid) {
     return slot->env->ExceptionCheck() ? -1 : result;
 }
 
-int checkTransaction(const char *tid) { return transactionCallback("checkTransactionId", tid); }
-int commitTransaction(const char *tid) { return transactionCallback("commit", tid); }
-int rollbackTransaction(const char *tid) { return transactionCallback("rollback", tid); }
+int checkTransaction(const char *tid) { return transactionCallback(checkMethod, tid); }
+int commitTransaction(const char *tid) { return transactionCallback(commitMethod, tid); }
+int rollbackTransaction(const char *tid) { return transactionCallback(rollbackMethod, tid); }
 
 void confirmTransaction(const char *tid) {
     ServerSlot *slot = callingThreadSlot();
     if (!slot || slot->env->ExceptionCheck()) return;
-    callReceiver(*slot, "confirmTransactionId", "([B)V", tid, ErrorText::RfcServerJniTrControl,
+    callReceiver(*slot, confirmMethod, tid, ErrorText::RfcServerJniTrControl,
                  "callJniFunctionForTransactionControl()",
                  [&](JNIEnv *env, jmethodID id, jbyteArray bytes) {
                      env->CallVoidMethod(slot->object, id, bytes);

@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.tarvik.sap.bapi.jni.JniSettings;
+import com.tarvik.sap.bapi.jni.RfcType;
 import java.io.BufferedOutputStream;
 import java.io.DataInputStream;
 import java.io.IOException;
@@ -16,9 +17,11 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicInteger;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.Timeout;
@@ -36,6 +39,9 @@ class PipelinedRequestsTest {
     private static final int REQUESTS = 100_000;
     private static final int AHEAD = 2_000;
     private static final int BATCH = 100;
+    private static final int TEXT = 10;
+    // Few enough of these larger calls that those ahead fit the sockets' buffers.
+    private static final int CALLS_AHEAD = 300;
 
     @TempDir
     Path directory;
@@ -56,6 +62,46 @@ class PipelinedRequestsTest {
         ByteBuffer b = ByteBuffer.allocate(1 + name.length + 2 + 4 + 4).order(ByteOrder.LITTLE_ENDIAN);
         b.put((byte) name.length).put(name).putShort((short) 0).putInt(0).putInt(0);
         return frame(3, b.array());
+    }
+
+    /** A call of {@code function} with the CHAR parameter TEXT and a table LINES of rows. */
+    private static byte[] call(String function, String text, int rows) {
+        byte[] name = function.getBytes(StandardCharsets.US_ASCII);
+        byte[] value = Arrays.copyOf(text.getBytes(StandardCharsets.US_ASCII), TEXT);
+        byte[] lines = new byte[rows * Fixtures.TEXT_FIELD];
+        Arrays.fill(lines, (byte) 'x');
+        ByteBuffer b = ByteBuffer.allocate(1 + name.length + 2 + 4 + 1 + 4 + 8 + TEXT + 4 + 1 + 5
+                + 8 + lines.length).order(ByteOrder.LITTLE_ENDIAN);
+        b.put((byte) name.length).put(name).putShort((short) 0);
+        b.putInt(1).put((byte) 4).put("TEXT".getBytes(StandardCharsets.US_ASCII))
+                .putInt(RfcType.CHAR).putInt(TEXT).put(value);
+        b.putInt(1).put((byte) 5).put("LINES".getBytes(StandardCharsets.US_ASCII))
+                .putInt(Fixtures.TEXT_FIELD).putInt(rows).put(lines);
+        return frame(3, b.array());
+    }
+
+    /** The INT result COUNT of a reply, or -1 when the reply is no success. */
+    private static int count(byte[] reply) {
+        ByteBuffer b = ByteBuffer.wrap(reply).order(ByteOrder.LITTLE_ENDIAN);
+        int count = -1;
+        for (int parameters = b.getInt(); parameters > 0; parameters--) {
+            byte[] name = new byte[b.get()];
+            b.get(name);
+            b.getInt();
+            int length = b.getInt();
+            if (new String(name, StandardCharsets.US_ASCII).equals("COUNT")) {
+                count = b.getInt(b.position());
+            }
+            b.position(b.position() + length);
+        }
+        for (int tables = b.getInt(); tables > 0; tables--) {
+            int nameLength = b.get();
+            b.position(b.position() + nameLength);
+            int rowLength = b.getInt();
+            int rows = b.getInt();
+            b.position(b.position() + rowLength * rows);
+        }
+        return b.get() == 0 ? count : -1;
     }
 
     /** Reads one frame; returns its type and leaves its payload in {@code payload[0]}. */
@@ -208,6 +254,66 @@ class PipelinedRequestsTest {
         } finally {
             thread.interrupt();
             settings.close();
+        }
+    }
+
+    @Test
+    @Timeout(value = 15, unit = TimeUnit.MINUTES)
+    void aServerThreadServesAHundredThousandCallsOnItsKeptListsWithoutGrowing() throws Exception {
+        Object progress = new Object();
+        int[] written = {0};
+        AtomicInteger executed = new AtomicInteger();
+        // Each call waits until the client is far enough ahead, so that one dispatch serves
+        // nearly all of them, all on the same lists and table.
+        FunctionModule rows = FunctionModule.named("Z_ROWS")
+                .importing("TEXT", RfcType.CHAR, TEXT)
+                .table("LINES", Fixtures.LINE)
+                .implementation(call -> {
+                    int next = Math.min(executed.getAndIncrement() + CALLS_AHEAD, REQUESTS);
+                    synchronized (progress) {
+                        while (written[0] < next) {
+                            progress.wait();
+                        }
+                    }
+                    call.exporting().setInt("COUNT", call.table("LINES").rowCount());
+                    call.exporting().setChar("ECHO", TEXT, call.importing().getText("TEXT"));
+                }).build();
+        try (JniSettings settings = new JniSettings();
+                RfcFunctionServer server = RfcFunctionServer.builder().module(rows)
+                        .settings(settings)
+                        .transactionFile(directory.resolve("transactions.log"))
+                        .start();
+                Socket socket = connect(server.port())) {
+            OutputStream out = new BufferedOutputStream(socket.getOutputStream(), 1 << 16);
+            DataInputStream in = new DataInputStream(socket.getInputStream());
+            CompletableFuture<List<Integer>> replies = CompletableFuture.supplyAsync(() -> {
+                try {
+                    byte[][] reply = new byte[1][];
+                    List<Integer> wrong = new ArrayList<>();
+                    for (int i = 0; i < REQUESTS; i++) {
+                        if (readFrame(in, reply) != 4 || count(reply[0]) != i % 3) {
+                            wrong.add(i);
+                        }
+                    }
+                    return wrong;
+                } catch (IOException e) {
+                    throw new IllegalStateException(e);
+                }
+            });
+            byte[][] requests = {call("Z_ROWS", "A", 0), call("Z_ROWS", "B", 1),
+                call("Z_ROWS", "C", 2)};
+            for (int i = 0; i < REQUESTS; i += BATCH) {
+                for (int j = i; j < i + BATCH; j++) {
+                    out.write(requests[j % 3]);
+                }
+                out.flush();
+                synchronized (progress) {
+                    written[0] = i + BATCH;
+                    progress.notifyAll();
+                }
+            }
+            assertEquals(List.of(), replies.get(10, TimeUnit.MINUTES));
+            assertEquals(0, server.failureCount(), () -> server.failures().toString());
         }
     }
 }

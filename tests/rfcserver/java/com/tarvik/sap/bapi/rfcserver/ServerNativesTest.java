@@ -268,6 +268,29 @@ class ServerNativesTest {
     }
 
     @Test
+    void listenGivesThePortAtOnceAndKeepsAClientAlreadyThereForTheFirstInit() throws Exception {
+        RfcServer.start(1);
+        int port = RfcServer.listen();
+        assertEquals(port(), port);
+        Fixtures.Client client = new Fixtures.Client(port);
+        // No thread accepts yet: listening again meets the client and keeps it.
+        assertEquals(port, RfcServer.listen());
+        ServerThread thread = new ServerThread();
+        long slot = await(thread.submit(t -> t.init_n()));
+        assertNotEquals(0, slot);
+        CompletableFuture<Integer> served = thread.submit(t -> t.dispatch_n(slot, (int) WAIT));
+        assertEquals(0, client.call("Z_PING", null, null, null));
+        assertEquals(7, (int) await(served));
+        assertEquals(1, thread.executed.get());
+        thread.call(t -> {
+            t.close_n(slot);
+            return null;
+        });
+        client.close();
+        thread.interrupt();
+    }
+
+    @Test
     void withEverySlotAcceptedInitFindsNoneAndRaisesNothing() throws Exception {
         RfcServer.start(0);
         ServerThread thread = new ServerThread();

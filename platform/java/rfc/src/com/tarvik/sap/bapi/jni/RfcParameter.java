@@ -83,6 +83,15 @@ public final class RfcParameter implements AutoCloseable {
         }
     }
 
+    /** Forgets every parameter, as in a new list: for one list that serves call after call. */
+    public void clear() {
+        if (!entries.isEmpty()) {
+            clear(list);
+            entries.clear();
+            pendingClears = 0;
+        }
+    }
+
     /** The code page CHAR values are written and read in ({@link RfcText}). */
     public String codePage() {
         return codePage;
@@ -305,6 +314,8 @@ public final class RfcParameter implements AutoCloseable {
     static native long initialize_n(int capacity, int count) throws JRfcJniException;
 
     static native void delete(long list);
+
+    static native void clear(long list);
 
     static native void clearValues(long list, long entries);
 

@@ -248,17 +248,24 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
             fieldIndexes.put(fields.get(index).name(), index);
         }
         try {
-            if (checkRfcHandle(record, layout.rowLength()) == 0) {
-                for (int index = 0; index < fields.size(); index++) {
-                    Field field = fields.get(index);
-                    setFieldInfo(record, index, RfcText.terminated(field.name()), field.type(),
-                            field.length(), field.decimals(), field.offset());
-                }
-                rfcInstallStructure(record, layout.rowLength());
-            }
+            describe();
         } catch (JRfcJniException | RuntimeException e) {
             close();
             throw e;
+        }
+    }
+
+    // Gives the native table its layout, installed when the structure is not cached yet, and
+    // a new, empty work row as its current row.
+    private void describe() throws JRfcJniException {
+        if (checkRfcHandle(record, layout.rowLength()) == 0) {
+            List<Field> fields = layout.fields();
+            for (int index = 0; index < fields.size(); index++) {
+                Field field = fields.get(index);
+                setFieldInfo(record, index, RfcText.terminated(field.name()), field.type(),
+                        field.length(), field.decimals(), field.offset());
+            }
+            rfcInstallStructure(record, layout.rowLength());
         }
     }
 
@@ -349,6 +356,15 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     public synchronized void clear() throws JRfcJniException {
         forgetRow();
         freeTable(record);
+    }
+
+    /**
+     * Makes an internal table as it was right after {@link #create()}: no rows, and an empty
+     * work row as the current row. For one table that serves call after call.
+     */
+    public synchronized void reset() throws JRfcJniException {
+        clear();
+        describe();
     }
 
     public synchronized int rowCount() throws JRfcJniException {

@@ -10,7 +10,6 @@ import com.tarvik.sap.bapi.jni.Table;
 import com.tarvik.sap.bapi.units.Unit;
 import com.tarvik.sap.bapi.units.UnitCall;
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.time.Duration;
@@ -18,6 +17,7 @@ import java.util.ArrayDeque;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Deque;
+import java.util.HashMap;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
@@ -85,7 +85,6 @@ public final class RfcFunctionServer implements AutoCloseable {
 
     // Seconds a wait for a connection or a request lasts before shut-down is looked at again.
     private static final int WAIT_SECONDS = 1;
-    private static final int STARTUP_MILLIS = 30_000;
     // Types whose values the layer pads with blanks rather than zeros.
     private static final Set<Integer> CHARACTER_TYPES =
             Set.of(RfcType.CHAR, RfcType.DATE, RfcType.TIME, RfcType.NUM);
@@ -215,34 +214,28 @@ public final class RfcFunctionServer implements AutoCloseable {
         RfcServer.addModule(Unit.CARRIER, "units of work: several calls in one transaction");
         RfcServer.enableTransactionControl();
         RfcServer.start(builder.threads);
+        port = listen();
         for (int i = 0; i < builder.threads; i++) {
             Worker worker = new Worker("rfcserver-" + i);
             worker.setDaemon(true);
             workers.add(worker);
             worker.start();
         }
-        port = awaitPort();
         monitor.started(port, builder.host, List.copyOf(modules.keySet()), access != null);
     }
 
-    // The layer writes the port file once the first server thread listens.
-    private int awaitPort() throws IOException {
-        long deadline = System.currentTimeMillis() + STARTUP_MILLIS;
-        while (!Files.exists(portFile)) {
-            List<Throwable> latest = failures.latest();
-            if (System.currentTimeMillis() > deadline || !latest.isEmpty()) {
-                close();
-                throw new IOException("the server did not start listening",
-                        latest.isEmpty() ? null : latest.get(0));
-            }
-            try {
-                Thread.sleep(10);
-            } catch (InterruptedException e) {
-                Thread.currentThread().interrupt();
-                throw new IOException("interrupted while starting", e);
-            }
+    // The port the layer listens on, from the moment it does.
+    private static int listen() throws IOException {
+        int bound;
+        try {
+            bound = RfcServer.listen();
+        } catch (JRfcJniException e) {
+            throw new IOException("the server did not start listening", e);
         }
-        return Integer.parseInt(Files.readString(portFile, StandardCharsets.US_ASCII).trim());
+        if (bound == 0) {
+            throw new IOException("the server did not start listening");
+        }
+        return bound;
     }
 
     private void serve(Worker worker, String function) throws JRfcJniException {
@@ -265,18 +258,8 @@ public final class RfcFunctionServer implements AutoCloseable {
             worker.raise(FUNCTION_NOT_FOUND);
             return;
         }
-        invoke(worker, module, connection.codePage(), (importing, tables, byName) -> {
-            for (FunctionModule.Parameter p : module.importing()) {
-                declare(p, importing);
-            }
-            worker.getData(importing, tables);
-        }, new Reply(worker, function));
-    }
-
-    /** Puts the caller's values in a module's parameter and table lists. */
-    private interface Arguments {
-        void fill(RfcParameter importing, RfcTableParameter tables, Map<String, Table> byName)
-                throws JRfcJniException;
+        invoke(worker, module, worker.listsOf(module, connection.codePage()),
+                new Reply(worker, function));
     }
 
     /** What a module raised, and so a unit failed of. */
@@ -323,43 +306,23 @@ public final class RfcFunctionServer implements AutoCloseable {
                 throws JRfcJniException;
     }
 
-    // Runs a module on lists made after its description and filled by `arguments`.
-    private void invoke(Worker worker, FunctionModule module, String codePage,
-            Arguments arguments, Answer answer) throws JRfcJniException {
+    // Runs a module on its lists, filled with the caller's values.
+    private void invoke(Worker worker, FunctionModule module, ModuleLists lists, Answer answer)
+            throws JRfcJniException {
         String function = module.name();
-        List<Table> tables = new ArrayList<>();
-        try (RfcParameter importing = new RfcParameter(module.importing().size());
-                RfcParameter exporting = new RfcParameter(module.exportCapacity());
-                RfcTableParameter tableList = new RfcTableParameter(module.tables().size())) {
-            importing.codePage(codePage);
-            exporting.codePage(codePage);
-            Map<String, Table> byName = new LinkedHashMap<>();
-            for (FunctionModule.TableParameter t : module.tables()) {
-                Table table = new Table(settings, t.layout(), Table.INTERNAL_TABLE);
-                tables.add(table);
-                table.codePage(codePage);
-                table.create();
-                tableList.add(t.name(), table);
-                byName.put(t.name(), table);
-            }
-            arguments.fill(importing, tableList, byName);
-            try {
-                monitor.serve(function, () -> module.implementation().serve(new ServerCall(function,
-                        module.functionInterface(), importing, exporting, byName, worker.run)));
-            } catch (com.tarvik.sap.bapi.function.AbapException e) {
-                answer.failed(e.key(), e.text(), tableList);
-                return;
-            } catch (Exception | LinkageError e) {
-                failures.add(e);
-                answer.failed(SYSTEM_FAILURE, failureText(function, e), tableList);
-                return;
-            }
-            answer.returned(exporting, tableList);
-        } finally {
-            for (Table table : tables) {
-                table.close();
-            }
+        try {
+            monitor.serve(function, () -> module.implementation().serve(new ServerCall(function,
+                    module.functionInterface(), lists.importing(), lists.exporting(),
+                    lists.tables(), worker.run)));
+        } catch (com.tarvik.sap.bapi.function.AbapException e) {
+            answer.failed(e.key(), e.text(), lists.tableList());
+            return;
+        } catch (Exception | LinkageError e) {
+            failures.add(e);
+            answer.failed(SYSTEM_FAILURE, failureText(function, e), lists.tableList());
+            return;
         }
+        answer.returned(lists.exporting(), lists.tableList());
     }
 
     // What the caller of a failed module learns: the failure's own message, at most
@@ -372,7 +335,7 @@ public final class RfcFunctionServer implements AutoCloseable {
     }
 
     // Declares a parameter of the module, to be filled by the layer from the request.
-    private static void declare(FunctionModule.Parameter p, RfcParameter importing)
+    static void declare(FunctionModule.Parameter p, RfcParameter importing)
             throws JRfcJniException {
         if (p.length() > 0) {
             importing.export(p.name(), p.type(), p.length());
@@ -461,9 +424,11 @@ public final class RfcFunctionServer implements AutoCloseable {
         for (int i = 0; i < called.size(); i++) {
             UnitCall call = unit.calls().get(i);
             FunctionModule module = called.get(i);
-            invoke(worker, module, connection.codePage(),
-                    (importing, tables, byName) -> fill(module, call, importing, byName),
-                    new CarriedCall(worker, call.function()));
+            try (ModuleLists lists =
+                    new ModuleLists(module, settings).ready(connection.codePage())) {
+                fill(module, call, lists.importing(), lists.tables());
+                invoke(worker, module, lists, new CarriedCall(worker, call.function()));
+            }
             Failure failure = worker.failure;
             if (failure != null) {
                 if (queue != null) {
@@ -538,6 +503,8 @@ public final class RfcFunctionServer implements AutoCloseable {
         // The queued unit on the wire that the current transaction runs, and its turn.
         private ServedUnit queued;
         private QueueTurn queueTurn;
+        // The lists of each module this thread served, for its next call.
+        private final Map<FunctionModule, ModuleLists> kept = new HashMap<>();
 
         Worker(String name) {
             super(name, WAIT_SECONDS);
@@ -545,6 +512,16 @@ public final class RfcFunctionServer implements AutoCloseable {
 
         @Override
         public void run() {
+            try {
+                serveConnections();
+            } finally {
+                for (ModuleLists lists : kept.values()) {
+                    lists.close();
+                }
+            }
+        }
+
+        private void serveConnections() {
             while (!stopping) {
                 try {
                     caller = access != null ? access.newSession() : null;
@@ -577,6 +554,32 @@ public final class RfcFunctionServer implements AutoCloseable {
                 // The layer makes no further call into Java for this request: it ends here.
                 end(false);
                 throw e;
+            }
+        }
+
+        // The module's lists, kept from its last call and made as new, filled from the request.
+        ModuleLists listsOf(FunctionModule module, String codePage) throws JRfcJniException {
+            ModuleLists lists = kept.get(module);
+            if (lists != null && reusable(lists, codePage) && lists.receive(this)) {
+                return lists;
+            }
+            if (lists != null) {
+                // An implementation left them unlike new ones: new ones serve from now on.
+                kept.remove(module).close();
+            }
+            lists = new ModuleLists(module, settings).ready(codePage);
+            kept.put(module, lists);
+            lists.receive(this);
+            return lists;
+        }
+
+        // Whether the lists could be made as new: an implementation may have closed a table.
+        private boolean reusable(ModuleLists lists, String codePage) {
+            try {
+                lists.ready(codePage);
+                return true;
+            } catch (JRfcJniException | RuntimeException e) {
+                return false;
             }
         }
 

@@ -51,6 +51,16 @@ public final class RfcServer {
         start_n(connections);
     }
 
+    /**
+     * Opens the listening socket of the accept arguments now, rather than at the first server
+     * thread's accept, and returns its port as the RFC layer tells it through the port file of
+     * the -f argument (0 without one). A client that is already there is served by the first
+     * server thread. Call it after {@link #start}.
+     */
+    public static int listen() throws JRfcJniException {
+        return listen_n();
+    }
+
     /** Asks every server thread to stop after its current wait or request. */
     public static void requestShutdown() throws JRfcJniException {
         setShutdownFlag_n();
@@ -67,6 +77,8 @@ public final class RfcServer {
             throws JRfcJniException;
 
     static native void cleanup_n();
+
+    static native int listen_n() throws JRfcJniException;
 
     static native void installTransactionControl_n() throws JRfcJniException;
 

@@ -108,6 +108,18 @@ public abstract class RfcServerThread extends Thread {
         getData_n(slot, importing.handle(), tables.handle());
     }
 
+    /**
+     * Reads the current request's parameters and tables into an importing list kept from an
+     * earlier request: recording, the type and length of each entry are written to
+     * {@code declared} (two numbers per entry); otherwise each entry gets those back, with an
+     * empty value, before the request is read. False, with nothing read, when the list's entries
+     * do not fit {@code declared}.
+     */
+    boolean receive(RfcParameter importing, int[] declared, boolean recording,
+            RfcTableParameter tables) throws JRfcJniException {
+        return receive_n(slot, importing.handle(), declared, recording, tables.handle());
+    }
+
     /** Sends the current request's results. */
     protected void sendData(RfcParameter exporting, RfcTableParameter tables)
             throws JRfcJniException {
@@ -185,6 +197,9 @@ public abstract class RfcServerThread extends Thread {
     native void close_n(long slot) throws JRfcJniException;
 
     native void getData_n(long slot, long importing, long tables) throws JRfcJniException;
+
+    native boolean receive_n(long slot, long importing, int[] declared, boolean recording,
+            long tables) throws JRfcJniException;
 
     native void sendData_n(long slot, long exporting, long tables) throws JRfcJniException;
 

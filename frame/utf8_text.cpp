@@ -15,18 +15,28 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool isContinuation(Byte byte) { return (byte & 0xC0) == 0x80; }
 
-// The offset of the first byte of text[0, length) that is not ASCII, or length: eight bytes at
-// a time, as most texts are plain ASCII.
+// The first high bit among the sixteen bytes at `at`, as an offset in text, or 0 for none.
+std::size_t firstHigh(const Byte *text, std::size_t at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+    return high != 0 ? at + static_cast<unsigned>(__builtin_ctz(high)) + 1 : 0;
+}
+
+// The offset of the first byte of text[0, length) that is not ASCII, or length: sixteen bytes
+// at a time, as most texts are plain ASCII, the last sixteen overlapping those before; none
+// read past length.
 std::size_t asciiPrefix(const Byte *text, std::size_t length) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    std::size_t at = 0;
-    for (; at + 8 <= length; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text + at, sizeof word);
-        if (word & kHighBits) break;
+    if (length < 16) {
+        std::size_t at = 0;
+        while (at < length && text[at] < 0x80) ++at;
+        return at;
     }
-    while (at < length && text[at] < 0x80) ++at;
-    return at;
+    for (std::size_t at = 0; at + 16 <= length; at += 16) {
+        if (const std::size_t found = firstHigh(text, at)) return found - 1;
+    }
+    // The bytes before the last block's start were found ASCII already.
+    const std::size_t found = firstHigh(text, length - 16);
+    return found != 0 ? found - 1 : length;
 }
 
 // The length of the well-formed sequence of two to four bytes at at (shortest form, at most

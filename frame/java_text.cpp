@@ -1,7 +1,6 @@
 #include "java_text.h"
 
 #include "java_class_cache.h"
-#include "jni_guards.h"
 #include "utf8_text.h"
 
 #include <cstdlib>
@@ -52,17 +51,25 @@ jstring newUtf16String(JNIEnv *env, const char *text, utf8::TextScan scanned,
 
 char *copyJavaText(JNIEnv *env, jstring text) {
     if (!text) return nullptr;
-    const jnicore::StringUtfChars chars(env, text);
-    if (!chars.get()) return nullptr;
-    const std::size_t length = std::strlen(chars.get());
+    // JNI's form straight into the caller's copy, which most texts already are in standard form.
+    const jsize units = env->GetStringLength(text);
+    const auto length = static_cast<std::size_t>(env->GetStringUTFLength(text));
     Block copy(static_cast<char *>(std::malloc(length + 1)));
     if (!copy) return nullptr;
-    if (utf8::writeOutbound(chars.get(), length, copy.get(), length) != utf8::kNoRoom) {
+    env->GetStringUTFRegion(text, 0, units, copy.get());
+    if (env->ExceptionCheck()) return nullptr;
+    copy.get()[length] = '\0';
+    if (utf8::isStandard(copy.get(), length)) return copy.release();
+    // Rewritten into a copy of its own length, which serves unless it holds an encoded NUL.
+    const Block modified = std::move(copy);
+    copy.reset(static_cast<char *>(std::malloc(length + 1)));
+    if (!copy) return nullptr;
+    if (utf8::writeOutbound(modified.get(), length, copy.get(), length) != utf8::kNoRoom) {
         return copy.release();
     }
-    const std::size_t needed = utf8::outboundLength(chars.get(), length);
+    const std::size_t needed = utf8::outboundLength(modified.get(), length);
     copy.reset(static_cast<char *>(std::malloc(needed + 1)));
-    if (copy) utf8::writeOutbound(chars.get(), length, copy.get(), needed);
+    if (copy) utf8::writeOutbound(modified.get(), length, copy.get(), needed);
     return copy.release();
 }
 

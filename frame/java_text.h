@@ -1,7 +1,8 @@
 // Texts crossing JNI: C callers read and write standard UTF-8 (utf8_text.h converts). Plain
 // ASCII goes to Java as it is; other texts go as UTF-16 written once on the stack (on the heap
-// past 256 bytes), which spares the JVM decoding them a second time. A text from Java is
-// written once, into the caller's copy.
+// past 256 bytes), which spares the JVM decoding them a second time. JNI writes a text from
+// Java straight into the caller's copy, which is rewritten only when it holds surrogates or an
+// encoded NUL.
 #pragma once
 
 #include "utf8_text.h"

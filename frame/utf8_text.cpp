@@ -193,6 +193,10 @@ std::size_t writeOutbound(const char *text, std::size_t length, char *out, std::
     return static_cast<std::size_t>(writer.out - out);
 }
 
+bool isStandard(const char *text, std::size_t length) {
+    return standardPrefix(bytes(text), length) == length;
+}
+
 std::size_t outboundLength(const char *text, std::size_t length) {
     const Byte *in = bytes(text);
     Counter counter;

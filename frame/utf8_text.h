@@ -45,7 +45,10 @@ Utf16Form writeUtf16(const char *text, std::size_t length, std::size_t from, cha
 inline constexpr std::size_t kNoRoom = std::numeric_limits<std::size_t>::max();
 std::size_t writeOutbound(const char *text, std::size_t length, char *out, std::size_t capacity);
 
-// The length of the standard form of text[0, length), for a text writeOutbound had no room for.
+// True when text[0, length) is its own standard form, as JNI gives most texts.
+bool isStandard(const char *text, std::size_t length);
+
+// The length of the standard form of text[0, length).
 std::size_t outboundLength(const char *text, std::size_t length);
 
 }  // namespace frame::utf8

@@ -59,17 +59,19 @@ char *copyJavaText(JNIEnv *env, jstring text) {
     env->GetStringUTFRegion(text, 0, units, copy.get());
     if (env->ExceptionCheck()) return nullptr;
     copy.get()[length] = '\0';
-    if (utf8::isStandard(copy.get(), length)) return copy.release();
+    const std::size_t standard = utf8::standardLength(copy.get(), length);
+    if (standard == length) return copy.release();
     // Rewritten into a copy of its own length, which serves unless it holds an encoded NUL.
     const Block modified = std::move(copy);
     copy.reset(static_cast<char *>(std::malloc(length + 1)));
     if (!copy) return nullptr;
-    if (utf8::writeOutbound(modified.get(), length, copy.get(), length) != utf8::kNoRoom) {
+    if (utf8::writeOutbound(modified.get(), length, standard, copy.get(), length) !=
+        utf8::kNoRoom) {
         return copy.release();
     }
-    const std::size_t needed = utf8::outboundLength(modified.get(), length);
+    const std::size_t needed = utf8::outboundLength(modified.get(), length, standard);
     copy.reset(static_cast<char *>(std::malloc(needed + 1)));
-    if (copy) utf8::writeOutbound(modified.get(), length, copy.get(), needed);
+    if (copy) utf8::writeOutbound(modified.get(), length, standard, copy.get(), needed);
     return copy.release();
 }
 

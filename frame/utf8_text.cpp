@@ -154,10 +154,11 @@ struct Writer {
     }
 };
 
-// Copies the runs both forms share whole, and looks closer only where a run ends.
+// Copies the runs both forms share whole, and looks closer only where a run ends; the first
+// `standard` bytes are one such run.
 template <class Sink>
-void walkOutbound(const Byte *text, std::size_t length, Sink &sink) {
-    std::size_t at = standardPrefix(text, length);
+void walkOutbound(const Byte *text, std::size_t length, std::size_t standard, Sink &sink) {
+    std::size_t at = standard;
     sink.copy(text, at);
     while (at < length && !sink.stopped()) {
         const Byte *sequence = text + at;
@@ -184,23 +185,24 @@ const Byte *bytes(const char *text) { return reinterpret_cast<const Byte *>(text
 
 }  // namespace
 
-std::size_t writeOutbound(const char *text, std::size_t length, char *out, std::size_t capacity) {
+std::size_t standardLength(const char *text, std::size_t length) {
+    return standardPrefix(bytes(text), length);
+}
+
+std::size_t writeOutbound(const char *text, std::size_t length, std::size_t standard, char *out,
+                          std::size_t capacity) {
     const Byte *in = bytes(text);
     Writer writer{out, out + capacity};
-    walkOutbound(in, length, writer);
+    walkOutbound(in, length, standard, writer);
     if (writer.full) return kNoRoom;
     *writer.out = '\0';
     return static_cast<std::size_t>(writer.out - out);
 }
 
-bool isStandard(const char *text, std::size_t length) {
-    return standardPrefix(bytes(text), length) == length;
-}
-
-std::size_t outboundLength(const char *text, std::size_t length) {
+std::size_t outboundLength(const char *text, std::size_t length, std::size_t standard) {
     const Byte *in = bytes(text);
     Counter counter;
-    walkOutbound(in, length, counter);
+    walkOutbound(in, length, standard, counter);
     return counter.bytes;
 }
 

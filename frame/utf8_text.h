@@ -40,15 +40,19 @@ Utf16Form writeUtf16(const char *text, std::size_t length, std::size_t from, cha
 // valid UTF-8, and never longer than the text unless the text holds an encoded NUL or bytes JNI
 // does not write, so room for the text's own length serves nearly every text in one walk.
 //
-// Writes the form of text[0, length) and a NUL to out, which has room for capacity bytes and the
-// NUL: the bytes written, or kNoRoom when the form is longer than capacity.
+// The bytes at the start of text[0, length) that are their own standard form: length when the
+// whole text is, as JNI gives most texts.
+std::size_t standardLength(const char *text, std::size_t length);
+
+// Writes the form of text[0, length), whose first `standard` bytes standardLength gave, and a
+// NUL to out, which has room for capacity bytes and the NUL: the bytes written, or kNoRoom when
+// the form is longer than capacity.
 inline constexpr std::size_t kNoRoom = std::numeric_limits<std::size_t>::max();
-std::size_t writeOutbound(const char *text, std::size_t length, char *out, std::size_t capacity);
+std::size_t writeOutbound(const char *text, std::size_t length, std::size_t standard, char *out,
+                          std::size_t capacity);
 
-// True when text[0, length) is its own standard form, as JNI gives most texts.
-bool isStandard(const char *text, std::size_t length);
-
-// The length of the standard form of text[0, length).
-std::size_t outboundLength(const char *text, std::size_t length);
+// The length of the standard form of text[0, length), whose first `standard` bytes
+// standardLength gave.
+std::size_t outboundLength(const char *text, std::size_t length, std::size_t standard);
 
 }  // namespace frame::utf8

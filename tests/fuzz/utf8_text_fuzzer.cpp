@@ -137,16 +137,18 @@ std::string modifiedOf(const std::u16string &units) {
 }
 
 std::string toC(const std::string &text) {
-    const std::size_t needed = frame::utf8::outboundLength(text.c_str(), text.size());
+    const std::size_t standard = frame::utf8::standardLength(text.c_str(), text.size());
+    const std::size_t needed = frame::utf8::outboundLength(text.c_str(), text.size(), standard);
     std::string out(needed + 1, '\xAA');
-    require(frame::utf8::writeOutbound(text.c_str(), text.size(), out.data(), needed) == needed);
+    require(frame::utf8::writeOutbound(text.c_str(), text.size(), standard, out.data(), needed) ==
+            needed);
     require(out[needed] == '\0');
     out.resize(needed);
     require(firstInvalid(out, false) == std::string::npos);
     // With only the text's own room the form is written whole, or refused when it needs more.
     std::string inTextRoom(text.size() + 1, '\xAA');
-    const std::size_t written =
-        frame::utf8::writeOutbound(text.c_str(), text.size(), inTextRoom.data(), text.size());
+    const std::size_t written = frame::utf8::writeOutbound(text.c_str(), text.size(), standard,
+                                                           inTextRoom.data(), text.size());
     require(written == (needed <= text.size() ? needed : frame::utf8::kNoRoom));
     require(written == frame::utf8::kNoRoom || inTextRoom.compare(0, written + 1, out + '\0') == 0);
     return out;

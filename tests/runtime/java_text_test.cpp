@@ -34,11 +34,13 @@ std::u16string toJava(const char *text) {
 // must either serve or be reported as too small.
 std::string toC(const char *text) {
     const std::size_t length = std::strlen(text);
-    const std::size_t needed = utf8::outboundLength(text, length);
+    const std::size_t standard = utf8::standardLength(text, length);
+    const std::size_t needed = utf8::outboundLength(text, length, standard);
     std::string form(needed, '?');
-    EXPECT_EQ(utf8::writeOutbound(text, length, form.data(), needed), needed);
+    EXPECT_EQ(utf8::writeOutbound(text, length, standard, form.data(), needed), needed);
     std::string inTextRoom(length, '?');
-    const std::size_t written = utf8::writeOutbound(text, length, inTextRoom.data(), length);
+    const std::size_t written =
+        utf8::writeOutbound(text, length, standard, inTextRoom.data(), length);
     EXPECT_EQ(written, needed <= length ? needed : utf8::kNoRoom);
     if (written != utf8::kNoRoom) {
         EXPECT_EQ(inTextRoom.substr(0, written), form);

@@ -46,7 +46,7 @@ public final class SqliteOutbox implements Outbox {
     private static final String INSERT = "INSERT INTO rfc_outbox (transaction_id, unit)"
             + " VALUES (?, ?) ON CONFLICT DO NOTHING RETURNING sequence";
     private static final String DELETE = "DELETE FROM rfc_outbox WHERE transaction_id = ?";
-    // The lock files of the outboxes this process has open.
+    // The outboxes this process has open.
     private static final Set<Path> LOCKED = ConcurrentHashMap.newKeySet();
     private static final String HOLDS = "SELECT 1 FROM rfc_outbox WHERE transaction_id = ?";
 
@@ -125,7 +125,7 @@ public final class SqliteOutbox implements Outbox {
     private static FileLock lockOf(Path outbox) throws IOException {
         Path lockFile = outbox.resolveSibling(outbox.getFileName() + ".lock");
         FileLock lock = null;
-        if (LOCKED.add(lockFile)) {
+        if (LOCKED.add(outbox)) {
             try {
                 FileChannel channel = FileChannel.open(lockFile, StandardOpenOption.CREATE,
                         StandardOpenOption.WRITE);
@@ -138,7 +138,7 @@ public final class SqliteOutbox implements Outbox {
                 }
             } finally {
                 if (lock == null) {
-                    LOCKED.remove(lockFile);
+                    LOCKED.remove(outbox);
                 }
             }
         }
@@ -154,7 +154,7 @@ public final class SqliteOutbox implements Outbox {
         try {
             lock.channel().close();
         } finally {
-            LOCKED.remove(outbox.resolveSibling(outbox.getFileName() + ".lock"));
+            LOCKED.remove(outbox);
         }
     }
 

@@ -17,9 +17,11 @@ import com.tarvik.sap.bapi.jni.RfcTableParameter;
 import com.tarvik.sap.bapi.jni.RfcText;
 import com.tarvik.sap.bapi.jni.RfcType;
 import com.tarvik.sap.bapi.jni.Table;
+import java.io.IOException;
 import java.math.BigDecimal;
 import java.net.InetAddress;
 import java.net.Socket;
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.List;
@@ -29,6 +31,7 @@ import java.util.concurrent.Executors;
 import java.util.concurrent.Future;
 import java.util.concurrent.atomic.AtomicInteger;
 import java.util.concurrent.atomic.AtomicLong;
+import java.util.stream.Stream;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
@@ -178,6 +181,28 @@ class RfcFunctionServerTest {
         assertTrue(server.failureCount() >= brokenCalls, "counted " + server.failureCount());
         assertTrue(kept.get(kept.size() - 1) instanceof IllegalStateException, kept::toString);
         assertTrue(failuresHeard.get() >= brokenCalls, "heard " + failuresHeard.get());
+    }
+
+    @Test
+    void aRunningServerKeepsNoFilesInTheTemporaryDirectory() throws Exception {
+        // A server that is killed cannot clean up: whatever it keeps there stays for good.
+        server.close();
+        Path temporary = Path.of(System.getProperty("java.io.tmpdir"));
+        List<Path> before = serverFiles(temporary);
+        server = RfcFunctionServer.builder()
+                .module(Fixtures.echo(echoCalls))
+                .settings(settings)
+                .transactionFile(directory.resolve("restarted.log"))
+                .start();
+        assertEquals(before, serverFiles(temporary));
+    }
+
+    private static List<Path> serverFiles(Path temporary) throws IOException {
+        try (Stream<Path> entries = Files.list(temporary)) {
+            return entries.filter(entry -> entry.getFileName().toString().startsWith("rfcserver"))
+                    .sorted()
+                    .toList();
+        }
     }
 
     @Test

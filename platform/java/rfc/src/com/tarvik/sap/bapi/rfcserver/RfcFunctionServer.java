@@ -95,7 +95,6 @@ public final class RfcFunctionServer implements AutoCloseable {
     private final boolean ownsSettings;
     private final List<Worker> workers = new ArrayList<>();
     private final Failures failures;
-    private final Path portFile;
     private final ServerMonitor monitor;
     private final AccessControl access;
     private final Duration closeTimeout;
@@ -115,8 +114,6 @@ public final class RfcFunctionServer implements AutoCloseable {
                         ? new FileTransactionStore(builder.transactionFile)
                         : JdbcTransactionStore.embeddedDefault();
         this.closeTimeout = builder.closeTimeout;
-        Path directory = Files.createTempDirectory("rfcserver");
-        this.portFile = directory.resolve("port");
     }
 
     public static Builder builder() {
@@ -164,8 +161,6 @@ public final class RfcFunctionServer implements AutoCloseable {
         interrupted |= awaitWorkers(start + closeTimeout.toNanos());
         try {
             store.close();
-            Files.deleteIfExists(portFile);
-            Files.deleteIfExists(portFile.getParent());
         } catch (IOException e) {
             failures.add(e);
         }
@@ -197,6 +192,8 @@ public final class RfcFunctionServer implements AutoCloseable {
     private void start(Builder builder) throws JRfcJniException, IOException {
         RfcServer.addAcceptArgument("-h" + builder.host);
         RfcServer.addAcceptArgument("-p" + builder.port);
+        Path portDirectory = Files.createTempDirectory("rfcserver");
+        Path portFile = portDirectory.resolve("port");
         RfcServer.addAcceptArgument("-f" + portFile);
         RfcServer.addAcceptArgument("-t" + WAIT_SECONDS);
         RfcServer.addAcceptArgument("-n" + builder.program);
@@ -214,7 +211,13 @@ public final class RfcFunctionServer implements AutoCloseable {
         RfcServer.addModule(Unit.CARRIER, "units of work: several calls in one transaction");
         RfcServer.enableTransactionControl();
         RfcServer.start(builder.threads);
-        port = listen();
+        try {
+            port = listen();
+        } finally {
+            // Only listen() reads the file: a server killed later leaves nothing behind.
+            Files.deleteIfExists(portFile);
+            Files.deleteIfExists(portDirectory);
+        }
         for (int i = 0; i < builder.threads; i++) {
             Worker worker = new Worker("rfcserver-" + i);
             worker.setDaemon(true);

@@ -185,6 +185,18 @@ jint Connection_callReceive(JNIEnv *env, jobject receiver, const char *operation
                     });
 }
 
+// callReceive after clearing the received values declared again for it (bit i for entry i), in
+// the same crossing.
+jint Connection_callReceiveClearing(JNIEnv *env, jobject receiver, const char *operation,
+                                    jlong connection, jbyteArray function, jlong exporting,
+                                    jlong importing, jlong importingClears, jlong tables) {
+    // Without a list there is nothing to clear, and nothing to refuse.
+    if (importing != 0)
+        RfcParameter_clearValues(env, nullptr, operation, importing, importingClears);
+    return Connection_callReceive(env, receiver, operation, connection, function, exporting,
+                                  importing, tables);
+}
+
 jint Connection_receive(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
                         jlong importing, jlong tables) {
     return plainCall(

@@ -35,6 +35,11 @@
       (jlong connection, jbyteArray function, jlong exporting, jlong importing, jlong tables),    \
       (connection, function, exporting, importing, tables),                                       \
       "callReceive(long, byte[], long, long, long)")                                              \
+    X(Connection, callReceiveClearing, jint, jobject,                                             \
+      (jlong connection, jbyteArray function, jlong exporting, jlong importing,                   \
+       jlong importingClears, jlong tables),                                                      \
+      (connection, function, exporting, importing, importingClears, tables),                      \
+      "callReceive(long, byte[], long, long, long)")                                              \
     X(Connection, receive, jint, jobject, (jlong connection, jlong importing, jlong tables),      \
       (connection, importing, tables), "receive(long, long, long)")                               \
     X(Connection, indirectCall, void, jobject,                                                    \

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -236,6 +239,38 @@ TEST_F(Deadlines, FrameTraceGoesToTheSinkWithoutLogonData) {
     EXPECT_TRUE(logged("receives Reply"));
     EXPECT_FALSE(logged("ALICE"));
     EXPECT_FALSE(logged("SECRETDEST"));
+}
+
+// A client waits for a reply no longer than its TIMEOUT, also when signals keep interrupting the
+// wait: each interruption waits on for the time left, not for the whole TIMEOUT again.
+TEST_F(Deadlines, AReplyWaitEndsByTheTimeoutThroughSignals) {
+    struct sigaction quiet {};
+    quiet.sa_handler = [](int) {};
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGUSR1, &quiet, &before), 0);  // without SA_RESTART
+    for (const int signals : {0, 15}) {
+        SCOPED_TRACE(std::to_string(signals) + " signals, 200 ms apart");
+        partner::FakeServer server({}, true);  // takes the call and never answers
+        const RfcHandle h = RfcOpenEx(server.connectString("TIMEOUT=1").c_str(), nullptr);
+        ASSERT_NE(h, 0u);
+        std::atomic<bool> done{false};
+        const pthread_t caller = ::pthread_self();
+        std::thread ticker([&] {
+            for (int i = 0; i < signals && !done; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (!done) ::pthread_kill(caller, SIGUSR1);
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RfcCallReceive(h, "COUNT", nullptr, nullptr, nullptr, nullptr), 3);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        done = true;
+        ticker.join();
+        EXPECT_EQ(lastKey(), "RFC_TIMEOUT");
+        EXPECT_GE(waited, std::chrono::seconds(1));
+        EXPECT_LT(waited, std::chrono::milliseconds(1800));
+    }
+    ::sigaction(SIGUSR1, &before, nullptr);
 }
 
 }  // namespace

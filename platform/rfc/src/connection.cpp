@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -53,9 +54,11 @@ std::string ownFeatures() {
 // A point in time to wait until, or none: wait without end.
 struct Deadline {
     std::optional<Clock::time_point> at;
+    int seconds = -1;  // the whole wait, from its start
 
     static Deadline in(int seconds) {
-        return seconds < 0 ? Deadline{} : Deadline{Clock::now() + std::chrono::seconds(seconds)};
+        return seconds < 0 ? Deadline{}
+                           : Deadline{Clock::now() + std::chrono::seconds(seconds), seconds};
     }
     int pollMillis() const {
         if (!at) return -1;
@@ -63,6 +66,11 @@ struct Deadline {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - Clock::now());
         return static_cast<int>(
             std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT32_MAX));
+    }
+    // Whether a wait of the whole span from now ends by the deadline, within the millisecond a
+    // poll rounds to: a wait without end, or one that has only begun.
+    bool whole() const {
+        return !at || (seconds > 0 && pollMillis() >= std::int64_t{seconds} * 1000);
     }
 };
 
@@ -82,26 +90,43 @@ Transfer awaitSocket(int fd, short events, const Deadline &deadline, int &error)
     }
 }
 
+// Gives the socket's blocking receives the timeout of `seconds` (0: none) unless they have it;
+// false when the socket refuses it.
+bool receiveTimeout(Connection &c, int seconds) {
+    if (c.receiveTimeout == seconds) return true;
+    const timeval limit{seconds, 0};
+    if (::setsockopt(c.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) return false;
+    c.receiveTimeout = seconds;
+    return true;
+}
+
 // Receives at least one byte into the pieces (at most all they hold), waiting for it until the
 // deadline.
-Transfer receiveSome(int fd, iovec *pieces, std::size_t count, const Deadline &deadline,
+Transfer receiveSome(Connection &c, iovec *pieces, std::size_t count, const Deadline &deadline,
                      std::size_t &got, int &error) {
     msghdr message{};
     message.msg_iov = pieces;
     message.msg_iovlen = std::min<std::size_t>(count, IOV_MAX);
+    // At the start of a wait the receive itself waits, under the socket's timeout of the whole
+    // wait: one system call for a frame that has not arrived yet, not a receive, a poll and a
+    // receive again. Once that timeout ran out or a signal came, the deadline decides.
+    bool blocking = deadline.whole() && receiveTimeout(c, std::max(deadline.seconds, 0));
     for (;;) {
-        const ssize_t n = ::recvmsg(fd, &message, MSG_DONTWAIT);
+        const ssize_t n = ::recvmsg(c.fd, &message, blocking ? 0 : MSG_DONTWAIT);
         if (n > 0) {
             got = static_cast<std::size_t>(n);
             return Transfer::Done;
         }
         if (n == 0) return Transfer::End;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
             error = errno;
             return Transfer::Failed;
         }
-        const Transfer ready = awaitSocket(fd, POLLIN, deadline, error);
+        if (errno == EINTR || blocking) {
+            blocking = false;
+            continue;
+        }
+        const Transfer ready = awaitSocket(c.fd, POLLIN, deadline, error);
         if (ready != Transfer::Done) return ready;
     }
 }
@@ -136,7 +161,7 @@ int fill(Connection &c, const Deadline &deadline, bool insideFrame) {
     std::size_t got = 0;
     int error = 0;
     iovec piece{c.input.data() + used, kReadChunk};
-    const Transfer result = receiveSome(c.fd, &piece, 1, deadline, got, error);
+    const Transfer result = receiveSome(c, &piece, 1, deadline, got, error);
     c.input.resize(used + got);
     if (result == Transfer::Done) return kOk;
     if (result == Transfer::Late && !insideFrame) return kNothingYet;
@@ -187,7 +212,7 @@ public:
                 c_.inputStart += got;
             } else {
                 int error = 0;
-                const Transfer result = receiveSome(c_.fd, room, pieces, deadline_, got, error);
+                const Transfer result = receiveSome(c_, room, pieces, deadline_, got, error);
                 if (result != Transfer::Done) return lost(result, error);
             }
             offset += got;
@@ -212,7 +237,7 @@ private:
             } else {
                 int error = 0;
                 iovec piece{data, size};
-                const Transfer result = receiveSome(c_.fd, &piece, 1, deadline_, got, error);
+                const Transfer result = receiveSome(c_, &piece, 1, deadline_, got, error);
                 if (result != Transfer::Done) return lost(result, error);
             }
             data += got;

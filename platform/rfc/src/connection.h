@@ -80,6 +80,7 @@ struct Connection {
     int replyWait;  // seconds a client waits for a reply; 0: as long as it takes
     int frameWait = kDefaultFrameWait;  // seconds for the rest of a frame once it has begun
     int sendWait = kDefaultSendWait;    // seconds for sending a frame
+    int receiveTimeout = 0;  // seconds the socket's blocking receives wait at most; 0: no end
     // Released with the connection: gives back its place under the listener's limit.
     std::shared_ptr<void> admission;
     int traceLevel = 0;

@@ -112,6 +112,28 @@ class InterfacesTest {
         }
     }
 
+    @ParameterizedTest
+    @MethodSource("servers")
+    void aFailedCallByNameLeavesNoValuesOfTheCallBefore(RfcDestination server) throws Exception {
+        // The customer of each call in turn; UNKNOWN raises an exception.
+        String[] customers = {"ACME", "UNKNOWN", "ACME"};
+        try (RfcClient client = RfcClient.open(server);
+                FunctionCall call = order(client, customers[0], 2)) {
+            for (String customer : customers) {
+                boolean fails = customer.equals("UNKNOWN");
+                call.set("CUSTOMER", customer);
+                if (fails) {
+                    assertThrows(AbapException.class, call::call);
+                } else {
+                    call.call();
+                }
+                assertEquals(fails ? 0 : 2, call.get("ITEM_COUNT"));
+                assertEquals(fails ? "" : "2 items checked for ACME",
+                        call.getStructure("RETURN").get("MESSAGE"));
+            }
+        }
+    }
+
     @Test
     void aModuleThatFailsReachesTheCallerWithItsMessageOnly() throws Exception {
         try (RfcClient client = RfcClient.open(javaSide);

@@ -40,7 +40,6 @@ public final class FunctionCall implements AutoCloseable {
     // and the tables made from the interface's rows.
     private FunctionInterface shape;
     private final Set<String> sent = new HashSet<>();
-    private boolean received;
     private JniSettings tableSettings;
     private final List<Table> shapedTables = new ArrayList<>();
     // Made once rather than captured anew by every call.
@@ -161,11 +160,17 @@ public final class FunctionCall implements AutoCloseable {
         return p;
     }
 
-    // Before a by-name call is sent: every required importing parameter is set, and every
-    // value that comes back is declared, once.
+    // Before a by-name call is sent: every value that comes back is declared again, so that a
+    // failed or refused call leaves none of the values of the call before; and every required
+    // importing parameter is set.
     private void checkShape() throws JRfcJniException {
         if (shape == null) {
             return;
+        }
+        for (Parameter p : shape.parameters()) {
+            if (p.received()) {
+                importing.export(p.name(), p.type(), p.length());
+            }
         }
         for (Parameter p : shape.parameters()) {
             if (p.direction() == FunctionInterface.Direction.IMPORTING && !p.optional()
@@ -173,14 +178,6 @@ public final class FunctionCall implements AutoCloseable {
                 throw new IllegalArgumentException(name + ": parameter " + p.name()
                         + ": required importing parameter not set");
             }
-        }
-        if (!received) {
-            for (Parameter p : shape.parameters()) {
-                if (p.received()) {
-                    importing.export(p.name(), p.type(), p.length());
-                }
-            }
-            received = true;
         }
     }
 

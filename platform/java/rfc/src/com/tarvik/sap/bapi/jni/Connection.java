@@ -77,8 +77,14 @@ public final class Connection implements AutoCloseable {
     /** Calls a function module and waits for its results, which land in {@code importing}. */
     public int callReceive(String function, RfcParameter exporting, RfcParameter importing,
             RfcTableParameter tables) throws JRfcJniException {
-        return callReceive(openRecord(), functionName(function), handle(exporting),
-                handle(importing), handle(tables));
+        long connection = openRecord();
+        // Taken before the lists' handles, which would clear them in a crossing of their own.
+        long clears = importing == null ? 0 : importing.takePendingClears();
+        return clears == 0
+                ? callReceive(connection, functionName(function), handle(exporting),
+                        handle(importing), handle(tables))
+                : callReceiveClearing(connection, functionName(function), handle(exporting),
+                        handle(importing), clears, handle(tables));
     }
 
     /**
@@ -266,6 +272,11 @@ public final class Connection implements AutoCloseable {
 
     native int callReceive(long connection, byte[] function, long exporting, long importing,
             long tables) throws JRfcJniException;
+
+    // importingClears: the entries of importing whose values are cleared before the call, bit i
+    // for entry i.
+    native int callReceiveClearing(long connection, byte[] function, long exporting,
+            long importing, long importingClears, long tables) throws JRfcJniException;
 
     native int receive(long connection, long importing, long tables) throws JRfcJniException;
 

@@ -302,6 +302,14 @@ public final class RfcParameter implements AutoCloseable {
         return entry.index;
     }
 
+    // The entries whose values are to be cleared, which the caller's native then clears (bit i
+    // for entry i, as clearValues takes them); none for a closed list.
+    long takePendingClears() {
+        long clears = list == 0 ? 0 : pendingClears;
+        pendingClears = 0;
+        return clears;
+    }
+
     private void clearPending() {
         if (pendingClears != 0 && list != 0) {
             clearValues(list, pendingClears);

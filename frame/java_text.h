@@ -30,8 +30,7 @@ inline jstring newJavaString(JNIEnv *env, const char *text, std::size_t &invalid
 }
 
 // A copy of a Java string in standard UTF-8, allocated with malloc for the caller to free. NULL
-// for a null string; NULL also when the JVM cannot give the characters (its exception is then
-// pending) or when memory is short.
+// for a null string, and when memory is short (JNI gives a string's characters without failing).
 char *copyJavaText(JNIEnv *env, jstring text);
 
 }  // namespace frame

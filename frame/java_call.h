@@ -98,9 +98,13 @@ struct TextOwner {
 // for the caller to record. failed() tells either.
 class JavaString {
 public:
-    // Inline, so that a plain text costs the operation its scan and its JNI call only.
+    // Inline, so that a plain text costs the operation its scan and its JNI call only. The maker
+    // of a refused string writes its record with refuse().
+    JavaString(JNIEnv *env, const char *text)
+        : ref_(env, newJavaString(env, text, invalidAt_)), failed_(text && !ref_) {}
+    // A string that writes the record of its own refusal.
     JavaString(const TextOwner &owner, JNIEnv *env, const char *text, const TextPlace &place)
-        : ref_(env, newJavaString(env, text, invalidAt_)), failed_(text && !ref_) {
+        : JavaString(env, text) {
         if (refused()) refuse(owner, place);
     }
 
@@ -108,9 +112,10 @@ public:
     bool failed() const { return failed_; }
     bool refused() const { return invalidAt_ != utf8::kValid; }
 
-private:
+    // The operation's one error record for a refused string.
     void refuse(const TextOwner &owner, const TextPlace &place) const;
 
+private:
     std::size_t invalidAt_ = utf8::kValid;  // set while ref_ is made
     LocalRef<jstring> ref_;
     bool failed_;

@@ -120,16 +120,23 @@ public:
     static bool refuses(const char *text) { return !NullAllowed && !text; }
 
     BasicStringArg(CallContext &context, const char *text)
-        : text_(context.textOwner(), context.env, context.failed ? nullptr : text,
-                {context.nextParameter()}) {
-        if (text_.failed()) {
-            if (!text_.refused()) context.call.record(context.fmrt, context.env);
-            context.failed = true;
-        }
+        : text_(context.env, context.failed ? nullptr : text) {
+        context.nextParameter();
+        if (text_.failed()) fail(context);
     }
     jstring value() const { return text_.get(); }
 
 private:
+    // Out of line, so that the call of a text that made its string pays nothing for the records.
+    [[gnu::cold, gnu::noinline]] void fail(CallContext &context) const {
+        if (text_.refused()) {
+            text_.refuse(context.textOwner(), {context.parameter});
+        } else {
+            context.call.record(context.fmrt, context.env);
+        }
+        context.failed = true;
+    }
+
     JavaString text_;
 };
 using StringArg = BasicStringArg<false>;
@@ -161,6 +168,25 @@ using IntArg = ValueArg<int, jint, 'I'>;
 using ShortArg = ValueArg<short, jshort, 'S'>;
 using BooleanArg = ValueArg<int, jboolean, 'Z', javaBoolean>;
 using LongArg = ValueArg<int, jlong, 'J', javaLong>;
+
+// The Java arguments of one call, each made in its place: none is moved, so that a string's
+// reference is deleted once, by the argument that made it.
+template <std::size_t Index, class Arg>
+struct HeldArgument {
+    Arg arg;
+};
+template <class Indices, class... Args>
+struct HeldArguments;
+template <std::size_t... Index, class... Args>
+struct HeldArguments<std::index_sequence<Index...>, Args...> : HeldArgument<Index, Args>... {
+    // f(values...): the Java values of the arguments, in order.
+    template <class F>
+    auto apply(F f) const {
+        return f(static_cast<const HeldArgument<Index, Args> &>(*this).arg.value()...);
+    }
+};
+template <class... Args>
+using JavaArguments = HeldArguments<std::index_sequence_for<Args...>, Args...>;
 
 // ---- Results --------------------------------------------------------------------------------
 // A result type gives its code in the signature template, the C result and its failure value
@@ -470,19 +496,16 @@ struct Operations {
             auto target = lookUp(context);
             if (context.failed) return failure();
             // Braces: the arguments are made in order, and none after a failed one.
-            std::tuple<Args...> java{Args(context, args)...};
+            const JavaArguments<Args...> java{{Args(context, args)}...};
             if (context.failed) return failure();
-            auto result = std::apply(
-                [&](const Args &...converted) {
-                    if constexpr (looksUp) {
-                        return OperationKind::invoke(context, target, converted.value()...);
-                    } else {
-                        return OperationKind::invoke(env, Layout::receiver(obj),
-                                                     Layout::method(obj, chosen.entry),
-                                                     converted.value()...);
-                    }
-                },
-                java);
+            auto result = java.apply([&](auto... values) {
+                if constexpr (looksUp) {
+                    return OperationKind::invoke(context, target, values...);
+                } else {
+                    return OperationKind::invoke(env, Layout::receiver(obj),
+                                                 Layout::method(obj, chosen.entry), values...);
+                }
+            });
             if (context.failed) return failure();
             call.returned();
             if (env->ExceptionCheck()) {

@@ -2,7 +2,6 @@
 
 #include <emmintrin.h>
 
-#include <cstdint>
 #include <cstring>
 
 namespace frame::utf8 {
@@ -206,34 +205,8 @@ std::size_t outboundLength(const char *text, std::size_t length, std::size_t sta
     return counter.bytes;
 }
 
-// Sixteen bytes at a time from an aligned address: no read crosses into a page the text does not
-// reach, though it may read bytes of its last block after the NUL, which the sanitizer would
-// call an overflow.
-__attribute__((no_sanitize("address"))) TextScan scan(const char *text) {
-    const auto address = reinterpret_cast<std::uintptr_t>(text);
-    const auto skip = static_cast<unsigned>(address % 16);
-    const auto *block = reinterpret_cast<const __m128i *>(address - skip);
-    const __m128i zero = _mm_setzero_si128();
-    // Bit i of the masks stands for text[base + i].
-    std::size_t base = 0;
-    __m128i chunk = _mm_load_si128(block);
-    unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero))) >> skip;
-    unsigned high = static_cast<unsigned>(_mm_movemask_epi8(chunk)) >> skip;
-    std::size_t next = 16 - skip;
-    while ((nul | high) == 0) {
-        base = next;
-        next += 16;
-        chunk = _mm_load_si128(++block);
-        nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero)));
-        high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
-    }
-    if (nul != 0) {
-        const std::size_t length = base + static_cast<unsigned>(__builtin_ctz(nul));
-        // A high bit past the NUL belongs to no text.
-        const unsigned before = high & (nul ^ (nul - 1));
-        return {length, before ? base + static_cast<unsigned>(__builtin_ctz(before)) : length};
-    }
-    const std::size_t ascii = base + static_cast<unsigned>(__builtin_ctz(high));
+TextScan scan(const char *text) {
+    const std::size_t ascii = asciiLength(text);
     return {ascii + std::strlen(text + ascii), ascii};
 }
 

@@ -7,7 +7,10 @@
 // No JNI here, so that the conversion is tested and fuzzed on its own.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 namespace frame::utf8 {
@@ -19,7 +22,32 @@ struct TextScan {
     std::size_t ascii;   // the bytes before the first that is not ASCII (length when none is)
 };
 
-// The length of a NUL-terminated text and of its ASCII prefix, in one walk.
+namespace detail {
+
+// Bit i stands for byte i of the aligned block: set for a NUL and for every byte from 0x80 up.
+__attribute__((no_sanitize("address"))) inline unsigned stopBits(const __m128i *block) {
+    const __m128i chunk = _mm_load_si128(block);
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(chunk, _mm_cmpeq_epi8(chunk, _mm_setzero_si128()))));
+}
+
+}  // namespace detail
+
+// The bytes of a NUL-terminated text before the first that is its NUL or not ASCII: the text is
+// plain ASCII when that byte is the NUL. Sixteen bytes at a time from an aligned address: no read
+// crosses into a page the text does not reach, though it may read bytes of its last block after
+// the NUL, which the sanitizer would call an overflow. Inline, as every text argument starts
+// here and most are plain ASCII.
+inline std::size_t asciiLength(const char *text) {
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    const auto *block = reinterpret_cast<const __m128i *>(address & ~std::uintptr_t{15});
+    unsigned stops = detail::stopBits(block) & (~0u << (address % 16));
+    while (stops == 0) stops = detail::stopBits(++block);
+    return reinterpret_cast<std::uintptr_t>(block) - address +
+           static_cast<unsigned>(__builtin_ctz(stops));
+}
+
+// The length of a NUL-terminated text and of its ASCII prefix.
 TextScan scan(const char *text);
 
 struct Utf16Form {

@@ -146,6 +146,41 @@ TEST(Outbound, JavaStringsWithSupplementaryAndUnpairedUnitsComeBackAsStandardUtf
     EXPECT_EQ(frame::copyJavaText(env, nullptr), nullptr);
 }
 
+// JNI writes a text of up to 256 units on the stack and a longer one into the copy itself: either
+// way the copy is the same, a text of 256 three-byte characters filling the stack form whole.
+TEST(Outbound, TextsEitherSideOfTheStackFormComeBackAlike) {
+    struct Part {
+        std::u16string units;
+        std::string standard;
+    };
+    const Part fillers[] = {{u"a", "a"}, {u"é", "é"}, {u"東", "東"}};
+    const Part tails[] = {{u"", ""},
+                          {u"\U0001F600", "😀"},
+                          {u"\xD800z", "\xEF\xBF\xBDz"},
+                          {std::u16string(1, u'\0'), "\xEF\xBF\xBD"}};
+    jvmtest::LocalFrame frame;
+    JNIEnv *env = jvmtest::env();
+    for (const std::size_t units : {255, 256, 257}) {
+        for (const Part &filler : fillers) {
+            for (const Part &tail : tails) {
+                std::u16string text;
+                std::string standard;
+                while (text.size() + tail.units.size() < units) {
+                    text += filler.units;
+                    standard += filler.standard;
+                }
+                text += tail.units;
+                standard += tail.standard;
+                jstring java = env->NewString(reinterpret_cast<const jchar *>(text.data()),
+                                              static_cast<jsize>(text.size()));
+                EXPECT_EQ(taken(frame::copyJavaText(env, java)), standard)
+                    << units << " units of " << filler.standard;
+                env->DeleteLocalRef(java);
+            }
+        }
+    }
+}
+
 TEST(Outbound, ExceptionTextsComeBackAsStandardUtf8) {
     jvmtest::LocalFrame frame;
     JNIEnv *env = jvmtest::env();

@@ -147,7 +147,7 @@ public final class JdbcTransactionStore implements TransactionStore {
             throws IOException {
         return new JdbcTransactionStore(new PooledSessions(url, (Properties) properties.clone(),
                 "SET lock_timeout = " + LOCK_WAIT.toMillis(),
-                "SET LOCAL synchronous_commit TO OFF"));
+                "SET synchronous_commit TO OFF"));
     }
 
     @Override

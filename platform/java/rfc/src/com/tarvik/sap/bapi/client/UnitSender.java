@@ -31,8 +31,9 @@ import java.util.concurrent.TimeUnit;
 
 /**
  * Sends {@link Unit units of work} through an {@link Outbox}: each unit is kept in the outbox,
- * under its transaction ID, before its first byte is sent; sent; confirmed; and only then
- * removed. A unit whose sending failed, or that was kept when the client process died, stays
+ * under its transaction ID, before its first byte is sent; sent; once the server ran it,
+ * removed; and once the removal is on disk, its ID confirmed to the server that ran it, in the
+ * background. A unit whose sending failed, or that was kept when the client process died, stays
  * pending and is sent again under its own ID by {@link #flush()}, also after the outbox is
  * opened again in a new process. The units of one queue are sent one after another in the
  * order they were kept; a unit that fails holds back the rest of its queue.

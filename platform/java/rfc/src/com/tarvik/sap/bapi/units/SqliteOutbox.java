@@ -187,13 +187,13 @@ public final class SqliteOutbox implements Outbox {
         byte[] encoded = unit.encode();
         long sequence = ask("keep unit " + unit.transactionId(), Durability.FORCED, null,
                 connection -> {
-            PreparedStatement insert = prepared(connection, INSERT);
-            insert.setString(1, unit.transactionId());
-            insert.setBytes(2, encoded);
-            try (ResultSet inserted = insert.executeQuery()) {
-                return inserted.next() ? inserted.getLong(1) : -1L;
-            }
-        });
+                    PreparedStatement insert = prepared(connection, INSERT);
+                    insert.setString(1, unit.transactionId());
+                    insert.setBytes(2, encoded);
+                    try (ResultSet inserted = insert.executeQuery()) {
+                        return inserted.next() ? inserted.getLong(1) : -1L;
+                    }
+                });
         if (sequence < 0) {
             throw new IllegalArgumentException("a unit with transaction ID "
                     + unit.transactionId() + " is pending already in " + file);
@@ -249,8 +249,8 @@ public final class SqliteOutbox implements Outbox {
 
     private void removal(String transactionId, CompletableFuture<Void> onDisk)
             throws IOException {
-        ask("remove unit " + transactionId, onDisk == null ? Durability.FORCED
-                : Durability.LATER, onDisk, connection -> {
+        Durability durability = onDisk == null ? Durability.FORCED : Durability.LATER;
+        ask("remove unit " + transactionId, durability, onDisk, connection -> {
             PreparedStatement delete = prepared(connection, DELETE);
             delete.setString(1, transactionId);
             return delete.executeUpdate();
@@ -338,7 +338,7 @@ public final class SqliteOutbox implements Outbox {
                 Request<?> first = unforced.isEmpty() ? requests.take()
                         : requests.poll(LINGER_MILLIS, TimeUnit.MILLISECONDS);
                 if (first == null) {
-                    answer(List.of(), List.of(), true);
+                    answerCommitted(List.of(), List.of(), true);
                     continue;
                 }
                 group.add(first);
@@ -365,7 +365,7 @@ public final class SqliteOutbox implements Outbox {
                             ? failure("cannot " + request.what() + " in " + file, sql) : failed);
                 }
             } else {
-                answer(work, results, stop);
+                answerCommitted(work, results, stop);
             }
             if (stop) {
                 return;
@@ -375,7 +375,7 @@ public final class SqliteOutbox implements Outbox {
 
     // Answers a committed group, forcing the log first when one of its requests needs the
     // disk, or when commits wait for it and they waited long enough (or `due`: at once).
-    private void answer(List<Request<?>> work, List<Object> results, boolean due) {
+    private void answerCommitted(List<Request<?>> work, List<Object> results, boolean due) {
         boolean needed = false;
         for (int i = 0; i < work.size(); i++) {
             Request<?> request = work.get(i);

@@ -11,8 +11,11 @@ import com.tarvik.sap.bapi.rfcserver.TransactionStore;
 import com.tarvik.sap.bapi.units.Outbox;
 import com.tarvik.sap.bapi.units.SqliteOutbox;
 import com.tarvik.sap.bapi.units.Unit;
+import java.nio.ByteBuffer;
+import java.nio.channels.FileChannel;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.StandardOpenOption;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Comparator;
@@ -29,7 +32,10 @@ import java.util.concurrent.atomic.AtomicLong;
  * keeps up to {@link UnitSender#MAX_IN_FLIGHT} units in flight per sender and counts the
  * confirmed ones. Each figure is measured several times, calls and units taking turns; the
  * table gives the minimum, median and maximum. The PostgreSQL is the bench's own
- * (tests/support/postgres_fixture.sh).
+ * (tests/support/postgres_fixture.sh). First it prints how long a forced write of this disk
+ * takes (t, one thread rewriting 4 KiB and forcing it, as a log does): "send" waits for two
+ * on its way (outbox, server commit), so a thread sends at most about 1/(2t) units per
+ * second, and n threads submit at most about n/t, however the writes are shared.
  *
  * <p>Arguments: the fixture script, the seconds per measurement, the runs (default 3).
  */
@@ -108,6 +114,7 @@ public final class UnitBench {
         logon.setProperty("user", Files.readString(postgres.resolve("user")).trim());
         logon.setProperty("password", Files.readString(postgres.resolve("password")).trim());
         String url = Files.readString(postgres.resolve("url")).trim();
+        System.out.printf("forced write: %.3f ms%n", forcedWriteMillis(work, millis));
         System.out.printf("%-10s %-6s %7s %20s %20s %16s%n", "store", "mode", "threads",
                 "calls/s min/med/max", "units/s min/med/max", "ratio min/med/max");
         for (String kind : List.of("file", "sqlite", "postgres")) {
@@ -119,6 +126,24 @@ public final class UnitBench {
             };
             measure(kind, store, directory, millis, runs);
         }
+    }
+
+    // Milliseconds one forced 4 KiB rewrite of a file takes, over `millis`.
+    private static double forcedWriteMillis(Path work, long millis) throws Exception {
+        Path file = work.resolve("forced");
+        long forces = 0;
+        long start = System.nanoTime();
+        try (FileChannel channel = FileChannel.open(file, StandardOpenOption.CREATE,
+                StandardOpenOption.WRITE)) {
+            ByteBuffer block = ByteBuffer.allocate(4096);
+            for (long end = start + millis * 1_000_000; System.nanoTime() < end; forces++) {
+                block.clear();
+                channel.write(block, 0);
+                channel.force(false);
+            }
+        }
+        Files.delete(file);
+        return (System.nanoTime() - start) / 1e6 / forces;
     }
 
     // Stops the bench's PostgreSQL and removes its files; reports what it could not do.

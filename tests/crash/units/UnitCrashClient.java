@@ -68,6 +68,10 @@ public final class UnitCrashClient {
                 RfcClientPool pool = new RfcClientPool(destination);
                 UnitSender sender = new UnitSender(pool, outbox)) {
             int i = created(work);
+            if (outbox.holds("U" + i)) {
+                // Kept before the last crash, not yet recorded as created: it is sent too.
+                recordCreated(work, ++i);
+            }
             while (!Files.exists(work.resolve("stop"))) {
                 try {
                     outbox.put(unit(i));

@@ -103,6 +103,11 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
      * @throws RfcPoolTimeoutException when no connection became free in time
      */
     public Lease acquire() throws JRfcJniException, InterruptedException {
+        return acquire(null);
+    }
+
+    /** A client of {@code server}, or of the least busy server when null; waits as acquire(). */
+    Lease acquire(Server server) throws JRfcJniException, InterruptedException {
         checkNotClosed();
         long timeout = destination.acquireTimeout().toMillis();
         waiting.incrementAndGet();
@@ -121,7 +126,7 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
             throw new RfcPoolTimeoutException(text);
         }
         try {
-            return lease();
+            return lease(server == null ? candidates() : List.of(server));
         } catch (JRfcJniException | RuntimeException e) {
             permits.release();
             throw e;
@@ -199,11 +204,11 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
         return failures.get();
     }
 
-    // A client of the least busy server that answers: an idle one that still carries calls
+    // A client of the first of the servers that answers: an idle one that still carries calls
     // (checked when idle for a while), else a new one.
-    private Lease lease() throws JRfcJniException {
+    private Lease lease(List<Server> choices) throws JRfcJniException {
         JRfcJniException failure = null;
-        for (Server server : candidates()) {
+        for (Server server : choices) {
             RfcClient client = healthyIdle(server);
             if (client == null) {
                 try {
@@ -370,7 +375,7 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
     }
 
     /** One of the destination's servers: its idle connections and how busy it is. */
-    private final class Server {
+    final class Server {
         final RfcDestination.Address address;
         final int index = servers.size();
         final Deque<RfcClient> idle = new ArrayDeque<>(); // most recently used first
@@ -408,6 +413,11 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
                         + " the pool");
             }
             return client;
+        }
+
+        /** The server the client is connected to. */
+        Server server() {
+            return server;
         }
 
         /** Returns the client to the pool, or closes it when its connection is lost. */

@@ -16,6 +16,7 @@ import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collections;
 import java.util.HashSet;
+import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.Objects;
@@ -30,8 +31,9 @@ import java.util.concurrent.TimeUnit;
 
 /**
  * Sends {@link Unit units of work} through an {@link Outbox}: each unit is kept in the outbox,
- * under its transaction ID, before its first byte is sent; sent; confirmed; and only then
- * removed. A unit whose sending failed, or that was kept when the client process died, stays
+ * under its transaction ID, before its first byte is sent; sent; once the server ran it,
+ * removed; and once the removal is on disk, its ID confirmed to the server that ran it, in the
+ * background. A unit whose sending failed, or that was kept when the client process died, stays
  * pending and is sent again under its own ID by {@link #flush()}, also after the outbox is
  * opened again in a new process. The units of one queue are sent one after another in the
  * order they were kept; a unit that fails holds back the rest of its queue.
@@ -70,9 +72,10 @@ public final class UnitSender implements AutoCloseable {
     private final ConcurrentHashMap<String, Object> queueLocks = new ConcurrentHashMap<>();
     // One unit is delivered by one thread at a time, whichever sender of its outbox delivers
     // it: its ID names one of its outbox's locks.
-    private static final Map<Outbox, Object[]> UNIT_LOCKS =
+    private static final Map<Outbox, Delivering> DELIVERING =
             Collections.synchronizedMap(new WeakHashMap<>());
-    private final Object[] unitLocks;
+    private final Delivering delivering;
+    private final Confirmations confirmations = new Confirmations();
     // The structure cache of the tables units carry, made for the first of them.
     private JniSettings tableSettings;
     // Submitted units, from the outbox to their confirmation: one thread each.
@@ -89,11 +92,23 @@ public final class UnitSender implements AutoCloseable {
         this.pool = Objects.requireNonNull(pool, "pool");
         this.outbox = Objects.requireNonNull(outbox, "outbox");
         deliveries.allowCoreThreadTimeOut(true);
-        unitLocks = UNIT_LOCKS.computeIfAbsent(outbox, kept -> {
-            Object[] locks = new Object[1024];
-            Arrays.setAll(locks, i -> new Object());
-            return locks;
-        });
+        delivering = DELIVERING.computeIfAbsent(outbox, kept -> new Delivering());
+    }
+
+    /** What the senders of one outbox share while they deliver its units. */
+    private static final class Delivering {
+        final Object[] unitLocks = new Object[1024];
+        // Units a sender of this process is keeping or has kept and that no thread has taken
+        // up for delivery since: the outbox holds them, unless their keeping failed.
+        final Set<String> fresh = ConcurrentHashMap.newKeySet();
+
+        Delivering() {
+            Arrays.setAll(unitLocks, i -> new Object());
+        }
+
+        Object lockOf(String transactionId) {
+            return unitLocks[Math.floorMod(transactionId.hashCode(), unitLocks.length)];
+        }
     }
 
     /**
@@ -107,9 +122,24 @@ public final class UnitSender implements AutoCloseable {
      * @return the unit's transaction ID
      */
     public String send(Unit unit) throws IOException, JRfcJniException, InterruptedException {
-        Unit kept = outbox.put(unit);
+        Unit kept = keep(unit);
         sendKept(kept);
         return kept.transactionId();
+    }
+
+    // Puts the unit in the outbox, known to be there for its first delivery: no thread can
+    // have delivered it before the put returned.
+    private Unit keep(Unit unit) throws IOException {
+        String id = unit.transactionId();
+        boolean marked = delivering.fresh.add(id);
+        try {
+            return outbox.put(unit);
+        } catch (IOException | RuntimeException e) {
+            if (marked) {
+                delivering.fresh.remove(id);
+            }
+            throw e;
+        }
     }
 
     /**
@@ -126,7 +156,7 @@ public final class UnitSender implements AutoCloseable {
         sent.whenComplete((id, failure) -> inFlight.release());
         Unit kept;
         try {
-            kept = outbox.put(unit);
+            kept = keep(unit);
         } catch (IOException | RuntimeException e) {
             sent.completeExceptionally(e);
             throw e;
@@ -201,7 +231,10 @@ public final class UnitSender implements AutoCloseable {
 
     /** Gives up a pending unit without sending it again. */
     public void discard(String transactionId) throws IOException {
-        outbox.remove(transactionId);
+        synchronized (delivering.lockOf(transactionId)) {
+            delivering.fresh.remove(transactionId);
+            outbox.remove(transactionId);
+        }
     }
 
     /** Lets the submitted units end first; what a failure left stays pending. */
@@ -219,6 +252,7 @@ public final class UnitSender implements AutoCloseable {
         if (interrupted) {
             Thread.currentThread().interrupt();
         }
+        confirmations.close();
         queueLocks.clear();
         synchronized (this) {
             if (tableSettings != null) {
@@ -238,13 +272,14 @@ public final class UnitSender implements AutoCloseable {
         return queueLocks.computeIfAbsent(queue, name -> new Object());
     }
 
-    // Sends the unit under its own ID, confirms it and forgets it; unless another thread did so
-    // since this one read the unit (a flush and a send of one unit at once): once the server is
-    // told to forget its ID, the unit would run again.
+    // Sends the unit under its own ID, forgets it and has it confirmed; unless another thread
+    // did so since this one read the unit (a flush and a send of one unit at once): once the
+    // server is told to forget its ID, the unit would run again. The outbox is asked only
+    // when another thread may have delivered the unit first.
     private void deliver(Unit unit) throws IOException, JRfcJniException, InterruptedException {
         String id = unit.transactionId();
-        synchronized (unitLocks[Math.floorMod(id.hashCode(), unitLocks.length)]) {
-            if (outbox.holds(id)) {
+        synchronized (delivering.lockOf(id)) {
+            if (delivering.fresh.remove(id) || outbox.holds(id)) {
                 deliverNow(unit);
             }
         }
@@ -265,18 +300,130 @@ public final class UnitSender implements AutoCloseable {
                 }
                 return null;
             });
-            // Forgotten here before the server may forget the ID: a unit resent after a crash
-            // in between must still find it there and be answered as done.
-            outbox.remove(unit.transactionId());
-            try {
-                lease.client().run(function, (Connection c) -> {
-                    c.confirmTransactionId();
-                    return null;
-                });
-            } catch (JRfcJniException e) {
-                LOG.log(Level.WARNING, () -> "unit " + unit.transactionId() + " ran, but the"
-                        + " server was not told to forget its ID: " + e.getMessage());
+            // Forgotten here, and on disk, before the server may forget the ID: a unit resent
+            // after a crash in between must still find it there and be answered as done.
+            confirmations.add(lease.server(), unit.transactionId(),
+                    outbox.forget(unit.transactionId()));
+        }
+    }
+
+    /**
+     * Tells the servers that ran units to forget their IDs once the units' removals from the
+     * outbox are on disk, several at a time on one connection to each server, so that a
+     * delivery waits neither for the removal's forced write nor for the confirmation.
+     */
+    private final class Confirmations implements Runnable {
+        // The longest close waits for removals to reach the disk and their confirmations.
+        private static final long CLOSE_WAIT_MILLIS = 30_000;
+        // The IDs whose removal is on disk, by the server that ran them.
+        private final Map<RfcClientPool.Server, List<String>> due = new LinkedHashMap<>();
+        private int open; // added and not yet confirmed or given up, guarded by this
+        private boolean closing; // guarded by this
+        private Thread confirmer; // started by the first unit, guarded by this
+
+        void add(RfcClientPool.Server server, String id, CompletableFuture<Void> onDisk) {
+            synchronized (this) {
+                open++;
+                if (confirmer == null) {
+                    confirmer = new Thread(this, "rfc-unit-confirmer");
+                    confirmer.setDaemon(true);
+                    confirmer.start();
+                }
             }
+            onDisk.whenComplete((done, failure) -> {
+                synchronized (this) {
+                    if (failure == null) {
+                        due.computeIfAbsent(server, s -> new ArrayList<>()).add(id);
+                    } else {
+                        open--;
+                        LOG.log(Level.WARNING, () -> "unit " + id + " ran, but the server was"
+                                + " not told to forget its ID: " + failure.getMessage());
+                    }
+                    notifyAll();
+                }
+            });
+        }
+
+        @Override
+        public void run() {
+            while (true) {
+                RfcClientPool.Server server;
+                List<String> ids;
+                synchronized (this) {
+                    while (due.isEmpty() && !(closing && open == 0)) {
+                        try {
+                            wait();
+                        } catch (InterruptedException e) {
+                            // only close() ends the confirmer
+                        }
+                    }
+                    if (due.isEmpty()) {
+                        return;
+                    }
+                    server = due.keySet().iterator().next();
+                    ids = due.remove(server);
+                }
+                confirm(server, ids);
+                synchronized (this) {
+                    open -= ids.size();
+                    notifyAll();
+                }
+            }
+        }
+
+        private void confirm(RfcClientPool.Server server, List<String> ids) {
+            int sent = 0;
+            try (RfcClientPool.Lease lease = pool.acquire(server)) {
+                for (; sent < ids.size(); sent++) {
+                    String id = ids.get(sent);
+                    lease.client().run(Unit.CARRIER, (Connection c) -> {
+                        c.useTransactionId(id);
+                        c.confirmTransactionId();
+                        return null;
+                    });
+                }
+            } catch (JRfcJniException | InterruptedException | RuntimeException e) {
+                for (String id : ids.subList(sent, ids.size())) {
+                    LOG.log(Level.WARNING, () -> "unit " + id + " ran, but the server was not"
+                            + " told to forget its ID: " + e.getMessage());
+                }
+                if (e instanceof InterruptedException) {
+                    Thread.currentThread().interrupt();
+                }
+            }
+        }
+
+        // Waits, bounded, for the confirmations of the units delivered, then ends the confirmer.
+        void close() {
+            Thread ending;
+            synchronized (this) {
+                closing = true;
+                notifyAll();
+                long deadline = System.nanoTime() + CLOSE_WAIT_MILLIS * 1_000_000;
+                boolean interrupted = false;
+                for (long left; open > 0 && (left = deadline - System.nanoTime()) > 0;) {
+                    try {
+                        TimeUnit.NANOSECONDS.timedWait(this, left);
+                    } catch (InterruptedException e) {
+                        interrupted = true;
+                    }
+                }
+                if (interrupted) {
+                    Thread.currentThread().interrupt();
+                }
+                ending = confirmer;
+            }
+            if (ending != null && open() == 0) {
+                try {
+                    ending.join(CLOSE_WAIT_MILLIS);
+                } catch (InterruptedException e) {
+                    Thread.currentThread().interrupt();
+                }
+            }
+        }
+
+        private synchronized int open() {
+            return open;
         }
     }
 

@@ -1,9 +1,7 @@
 package com.tarvik.sap.bapi.rfcserver;
 
+import com.tarvik.sap.bapi.units.WriteAheadLog;
 import java.io.IOException;
-import java.nio.channels.FileChannel;
-import java.nio.file.Path;
-import java.nio.file.StandardOpenOption;
 import java.sql.Connection;
 import java.sql.DriverManager;
 import java.sql.PreparedStatement;
@@ -21,7 +19,8 @@ import java.util.concurrent.TimeUnit;
  * transactions of threads that come one after another, and that is committed once no thread
  * waits for its turn (or the group is full). The database writes its log without forcing it
  * ({@code synchronous=NORMAL}); a group with a commit in it forces the log once after its
- * commit, and so everything committed before it. A commit returns once its group is on disk;
+ * commit, and so everything committed before it, after giving up the turn: the next group is
+ * built while the log is forced. A commit returns once its group is on disk;
  * when the group's commit fails, every transaction in it fails and none of them is kept. A
  * transaction's rollback undoes its own savepoint only. Statements to {@link #runLater} wait for
  * the next turn, which runs them first; in a database transaction of their own, written and not
@@ -73,10 +72,9 @@ final class GroupedSessions implements StoreSessions {
     }
 
     private final String url;
-    private final Path log;
+    private final WriteAheadLog log;
     private final Properties properties;
     private Connection connection; // opened by the first transaction, guarded by turn
-    private FileChannel forcedLog; // opened by the first group's commit, guarded by turn
     // The turn is held from a transaction's start to its end, which may be on another thread.
     private final Semaphore turn = new Semaphore(1, true);
     private volatile Thread holder; // the thread that took the turn
@@ -97,9 +95,9 @@ final class GroupedSessions implements StoreSessions {
 
     /**
      * Sessions on the database at {@code url}, opened with {@code properties}, whose
-     * write-ahead log is the file {@code log}.
+     * write-ahead log is {@code log}.
      */
-    GroupedSessions(String url, Path log, Properties properties, long waitMillis) {
+    GroupedSessions(String url, WriteAheadLog log, Properties properties, long waitMillis) {
         this.url = url;
         this.log = log;
         this.properties = properties;
@@ -244,13 +242,11 @@ final class GroupedSessions implements StoreSessions {
                 if (connection != null) {
                     if (taken) {
                         runWaiting();
-                        commitGroup();
+                        commitGroup().force();
                     }
                     connection.close();
                 }
-                if (forcedLog != null) {
-                    forcedLog.close();
-                }
+                log.close();
             }
         } catch (SQLException | IOException ignored) {
             // Closing is all that was left to do with it.
@@ -262,23 +258,55 @@ final class GroupedSessions implements StoreSessions {
     }
 
     // Leaves a transaction; the outermost one commits the group when no thread waits for the
-    // turn or the group is full, and gives the turn up.
+    // turn or the group is full, gives the turn up and then forces the group's commit.
     private void endTurn() {
         if (--depth > 0) {
             return;
         }
+        Committed committed = null;
         try {
             if (!closed && connection != null
                     && (!turn.hasQueuedThreads() || members >= MAX_GROUP)) {
-                commitGroup();
+                committed = commitGroup();
             }
         } finally {
             holder = null;
             turn.release();
         }
+        if (committed != null) {
+            committed.force();
+        }
     }
 
-    private void commitGroup() {
+    /** A group whose database commit is done or failed, to be forced and ended. */
+    private final class Committed {
+        private final Group group;
+        private final boolean forced;
+        private SQLException failure;
+
+        Committed(Group group, boolean forced, SQLException failure) {
+            this.group = group;
+            this.forced = forced;
+            this.failure = failure;
+        }
+
+        // Forces the log when the group has a commit, then tells its members.
+        void force() {
+            if (failure == null && forced) {
+                try {
+                    log.force();
+                } catch (IOException e) {
+                    // Committed but maybe not on disk: its members are not told it is kept.
+                    failure = new SQLException("cannot force the log " + log.file() + " to disk: "
+                            + e.getMessage(), e);
+                }
+            }
+            group.end(failure);
+        }
+    }
+
+    // Commits the group being built, in the turn.
+    private Committed commitGroup() {
         Group ending = building;
         boolean forced = members > 0;
         building = new Group();
@@ -298,33 +326,7 @@ final class GroupedSessions implements StoreSessions {
                 // The failure of the commit is what its members are told.
             }
         }
-        if (failure == null && forced) {
-            try {
-                forceLog();
-            } catch (IOException e) {
-                // Committed but maybe not on disk: its members are not told it is kept.
-                failure = new SQLException("cannot force the log " + log + " to disk: "
-                        + e.getMessage(), e);
-            }
-        }
-        ending.end(failure);
-    }
-
-    // Forces the write-ahead log, which the database keeps for as long as its connection is
-    // open; the first time also the directory that names it.
-    private void forceLog() throws IOException {
-        if (forcedLog == null) {
-            FileChannel opened = FileChannel.open(log, StandardOpenOption.READ);
-            try (FileChannel directory = FileChannel.open(log.getParent(),
-                    StandardOpenOption.READ)) {
-                directory.force(true);
-            } catch (IOException e) {
-                opened.close();
-                throw e;
-            }
-            forcedLog = opened;
-        }
-        forcedLog.force(false);
+        return new Committed(ending, forced, failure);
     }
 
     /** One transaction: a savepoint in the group's database transaction. */

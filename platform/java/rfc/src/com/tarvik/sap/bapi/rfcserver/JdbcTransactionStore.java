@@ -1,5 +1,6 @@
 package com.tarvik.sap.bapi.rfcserver;
 
+import com.tarvik.sap.bapi.units.WriteAheadLog;
 import java.io.IOException;
 import java.lang.reflect.InvocationTargetException;
 import java.lang.reflect.Proxy;
@@ -134,7 +135,7 @@ public final class JdbcTransactionStore implements TransactionStore {
         properties.setProperty("busy_timeout", Long.toString(LOCK_WAIT.toMillis()));
         Path absolute = file.toAbsolutePath();
         return new JdbcTransactionStore(new GroupedSessions("jdbc:sqlite:" + absolute,
-                Path.of(absolute + "-wal"), properties, LOCK_WAIT.toMillis()));
+                new WriteAheadLog(absolute), properties, LOCK_WAIT.toMillis()));
     }
 
     /**
@@ -146,7 +147,7 @@ public final class JdbcTransactionStore implements TransactionStore {
             throws IOException {
         return new JdbcTransactionStore(new PooledSessions(url, (Properties) properties.clone(),
                 "SET lock_timeout = " + LOCK_WAIT.toMillis(),
-                "SET LOCAL synchronous_commit TO OFF"));
+                "SET synchronous_commit TO OFF"));
     }
 
     @Override

@@ -13,19 +13,23 @@ import java.util.Properties;
 /**
  * A connection for each transaction, kept for the next one: transactions run side by side and
  * the database orders them by its row locks. Concurrent commits share their forced writes in
- * the database (PostgreSQL writes the log of commits that wait together once).
+ * the database (PostgreSQL writes the log of commits that wait together once). Statements to
+ * run later have connections of their own, which commit each statement without waiting for
+ * the disk: one round trip each.
  */
 final class PooledSessions implements StoreSessions {
     private final String url;
     private final Properties properties;
     private final String sessionSetup;
     private final String notDurable;
-    private final Deque<Connection> idle = new ArrayDeque<>();
-    private boolean closed;
+    private final Deque<Connection> idle = new ArrayDeque<>(); // guarded by itself
+    private final Deque<Connection> idleLater = new ArrayDeque<>(); // guarded by idle
+    private boolean closed; // guarded by idle
 
     /**
      * Sessions on the database at {@code url}; {@code sessionSetup} runs once on each new
-     * connection, {@code notDurable} in a transaction that need not wait for the disk.
+     * connection, {@code notDurable} once on each connection whose commits need not wait for
+     * the disk.
      */
     PooledSessions(String url, Properties properties, String sessionSetup, String notDurable) {
         this.url = url;
@@ -36,7 +40,7 @@ final class PooledSessions implements StoreSessions {
 
     @Override
     public Session open() throws IOException {
-        Connection connection = take();
+        Connection connection = take(false);
         return new Session() {
             @Override
             public Connection connection() {
@@ -64,17 +68,15 @@ final class PooledSessions implements StoreSessions {
     // Runs now, committed without waiting for the disk.
     @Override
     public void runLater(String statement, String id) throws SQLException, IOException {
-        Connection connection = take();
-        end(connection, () -> {
-            try (Statement setting = connection.createStatement()) {
-                setting.execute(notDurable);
-            }
-            try (PreparedStatement running = connection.prepareStatement(statement)) {
-                running.setString(1, id);
-                running.executeUpdate();
-            }
-            connection.commit();
-        });
+        Connection connection = take(true);
+        try (PreparedStatement running = connection.prepareStatement(statement)) {
+            running.setString(1, id);
+            running.executeUpdate();
+        } catch (SQLException e) {
+            discard(connection);
+            throw e;
+        }
+        give(connection, idleLater);
     }
 
     private interface Ending {
@@ -89,7 +91,7 @@ final class PooledSessions implements StoreSessions {
             discard(connection);
             throw e;
         }
-        give(connection);
+        give(connection, idle);
     }
 
     @Override
@@ -99,29 +101,36 @@ final class PooledSessions implements StoreSessions {
             while (!idle.isEmpty()) {
                 discard(idle.pop());
             }
+            while (!idleLater.isEmpty()) {
+                discard(idleLater.pop());
+            }
         }
     }
 
-    // An idle connection, or a new one; each is in a transaction until it commits.
-    private Connection take() throws IOException {
+    // An idle connection, or a new one: each is in a transaction until it commits, but one for
+    // later statements, which commits each of them without waiting for the disk.
+    private Connection take(boolean later) throws IOException {
         synchronized (idle) {
             if (closed) {
                 throw new IOException("the transaction store is closed");
             }
-            if (!idle.isEmpty()) {
-                return idle.pop();
+            Deque<Connection> kept = later ? idleLater : idle;
+            if (!kept.isEmpty()) {
+                return kept.pop();
             }
         }
         try {
             Connection connection = DriverManager.getConnection(url, properties);
             try {
-                connection.setAutoCommit(false);
-                if (sessionSetup != null) {
-                    try (Statement statement = connection.createStatement()) {
+                try (Statement statement = connection.createStatement()) {
+                    if (sessionSetup != null) {
                         statement.execute(sessionSetup);
                     }
-                    connection.commit();
+                    if (later) {
+                        statement.execute(notDurable);
+                    }
                 }
+                connection.setAutoCommit(later);
             } catch (SQLException e) {
                 discard(connection);
                 throw e;
@@ -133,10 +142,10 @@ final class PooledSessions implements StoreSessions {
         }
     }
 
-    private void give(Connection connection) {
+    private void give(Connection connection, Deque<Connection> kept) {
         synchronized (idle) {
             if (!closed) {
-                idle.push(connection);
+                kept.push(connection);
                 return;
             }
         }

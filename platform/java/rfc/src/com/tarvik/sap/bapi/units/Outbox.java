@@ -2,6 +2,7 @@ package com.tarvik.sap.bapi.units;
 
 import java.io.IOException;
 import java.util.List;
+import java.util.concurrent.CompletableFuture;
 
 /**
  * Where a client keeps its units from before the first byte is sent until the server confirmed
@@ -31,8 +32,21 @@ public interface Outbox extends AutoCloseable {
         return pending().stream().anyMatch(unit -> unit.transactionId().equals(transactionId));
     }
 
-    /** Forgets the unit with this transaction ID: the server confirmed it. */
+    /** Forgets the unit with this transaction ID, durable when this returns. */
     void remove(String transactionId) throws IOException;
+
+    /**
+     * Forgets the unit with this transaction ID, seen by {@link #pending} and {@link #holds}
+     * when this returns, but durable only once the answer completes: until then a crash may
+     * bring the unit back. The server that ran it must keep its ID until then. The default
+     * removes it durably at once.
+     *
+     * @return completed once the removal is on disk, or with the failure to put it there
+     */
+    default CompletableFuture<Void> forget(String transactionId) throws IOException {
+        remove(transactionId);
+        return CompletableFuture.completedFuture(null);
+    }
 
     @Override
     void close() throws IOException;

@@ -22,6 +22,7 @@ import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.LinkedBlockingQueue;
+import java.util.concurrent.TimeUnit;
 
 /**
  * The embedded {@link Outbox}: an SQLite database file (the {@code sqlite-jdbc} driver on the
@@ -30,10 +31,12 @@ import java.util.concurrent.LinkedBlockingQueue;
  * where it is, logged, and not sent.
  *
  * <p>One writer thread does all the work on the file: what several threads ask for at the
- * same time goes into one database transaction, committed with one forced write
- * ({@code synchronous=FULL}). {@link #put} and {@link #remove} return only once their commit
- * is on disk, so a unit reported kept survives a crash of the process and of the machine; the
- * grouping only shares the forced write among the threads that wait for it.
+ * same time goes into one database transaction, committed once; the writer then forces the
+ * write-ahead log to disk once for all of it. {@link #put} and {@link #remove} return only once
+ * their commit is on disk, so a unit reported kept survives a crash of the process and of the
+ * machine; the grouping only shares the forced write among the threads that wait for it.
+ * {@link #forget} returns at its commit: its removal is forced with the next group that needs
+ * the disk, or once no work came for a few milliseconds.
  *
  * <p>One process has the outbox open at a time: it holds a lock on the file
  * {@code <outbox>.lock} beside it, and a second {@link #open} fails until the first is closed
@@ -43,6 +46,9 @@ public final class SqliteOutbox implements Outbox {
     private static final System.Logger LOG = System.getLogger(SqliteOutbox.class.getName());
     // The most requests one transaction takes, so that a waiting thread is answered soon.
     private static final int MAX_GROUP = 256;
+    // How long removals wait unforced for a group that forces the log anyway.
+    private static final long LINGER_MILLIS = 5;
+    private static final long LINGER_NANOS = TimeUnit.MILLISECONDS.toNanos(LINGER_MILLIS);
     private static final String INSERT = "INSERT INTO rfc_outbox (transaction_id, unit)"
             + " VALUES (?, ?) ON CONFLICT DO NOTHING RETURNING sequence";
     private static final String DELETE = "DELETE FROM rfc_outbox WHERE transaction_id = ?";
@@ -55,11 +61,27 @@ public final class SqliteOutbox implements Outbox {
         T run(Connection connection) throws SQLException;
     }
 
+    /** How a request waits for the disk. */
+    private enum Durability {
+        /** Answered once its commit is forced. */
+        FORCED,
+        /** Answered after its group's force, if the group has one: a read. */
+        SEEN,
+        /** Answered at its commit; its {@code onDisk} completes once the commit is forced. */
+        LATER,
+    }
+
     /** A request to the writer and its answer; without work it tells the writer to stop. */
-    private record Request<T>(Work<T> work, String what, CompletableFuture<T> answer) {
+    private record Request<T>(Work<T> work, String what, Durability durability,
+            CompletableFuture<T> answer, CompletableFuture<Void> onDisk) {
     }
 
     private final Path file;
+    private final WriteAheadLog log; // forced by the writer
+    // Removals committed and not yet forced, completed by the writer's next force, and since
+    // when the oldest of them waits (System.nanoTime()).
+    private final List<CompletableFuture<Void>> unforced = new ArrayList<>();
+    private long unforcedSince;
     // Held while open: a second sender on the same file could send a unit again after the
     // server forgot its ID.
     private final FileLock lock;
@@ -76,6 +98,7 @@ public final class SqliteOutbox implements Outbox {
     private SqliteOutbox(Path file, FileLock lock, Connection connection, Connection reader)
             throws SQLException {
         this.file = file;
+        this.log = new WriteAheadLog(file);
         this.lock = lock;
         this.connection = connection;
         this.reader = reader;
@@ -89,7 +112,8 @@ public final class SqliteOutbox implements Outbox {
     public static SqliteOutbox open(Path file) throws IOException {
         Properties properties = new Properties();
         properties.setProperty("journal_mode", "WAL");
-        properties.setProperty("synchronous", "FULL");
+        // The writer forces the log itself, once per group that needs it.
+        properties.setProperty("synchronous", "NORMAL");
         properties.setProperty("busy_timeout", "30000");
         Path absolute = file.toAbsolutePath();
         FileLock lock = lockOf(absolute);
@@ -161,14 +185,15 @@ public final class SqliteOutbox implements Outbox {
     @Override
     public Unit put(Unit unit) throws IOException {
         byte[] encoded = unit.encode();
-        long sequence = ask("keep unit " + unit.transactionId(), connection -> {
-            PreparedStatement insert = prepared(connection, INSERT);
-            insert.setString(1, unit.transactionId());
-            insert.setBytes(2, encoded);
-            try (ResultSet inserted = insert.executeQuery()) {
-                return inserted.next() ? inserted.getLong(1) : -1L;
-            }
-        });
+        long sequence = ask("keep unit " + unit.transactionId(), Durability.FORCED, null,
+                connection -> {
+                    PreparedStatement insert = prepared(connection, INSERT);
+                    insert.setString(1, unit.transactionId());
+                    insert.setBytes(2, encoded);
+                    try (ResultSet inserted = insert.executeQuery()) {
+                        return inserted.next() ? inserted.getLong(1) : -1L;
+                    }
+                });
         if (sequence < 0) {
             throw new IllegalArgumentException("a unit with transaction ID "
                     + unit.transactionId() + " is pending already in " + file);
@@ -178,7 +203,7 @@ public final class SqliteOutbox implements Outbox {
 
     @Override
     public List<Unit> pending() throws IOException {
-        return ask("read the outbox", connection -> {
+        return ask("read the outbox", Durability.SEEN, null, connection -> {
             List<Unit> units = new ArrayList<>();
             try (Statement statement = connection.createStatement();
                     ResultSet rows = statement.executeQuery("SELECT sequence, transaction_id,"
@@ -212,7 +237,20 @@ public final class SqliteOutbox implements Outbox {
 
     @Override
     public void remove(String transactionId) throws IOException {
-        ask("remove unit " + transactionId, connection -> {
+        removal(transactionId, null);
+    }
+
+    @Override
+    public CompletableFuture<Void> forget(String transactionId) throws IOException {
+        CompletableFuture<Void> onDisk = new CompletableFuture<>();
+        removal(transactionId, onDisk);
+        return onDisk;
+    }
+
+    private void removal(String transactionId, CompletableFuture<Void> onDisk)
+            throws IOException {
+        Durability durability = onDisk == null ? Durability.FORCED : Durability.LATER;
+        ask("remove unit " + transactionId, durability, onDisk, connection -> {
             PreparedStatement delete = prepared(connection, DELETE);
             delete.setString(1, transactionId);
             return delete.executeUpdate();
@@ -227,7 +265,8 @@ public final class SqliteOutbox implements Outbox {
                 return;
             }
             closed = true;
-            requests.add(new Request<>(null, "close", new CompletableFuture<>()));
+            requests.add(new Request<>(null, "close", Durability.SEEN,
+                    new CompletableFuture<>(), null));
         }
         boolean interrupted = false;
         while (writer.isAlive()) {
@@ -249,19 +288,24 @@ public final class SqliteOutbox implements Outbox {
         } catch (SQLException e) {
             throw failure("cannot close the outbox " + file, e);
         } finally {
-            release(file, lock);
+            try {
+                log.close();
+            } finally {
+                release(file, lock);
+            }
         }
     }
 
-    // Hands the work to the writer and waits for its commit; an interrupt does not cut the
-    // wait short, since the caller must know whether the work is on disk.
-    private <T> T ask(String what, Work<T> work) throws IOException {
+    // Hands the work to the writer and waits for its answer; an interrupt does not cut the
+    // wait short, since the caller must know whether the work is done.
+    private <T> T ask(String what, Durability durability, CompletableFuture<Void> onDisk,
+            Work<T> work) throws IOException {
         CompletableFuture<T> answer = new CompletableFuture<>();
         synchronized (requests) {
             if (closed) {
                 throw new IOException("cannot " + what + ": the outbox " + file + " is closed");
             }
-            requests.add(new Request<>(work, what, answer));
+            requests.add(new Request<>(work, what, durability, answer, onDisk));
         }
         boolean interrupted = false;
         try {
@@ -283,13 +327,21 @@ public final class SqliteOutbox implements Outbox {
     }
 
     // The writer: takes what is waiting, runs it in one transaction and commits it once. A
-    // failure undoes the whole group and every request in it fails: none of it is kept.
+    // failure undoes the whole group and every request in it fails: none of it is kept. The
+    // log is forced when the group needs the disk, when the outbox closes, or when commits
+    // wait for the disk and no work came for a while.
     private void write() {
         List<Request<?>> group = new ArrayList<>();
         while (true) {
             group.clear();
             try {
-                group.add(requests.take());
+                Request<?> first = unforced.isEmpty() ? requests.take()
+                        : requests.poll(LINGER_MILLIS, TimeUnit.MILLISECONDS);
+                if (first == null) {
+                    answerCommitted(List.of(), List.of(), true);
+                    continue;
+                }
+                group.add(first);
             } catch (InterruptedException e) {
                 continue; // only close() ends the writer, after the work asked before it
             }
@@ -307,19 +359,70 @@ public final class SqliteOutbox implements Outbox {
                 failed = e;
                 rollback();
             }
-            for (int i = 0; i < work.size(); i++) {
-                Request<?> request = work.get(i);
-                if (failed == null) {
-                    answer(request, results.get(i));
-                } else {
+            if (failed != null) {
+                for (Request<?> request : work) {
                     request.answer().completeExceptionally(failed instanceof SQLException sql
                             ? failure("cannot " + request.what() + " in " + file, sql) : failed);
                 }
+            } else {
+                answerCommitted(work, results, stop);
             }
             if (stop) {
                 return;
             }
         }
+    }
+
+    // Answers a committed group, forcing the log first when one of its requests needs the
+    // disk, or when commits wait for it and they waited long enough (or `due`: at once).
+    private void answerCommitted(List<Request<?>> work, List<Object> results, boolean due) {
+        boolean needed = false;
+        for (int i = 0; i < work.size(); i++) {
+            Request<?> request = work.get(i);
+            needed |= request.durability() == Durability.FORCED;
+            if (request.durability() == Durability.LATER) {
+                if (unforced.isEmpty()) {
+                    unforcedSince = System.nanoTime();
+                }
+                unforced.add(request.onDisk());
+                answer(request, results.get(i));
+            }
+        }
+        boolean waited = !unforced.isEmpty()
+                && (due || System.nanoTime() - unforcedSince >= LINGER_NANOS);
+        if (!needed && !waited) {
+            for (int i = 0; i < work.size(); i++) {
+                if (work.get(i).durability() == Durability.SEEN) {
+                    answer(work.get(i), results.get(i));
+                }
+            }
+            return;
+        }
+        IOException failed = null;
+        try {
+            log.force();
+        } catch (IOException e) {
+            failed = new IOException("cannot force the outbox " + log.file() + " to disk; what"
+                    + " was committed may be lost in a crash: " + e.getMessage(), e);
+        }
+        for (int i = 0; i < work.size(); i++) {
+            Request<?> request = work.get(i);
+            if (request.durability() == Durability.LATER) {
+                continue;
+            } else if (failed == null) {
+                answer(request, results.get(i));
+            } else {
+                request.answer().completeExceptionally(failed);
+            }
+        }
+        for (CompletableFuture<Void> onDisk : unforced) {
+            if (failed == null) {
+                onDisk.complete(null);
+            } else {
+                onDisk.completeExceptionally(failed);
+            }
+        }
+        unforced.clear();
     }
 
     // A statement of the writer's, prepared at its first use and closed with the connection.

@@ -199,6 +199,8 @@
     X(RfcServerThread, init_1n, jlong, jobject, (), (), "RfcServerThread.init_n()")                \
     X(RfcServerThread, dispatch_1n, jint, jobject, (jlong slot, jint wait), (slot, wait),          \
       "RfcServerThread.dispatch_n()")                                                              \
+    X(RfcServerThread, serve_1n, jint, jobject, (jlong slot, jint wait), (slot, wait),             \
+      "RfcServerThread.serve_n()")                                                                 \
     X(RfcServerThread, close_1n, void, jobject, (jlong slot), (slot), "RfcServerThread.close_n()") \
     X(RfcServerThread, getData_1n, void, jobject, (jlong slot, jlong importing, jlong tables),     \
       (slot, importing, tables), "RfcServerThread.getData_n()")                                    \

@@ -190,6 +190,65 @@ void raiseWithTables(JNIEnv *env, const char *operation, const char *argument, j
     if (code != 0) raiseServerRfcError(env, message ? "RfcRaiseText" : "RfcRaiseTables", code);
 }
 
+// How long one native call dispatches: until the requests that were ready are served
+// (dispatch_n), or until the connection ends (serve_n), so that a server thread waits for its
+// next request inside the call rather than in a new one after returning to Java.
+enum class Until { ReadyServed, ConnectionEnds };
+
+// dispatch_n and serve_n: the slot's requests served on the calling thread, whose receiver the
+// callbacks call. 1 when the shutdown flag ended a wait, 0 when it was seen after a request, 7
+// after serving the ready requests (ReadyServed only), else the RFC library's code.
+jint dispatchRequests(JNIEnv *env, jobject receiver, const char *operation, jlong slotValue,
+                      jint wait, Until until) {
+    Lock lock;
+    ServerSlot *slot = lockedSlot(env, lock, slotValue, operation);
+    if (!slot) return -1;
+    // Counted in `dispatching`, this call keeps the server object and the slot array alive until it
+    // ends, so both are read without the lock meanwhile.
+    GlobalRfcServer &server = *theServer;
+    ++server.dispatching;
+    slot->env = env;
+    slot->object = receiver;
+    const RfcHandle handle = slot->handle;
+    lock.unlock();
+
+    const std::atomic_ref<std::uint32_t> shutdown(server.shutdown);
+    ServerSlot *const outerSlot = dispatchingSlot;
+    dispatchingSlot = slot;
+    bool served = false;
+    int result;
+    for (;;) {
+        const int code = RfcWaitForRequest(handle, served ? 0 : wait);
+        if (code == 7) {
+            if (shutdown.load()) {
+                result = 1;
+                break;
+            }
+            if (served) {
+                result = 7;
+                break;
+            }
+            continue;
+        }
+        if (code != 0) {
+            result = code;
+            break;
+        }
+        result = RfcDispatch(handle);
+        // A Java exception from the request ends the dispatch with the exception pending.
+        if (result != 0 || env->ExceptionCheck()) break;
+        if (shutdown.load()) break;
+        served = until == Until::ReadyServed;
+    }
+    dispatchingSlot = outerSlot;
+
+    lock.lock();
+    // The handle goes back unless close_n or start_n closed the connection meanwhile.
+    if (slot->handle != 0) slot->handle = handle;
+    if (--server.dispatching == 0) dispatchEnded.notify_all();
+    return result;
+}
+
 }  // namespace
 
 namespace rfcbridge {
@@ -361,53 +420,12 @@ jlong RfcServerThread_init_1n(JNIEnv *env, jobject, const char *operation) {
 
 jint RfcServerThread_dispatch_1n(JNIEnv *env, jobject receiver, const char *operation,
                                  jlong slotValue, jint wait) {
-    Lock lock;
-    ServerSlot *slot = lockedSlot(env, lock, slotValue, operation);
-    if (!slot) return -1;
-    // Counted in `dispatching`, this call keeps the server object and the slot array alive until it
-    // ends, so both are read without the lock meanwhile.
-    GlobalRfcServer &server = *theServer;
-    ++server.dispatching;
-    slot->env = env;
-    slot->object = receiver;
-    const RfcHandle handle = slot->handle;
-    lock.unlock();
+    return dispatchRequests(env, receiver, operation, slotValue, wait, Until::ReadyServed);
+}
 
-    const std::atomic_ref<std::uint32_t> shutdown(server.shutdown);
-    ServerSlot *const outerSlot = dispatchingSlot;
-    dispatchingSlot = slot;
-    bool served = false;
-    int result;
-    for (;;) {
-        const int code = RfcWaitForRequest(handle, served ? 0 : wait);
-        if (code == 7) {
-            if (shutdown.load()) {
-                result = 1;
-                break;
-            }
-            if (served) {
-                result = 7;
-                break;
-            }
-            continue;
-        }
-        if (code != 0) {
-            result = code;
-            break;
-        }
-        result = RfcDispatch(handle);
-        // A Java exception from the request ends the dispatch with the exception pending.
-        if (result != 0 || env->ExceptionCheck()) break;
-        if (shutdown.load()) break;
-        served = true;
-    }
-    dispatchingSlot = outerSlot;
-
-    lock.lock();
-    // The handle goes back unless close_n or start_n closed the connection meanwhile.
-    if (slot->handle != 0) slot->handle = handle;
-    if (--server.dispatching == 0) dispatchEnded.notify_all();
-    return result;
+jint RfcServerThread_serve_1n(JNIEnv *env, jobject receiver, const char *operation, jlong slotValue,
+                              jint wait) {
+    return dispatchRequests(env, receiver, operation, slotValue, wait, Until::ConnectionEnds);
 }
 
 void RfcServerThread_close_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue) {

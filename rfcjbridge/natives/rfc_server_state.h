@@ -4,9 +4,9 @@
 // slot array and every slot word that another thread may read. Under it
 //  - init_n reserves a free slot before it accepts (without the lock, since accepting waits for
 //    a client) and installs the function modules once, so two threads never take one slot;
-//  - dispatch_n counts itself in `dispatching` while it runs, and start_n and cleanup_n close
-//    the accepted connections (which ends every wait on them) and then wait until no dispatch_n
-//    runs before they release the slot array, so nothing is freed under a running dispatch;
+//  - dispatch_n and serve_n count themselves in `dispatching` while they run, and start_n and
+//    cleanup_n close the accepted connections (which ends every wait on them) and then wait
+//    until none runs before they release the slot array, so nothing is freed under a dispatch;
 //  - a slot long from Java is accepted only when it is the address of a slot of the live array.
 // The lock is never held while Java code runs or while a Java exception is raised.
 #pragma once

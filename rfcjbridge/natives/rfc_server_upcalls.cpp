@@ -39,14 +39,13 @@ bool callReceiver(const ServerSlot &slot, jnicore::CachedMethod &method, const c
                   ErrorText failure, const char *routine, Call call) {
     JNIEnv *env = slot.env;
     const jmethodID id = method.get(env);
-    const LocalRef<jbyteArray> bytes(
-        env, id ? env->NewByteArray(static_cast<jsize>(std::strlen(text))) : nullptr);
+    const auto length = static_cast<jsize>(std::strlen(text));
+    const LocalRef<jbyteArray> bytes(env, id ? env->NewByteArray(length) : nullptr);
     if (!bytes) {
         raiseBridgeException(env, ErrorText::JniUnexpectedException, failure, routine);
         return false;
     }
-    env->SetByteArrayRegion(bytes.get(), 0, env->GetArrayLength(bytes.get()),
-                            reinterpret_cast<const jbyte *>(text));
+    env->SetByteArrayRegion(bytes.get(), 0, length, reinterpret_cast<const jbyte *>(text));
     call(env, id, bytes.get());
     return true;
 }

@@ -2,6 +2,7 @@ package com.tarvik.sap.bapi.rfcserver;
 
 import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertSame;
 import static org.junit.jupiter.api.Assertions.assertThrows;
@@ -340,6 +341,26 @@ class ServerNativesTest {
         CompletableFuture<Integer> waiting = thread.submit(t -> t.dispatch_n(slot, 1));
         RfcServer.requestShutdown();
         assertEquals(1, (int) await(waiting));
+        client[0].close();
+        thread.interrupt();
+    }
+
+    @Test
+    void serveWaitsForEachNextRequestInOneCallUntilShutdown() throws Exception {
+        RfcServer.start(1);
+        ServerThread thread = new ServerThread();
+        Fixtures.Client[] client = new Fixtures.Client[1];
+        long slot = accept(thread, client);
+        CompletableFuture<Integer> serving = thread.submit(t -> t.serve_n(slot, 1));
+        for (int call = 1; call <= 2; call++) {
+            assertEquals(0, client[0].call("Z_PING", null, null, null));
+            // Longer than the wait: serve_n waits again where dispatch_n would have returned.
+            Thread.sleep(1500);
+            assertFalse(serving.isDone(), "serve_n returned after call " + call);
+        }
+        assertEquals(2, thread.executed.get());
+        RfcServer.requestShutdown();
+        assertEquals(1, (int) await(serving));
         client[0].close();
         thread.interrupt();
     }

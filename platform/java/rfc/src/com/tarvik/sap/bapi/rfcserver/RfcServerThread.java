@@ -20,9 +20,6 @@ public abstract class RfcServerThread extends Thread {
         NativeLibrary.load();
     }
 
-    /** dispatch_n's result after serving every request that was ready. */
-    private static final int SERVED = 7;
-
     /** {@link #serveConnection()}'s result when every connection slot is taken. */
     public static final int NO_SLOT = -1;
 
@@ -54,8 +51,8 @@ public abstract class RfcServerThread extends Thread {
      * Accepts one connection on this thread, dispatches its requests until the partner leaves,
      * the server shuts down or a request throws, and closes it.
      *
-     * @return the last code of dispatch_n: 1 or 0 when the server shuts down, the RFC
-     *     library's code when the connection ended; {@link #NO_SLOT} when no slot was free
+     * @return 1 or 0 when the server shuts down, the RFC library's code when the connection
+     *     ended; {@link #NO_SLOT} when no slot was free
      */
     protected final int serveConnection() throws JRfcJniException {
         slot = init_n();
@@ -63,11 +60,7 @@ public abstract class RfcServerThread extends Thread {
             return NO_SLOT;
         }
         try {
-            int code;
-            do {
-                code = dispatch_n(slot, waitSeconds);
-            } while (code == SERVED);
-            return code;
+            return serve_n(slot, waitSeconds);
         } finally {
             long served = slot;
             slot = 0;
@@ -193,6 +186,12 @@ public abstract class RfcServerThread extends Thread {
     native long init_n() throws JRfcJniException;
 
     native int dispatch_n(long slot, int waitSeconds) throws JRfcJniException;
+
+    /**
+     * dispatch_n until the connection ends: the thread waits for each next request inside this
+     * one call. The result is dispatch_n's, never 7.
+     */
+    native int serve_n(long slot, int waitSeconds) throws JRfcJniException;
 
     native void close_n(long slot) throws JRfcJniException;
 

@@ -154,6 +154,10 @@ class TableRowsTest {
         }
         assertEquals(-3, table.row(3).getInt("COUNT"));
         assertEquals(4, table.row(4).getInt("COUNT"));
+        // The first row read ahead, written after writes to later ones.
+        table.row(0).setInt("COUNT", 1000);
+        assertArrayEquals(TableTest.row("r0", 1000), table.getRow(table.record(), 0));
+        assertArrayEquals(TableTest.row("r297", -297), table.getRow(table.record(), 297));
         // A row written back from a locked copy, met again by a walk.
         table.lockRow(5);
         table.setText("TEXT", "lock");
@@ -163,7 +167,8 @@ class TableRowsTest {
         table.deleteRow(7);
         for (Table.Row row : table) {
             int i = row.index() < 7 ? row.index() : row.index() + 1;
-            byte[] expected = TableTest.row(i == 5 ? "lock" : "r" + i, i % 3 == 0 ? -i : i);
+            int number = i == 0 ? 1000 : i % 3 == 0 ? -i : i;
+            byte[] expected = TableTest.row(i == 5 ? "lock" : "r" + i, number);
             assertArrayEquals(expected, row.bytes(), "row " + row.index());
             assertArrayEquals(expected, table.getRow(table.record(), row.index()));
         }

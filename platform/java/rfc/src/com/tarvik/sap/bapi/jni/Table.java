@@ -223,13 +223,14 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     private boolean rowRead;
     // Rows read ahead by a walk, aheadCount of them from row aheadFirst on (made lazily, for an
     // internal table only), as they were when read and as this object wrote them since. The
-    // native table's current row stays aheadFirst while the walk moves on through them;
-    // nativeBehind says so, and a native call that works on the current row first catches it
-    // up.
+    // native table's current row, nativeRow, stays where it is while the walk moves on through
+    // them; nativeBehind says that it is not the current row, and a native call that works on
+    // the current row first catches it up.
     private final boolean internalTable;
     private byte[] ahead;
     private int aheadFirst;
     private int aheadCount;
+    private int nativeRow;
     private boolean nativeBehind;
     private String codePage = RfcText.DEFAULT_CODE_PAGE;
     private Charset charset = RfcText.charset(codePage);
@@ -584,7 +585,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
             System.arraycopy(ahead, (row - aheadFirst) * rowLength, rowBytes, 0, rowLength);
             current = row;
             rowRead = true;
-            nativeBehind = row != aheadFirst;
+            nativeBehind = row != nativeRow;
             return;
         }
         if (!internalTable || rowLength == 0 || row != current + 1) {
@@ -599,6 +600,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         System.arraycopy(ahead, 0, rowBytes, 0, rowLength);
         aheadFirst = row;
         aheadCount = count;
+        nativeRow = row;
         current = row;
         rowRead = true;
     }
@@ -615,6 +617,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
             forgetRow();
             throw e;
         }
+        nativeRow = current;
         nativeBehind = false;
     }
 

@@ -577,17 +577,23 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         rowRead = true;
     }
 
-    // Row `row` made current: taken from the rows read ahead when it is one of them;
-    // read with the rows after it when it follows the current row, as in a walk; else alone.
+    // Row `row` made current: taken from the rows read ahead when it is one of them, else read.
     private void moveTo(int row) throws JRfcJniException {
-        int rowLength = rowBytes.length;
         if (row >= aheadFirst && row - aheadFirst < aheadCount) {
-            System.arraycopy(ahead, (row - aheadFirst) * rowLength, rowBytes, 0, rowLength);
+            System.arraycopy(ahead, (row - aheadFirst) * rowBytes.length, rowBytes, 0,
+                    rowBytes.length);
             current = row;
             rowRead = true;
             nativeBehind = row != nativeRow;
             return;
         }
+        readFrom(row);
+    }
+
+    // Kept apart from moveTo, which every field access of a walk inlines: row `row` read with
+    // the rows after it when it follows the current row, as in a walk; else alone.
+    private void readFrom(int row) throws JRfcJniException {
+        int rowLength = rowBytes.length;
         if (!internalTable || rowLength == 0 || row != current + 1) {
             readRow(row);
             return;

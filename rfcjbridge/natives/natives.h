@@ -169,12 +169,15 @@
     RFCBRIDGE_NUMBERS(RFCBRIDGE_TABLE_NUMBER_NATIVES, X)                                          \
     RFCBRIDGE_TABLE_ROW_BYTES_NATIVES(X)
 
-// The row bytes behind Table's Java field codec, one region copy each. Their callers are
-// synchronized methods, so the internal-table calls take no monitor of their own.
+// The row bytes behind Table's Java field codec, one region copy each (a run of rows that lie
+// one after the other, for readRowsHeld). Their callers are synchronized methods, so the
+// internal-table calls take no monitor of their own.
 #define RFCBRIDGE_TABLE_ROW_BYTES_NATIVES(X)                                               \
     X(Table, appendRowHeld, void, jobject, (jlong table, jbyteArray data), (table, data),  \
       "appendRow(long, byte[])")                                                           \
     X(Table, readRowHeld, void, jobject, (jlong table, jint row, jbyteArray into),         \
+      (table, row, into), "ItGetLine()")                                                   \
+    X(Table, readRowsHeld, jint, jobject, (jlong table, jint row, jbyteArray into),        \
       (table, row, into), "ItGetLine()")                                                   \
     X(Table, readCurrentRow, jint, jobject, (jlong table, jbyteArray into), (table, into), \
       "readCurrentRow(long, byte[])")                                                      \

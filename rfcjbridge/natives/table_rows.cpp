@@ -236,6 +236,60 @@ void Table_readRowHeld(JNIEnv *env, jobject, const char *operation, jlong handle
     }
 }
 
+// Row `row` becomes the current row as for readRowHeld; it and the rows after it, as many as
+// there are and `into` holds, are copied into `into`, a whole number of rows long. The count
+// of rows copied; 0 when an exception is pending.
+jint Table_readRowsHeld(JNIEnv *env, jobject, const char *operation, jlong handle, jint row,
+                        jbyteArray into) {
+    NativeTable *table = tableOf(env, handle, operation);
+    if (!table) return 0;
+    const unsigned rowLength = table->descriptor.rowLength;
+    if (!into) {
+        raiseIllegalArgument(env, ErrorText::ByteArgumentNull, operation);
+        return 0;
+    }
+    const jsize given = env->GetArrayLength(into);
+    if (rowLength == 0 || static_cast<unsigned>(given) < rowLength ||
+        static_cast<unsigned>(given) % rowLength != 0) {
+        raiseIllegalArgumentf(env, operation, "{byte[] of %d bytes, not rows of %u}",
+                              static_cast<int>(given), rowLength);
+        return 0;
+    }
+    const unsigned char *first = currentRowFor(env, nullptr, *table, row, operation);
+    if (!first) return 0;
+    RfcItabHandle itab = table->descriptor.itab;
+    unsigned rows = 1;
+    if ((table->flags & kInternalTableMode) && itab) {
+        const unsigned fill = ItFill(itab);
+        const auto from = static_cast<unsigned>(row);
+        rows = fill > from ? std::min(fill - from, static_cast<unsigned>(given) / rowLength) : 1;
+    }
+    // Rows that follow each other in memory go with one copy.
+    jsize at = 0;
+    const unsigned char *run = first;
+    unsigned runRows = 1;
+    const auto flush = [&] {
+        const auto bytes = static_cast<jsize>(runRows * rowLength);
+        env->SetByteArrayRegion(into, at, bytes, reinterpret_cast<const jbyte *>(run));
+        at += bytes;
+    };
+    unsigned copied = 1;
+    for (; copied < rows; ++copied) {
+        const auto *line =
+            static_cast<const unsigned char *>(ItGetLine(itab, lineOf(row) + copied));
+        if (!line) break;
+        if (line == run + std::size_t{runRows} * rowLength) {
+            ++runRows;
+        } else {
+            flush();
+            run = line;
+            runRows = 1;
+        }
+    }
+    flush();
+    return static_cast<jint>(copied);
+}
+
 jint Table_readCurrentRow(JNIEnv *env, jobject, const char *operation, jlong handle,
                           jbyteArray into) {
     NativeTable *table = tableOf(env, handle, operation);

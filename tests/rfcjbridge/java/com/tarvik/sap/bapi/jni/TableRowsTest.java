@@ -136,6 +136,45 @@ class TableRowsTest {
     }
 
     @Test
+    void rowsReadAheadByAWalkStayEqualToTheTable() throws JRfcJniException {
+        Table table = open.internalTable(SMALL);
+        int count = 300;
+        for (int i = 0; i < count; i++) {
+            table.appendRow(TableTest.row("r" + i, i));
+        }
+        // Writes during a walk go to the row walked, and reading an earlier row again sees them.
+        for (Table.Row row : table) {
+            assertEquals("r" + row.index(), row.getText("TEXT"));
+            if (row.index() % 3 == 0) {
+                row.setInt("COUNT", -row.index());
+            }
+            if (row.index() % 3 == 1 && row.index() > 3) {
+                assertEquals(4 - row.index(), table.row(row.index() - 4).getInt("COUNT"));
+            }
+        }
+        assertEquals(-3, table.row(3).getInt("COUNT"));
+        assertEquals(4, table.row(4).getInt("COUNT"));
+        // The first row read ahead, written after writes to later ones.
+        table.row(0).setInt("COUNT", 1000);
+        assertArrayEquals(TableTest.row("r0", 1000), table.getRow(table.record(), 0));
+        assertArrayEquals(TableTest.row("r297", -297), table.getRow(table.record(), 297));
+        // A row written back from a locked copy, met again by a walk.
+        table.lockRow(5);
+        table.setText("TEXT", "lock");
+        table.updateRow(5);
+        assertEquals("r6", table.row(6).getText("TEXT"));
+        assertEquals("lock", table.row(5).getText("TEXT"));
+        table.deleteRow(7);
+        for (Table.Row row : table) {
+            int i = row.index() < 7 ? row.index() : row.index() + 1;
+            int number = i == 0 ? 1000 : i % 3 == 0 ? -i : i;
+            byte[] expected = TableTest.row(i == 5 ? "lock" : "r" + i, number);
+            assertArrayEquals(expected, row.bytes(), "row " + row.index());
+            assertArrayEquals(expected, table.getRow(table.record(), row.index()));
+        }
+    }
+
+    @Test
     void theRowApiRefusesAsTheFieldNativesDo() throws Throwable {
         Table table = open.internalTable(SMALL);
         long record = table.record();
@@ -212,5 +251,15 @@ class TableRowsTest {
         assertArrayEquals(new byte[] {0, 0, 0, 0, 0, 1, 2, 3, 4, 0}, row);
         bridgeError(() -> table.appendRowHeld(0, new byte[10]), "IllegalArgument2",
                 "{long table = 0} - appendRow(long, byte[])");
+        bridgeError(() -> table.readRowsHeld(record, 0, new byte[15]), "IllegalArgument2",
+                "{byte[] of 15 bytes, not rows of 10} - ItGetLine()");
+        bridgeError(() -> table.readRowsHeld(record, 0, null), "IllegalArgument2",
+                "{byte[] argument = null} - ItGetLine()");
+        bridgeError(() -> table.readRowsHeld(record, 2, new byte[30]),
+                "JniTableNullPointerException", "ItGetLine()");
+        byte[] rows = new byte[30];
+        assertEquals(1, table.readRowsHeld(record, 1, rows));
+        assertEquals(2, table.readRowsHeld(record, 0, rows));
+        assertArrayEquals(Arrays.copyOf(row, 30), rows);
     }
 }

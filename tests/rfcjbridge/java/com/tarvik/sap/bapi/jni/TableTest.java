@@ -59,7 +59,7 @@ class TableTest {
         return table;
     }
 
-    private static byte[] row(String text, int count) {
+    static byte[] row(String text, int count) {
         ByteBuffer row = ByteBuffer.allocate(10).order(ByteOrder.nativeOrder());
         row.put(bytes(String.format("%-5s", text))).putInt(count).put((byte) 'X');
         return row.array();

@@ -69,6 +69,9 @@ final class FieldCodec {
             return new String(row, field.offset(), trimmedLength(row, field.offset(),
                     field.length()), charset);
         }
+        if (type == RfcType.NUM && isNormal(row, field.offset(), field.length())) {
+            return new String(row, field.offset(), field.length(), charset);
+        }
         return new String(characterBytes(row, field, operation), charset);
     }
 
@@ -404,6 +407,19 @@ final class FieldCodec {
             textLength--;
         }
         return textLength;
+    }
+
+    // A NUM field that normalising leaves as it is: neither blanks nor zero bytes.
+    private static boolean isNormal(byte[] row, int offset, int length) {
+        if (length < 1) {
+            return false;
+        }
+        for (int at = offset; at < offset + length; at++) {
+            if (row[at] == ' ' || row[at] == 0) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // Blank: the bytes before the first zero byte are all blanks.

@@ -25,7 +25,8 @@ import java.util.NoSuchElementException;
  *
  * <p>Fields are read from and written into the current row's bytes in Java ({@link
  * FieldCodec}): a row is read with one native call when it becomes current, and each setter
- * writes its field's bytes into the row with one native call.
+ * writes its field's bytes into the row with one native call. A walk from row to row reads
+ * the rows ahead of it in batches, with one native call each.
  *
  * <p>The native calls for one table are serialised on this object's monitor. Close the table
  * before its {@link JniSettings}.
@@ -55,6 +56,9 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     private static final String SET_DOUBLE = "setDouble(long, int, double)";
     // What readCurrentRow and writeField give when there is no current row.
     private static final int NO_CURRENT_ROW = 1;
+    // The bytes a walk reads ahead with one native call: enough rows that the call costs
+    // little per row, few enough that they stay in the cache until they are read.
+    private static final int READ_AHEAD_BYTES = 16 * 1024;
 
     /**
      * A field of the row layout.
@@ -203,7 +207,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         // Called with the table's monitor held.
         private void select() throws JRfcJniException {
             if (current != index) {
-                readRow(index);
+                moveTo(index);
             }
         }
     }
@@ -217,6 +221,17 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     // getters decode them, the setters keep them equal to the row.
     private final byte[] rowBytes;
     private boolean rowRead;
+    // Rows read ahead by a walk, aheadCount of them from row aheadFirst on (made lazily, for an
+    // internal table only), as they were when read and as this object wrote them since. The
+    // native table's current row, nativeRow, stays where it is while the walk moves on through
+    // them; nativeBehind says that it is not the current row, and a native call that works on
+    // the current row first catches it up.
+    private final boolean internalTable;
+    private byte[] ahead;
+    private int aheadFirst;
+    private int aheadCount;
+    private int nativeRow;
+    private boolean nativeBehind;
     private String codePage = RfcText.DEFAULT_CODE_PAGE;
     private Charset charset = RfcText.charset(codePage);
 
@@ -241,6 +256,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     public Table(JniSettings settings, Layout layout, int flags) throws JRfcJniException {
         this.layout = layout;
         this.rowBytes = new byte[Math.max(layout.rowLength(), 0)];
+        this.internalTable = (flags & INTERNAL_TABLE) != 0;
         List<Field> fields = layout.fields();
         record = initialize(settings.record(), flags, RfcText.terminated(layout.structure()),
                 fields.size());
@@ -402,7 +418,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
 
     /** Makes {@code row} the current row and returns its bytes. */
     public synchronized byte[] getRow(int row) throws JRfcJniException {
-        readRow(row);
+        moveTo(row);
         return rowBytes.clone();
     }
 
@@ -415,7 +431,9 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
 
     /** Writes the current row back as {@code row}. */
     public synchronized void updateRow(int row) throws JRfcJniException {
+        catchUp();
         updateRow(record, row);
+        aheadCount = 0;
     }
 
     /** Forgets which row is current, so that the next access reads it afresh. */
@@ -431,6 +449,8 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     synchronized void forgetRow() {
         current = -1;
         rowRead = false;
+        aheadCount = 0;
+        nativeBehind = false;
     }
 
     /** A CHAR, DATE, TIME or NUM field of the current row as text in the table's code page. */
@@ -477,7 +497,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         // its own texts in its own order; should it take the value after all, the row is read
         // afresh.
         if (bytes == null) {
-            rowRead = false;
+            unseenWrite();
             setBytes(record, index, null);
             return;
         }
@@ -488,7 +508,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     public synchronized void setHex(String field, byte[] value) throws JRfcJniException {
         int index = fieldIndex(field);
         if (value == null) {
-            rowRead = false;
+            unseenWrite();
             setHex(record, index, null);
             return;
         }
@@ -500,7 +520,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         String text = value.toPlainString();
         byte[] packed = FieldCodec.packed(writable(index, SET_BCD_NUM), text);
         if (packed == null) {
-            rowRead = false;
+            unseenWrite();
             setBcdNum(record, index, text);
             return;
         }
@@ -557,6 +577,63 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         rowRead = true;
     }
 
+    // Row `row` made current: taken from the rows read ahead when it is one of them, else read.
+    private void moveTo(int row) throws JRfcJniException {
+        if (row >= aheadFirst && row - aheadFirst < aheadCount) {
+            System.arraycopy(ahead, (row - aheadFirst) * rowBytes.length, rowBytes, 0,
+                    rowBytes.length);
+            current = row;
+            rowRead = true;
+            nativeBehind = row != nativeRow;
+            return;
+        }
+        readFrom(row);
+    }
+
+    // Kept apart from moveTo, which every field access of a walk inlines: row `row` read with
+    // the rows after it when it follows the current row, as in a walk; else alone.
+    private void readFrom(int row) throws JRfcJniException {
+        int rowLength = rowBytes.length;
+        if (!internalTable || rowLength == 0 || row != current + 1) {
+            readRow(row);
+            return;
+        }
+        forgetRow();
+        if (ahead == null) {
+            ahead = new byte[Math.max(1, READ_AHEAD_BYTES / rowLength) * rowLength];
+        }
+        int count = readRowsHeld(record, row, ahead);
+        System.arraycopy(ahead, 0, rowBytes, 0, rowLength);
+        aheadFirst = row;
+        aheadCount = count;
+        nativeRow = row;
+        current = row;
+        rowRead = true;
+    }
+
+    // The native table's current row made this object's again, before a native call works on
+    // it; the row is read afresh.
+    private void catchUp() throws JRfcJniException {
+        if (!nativeBehind) {
+            return;
+        }
+        try {
+            readRowHeld(record, current, rowBytes);
+        } catch (JRfcJniException e) {
+            forgetRow();
+            throw e;
+        }
+        nativeRow = current;
+        nativeBehind = false;
+    }
+
+    // Before a native setter writes into the current row what this object does not see.
+    private void unseenWrite() throws JRfcJniException {
+        catchUp();
+        rowRead = false;
+        aheadCount = 0;
+    }
+
     // The field, checked as the field natives check it; the current row's bytes are read.
     private Field readable(String name, String operation) throws JRfcJniException {
         Field field = writable(fieldIndex(name), operation);
@@ -580,11 +657,16 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
 
     // The field's new bytes into the current row, with one native call.
     private void write(int index, String operation, byte[] bytes) throws JRfcJniException {
+        catchUp();
         if (writeField(record, index, bytes) == NO_CURRENT_ROW) {
             throw FieldCodec.noCurrentRow(operation);
         }
+        int offset = layout.fields().get(index).offset();
         if (rowRead) {
-            System.arraycopy(bytes, 0, rowBytes, layout.fields().get(index).offset(),
+            System.arraycopy(bytes, 0, rowBytes, offset, bytes.length);
+        }
+        if (current >= aheadFirst && current - aheadFirst < aheadCount) {
+            System.arraycopy(bytes, 0, ahead, (current - aheadFirst) * rowBytes.length + offset,
                     bytes.length);
         }
     }
@@ -672,6 +754,12 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
 
     /** getRow into {@code into}, exactly a row long, the monitor held by the caller. */
     native void readRowHeld(long table, int row, byte[] into) throws JRfcJniException;
+
+    /**
+     * readRowHeld of {@code row} into the start of {@code into}, a whole number of rows long,
+     * and of the rows after it into the rest, as many as there are: the count of rows read.
+     */
+    native int readRowsHeld(long table, int row, byte[] into) throws JRfcJniException;
 
     /** The current row into {@code into}: 0, or 1 when there is none. */
     native int readCurrentRow(long table, byte[] into) throws JRfcJniException;

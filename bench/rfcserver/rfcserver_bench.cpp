@@ -230,5 +230,6 @@ int main(int argc, char **argv) {
         stop(java);
     }
     std::remove(portFile.c_str());
+    std::remove((portFile + ".tid").c_str());  // the Java server's transaction file
     return 0;
 }

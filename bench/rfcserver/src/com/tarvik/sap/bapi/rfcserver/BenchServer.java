@@ -23,7 +23,9 @@ public final class BenchServer {
                 .field("RATE", RfcType.FLOAT, 8)
                 .field("DAY", RfcType.DATE, 8)
                 .build();
-        Path transactions = Files.createTempFile("bench", ".tid");
+        // Beside the port file, which the bench removes with it: the bench kills this process.
+        Path transactions = Path.of(args[1] + ".tid");
+        Files.deleteIfExists(transactions);
         try (RfcFunctionServer server = RfcFunctionServer.builder()
                 .module(FunctionModule.named("Z_SMALL").importing("TEXT", RfcType.CHAR, 20)
                         .exportCapacity(1)
@@ -41,8 +43,6 @@ public final class BenchServer {
             Files.writeString(temporary, server.port() + "\n", StandardCharsets.US_ASCII);
             Files.move(temporary, portFile, StandardCopyOption.ATOMIC_MOVE);
             Thread.sleep(Long.MAX_VALUE);
-        } finally {
-            Files.deleteIfExists(transactions);
         }
     }
 }

@@ -184,14 +184,14 @@ void Connection_call(JNIEnv *env, jobject receiver, const char *operation, jlong
 
 jint Connection_callReceive(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
                             jbyteArray function, jlong exporting, jlong importing, jlong tables) {
-    return textCall(env, receiver, connection, function, operation, "RfcCallReceive",
-                    [&](RfcHandle h, const char *name, NativeConnection *) {
-                        char *exception = nullptr;
-                        return RfcCallReceive(h, name, parameterEntries(exporting),
-                                              parameterEntries(importing), tableEntries(tables),
-                                              &exception);
-                    },
-                    Monitoring::ByDeclaration);
+    return textCall(
+        env, receiver, connection, function, operation, "RfcCallReceive",
+        [&](RfcHandle h, const char *name, NativeConnection *) {
+            char *exception = nullptr;
+            return RfcCallReceive(h, name, parameterEntries(exporting), parameterEntries(importing),
+                                  tableEntries(tables), &exception);
+        },
+        Monitoring::ByDeclaration);
 }
 
 // callReceive after clearing the received values declared again for it (bit i for entry i), in

@@ -10,8 +10,21 @@ namespace {
 
 constexpr char kCopyOperation[] = "getBytes(long, int)";
 
-// A numeric text as the NUM rule normalises it, made on a copy so the field stays as it is.
-jbyteArray normalisedNumber(JNIEnv *env, const FieldView &field) {
+// The field's text handed to `deliver(bytes, length)`, whose result is returned; `failed` after
+// an exception. NUM is normalised on a copy so the field stays as it is.
+template <typename Deliver, typename Result>
+Result withCharacterText(JNIEnv *env, const FieldView &field, const char *operation,
+                         Deliver &&deliver, Result failed) {
+    switch (field.type) {
+    case RFCTYPE_CHAR:
+    case RFCTYPE_DATE:
+    case RFCTYPE_TIME: return deliver(field.bytes, trimmedLength(field.bytes, field.length));
+    case RFCTYPE_NUM: break;
+    default:
+        raiseBridgeException(env, ErrorText::JniInvalidDataType, field.name, operation,
+                             rfcTypeName(field.type));
+        return failed;
+    }
     std::array<char, 64> local;
     const bool fitsLocal = field.length <= static_cast<int>(local.size());
     HeapPtr<char> large(
@@ -19,26 +32,32 @@ jbyteArray normalisedNumber(JNIEnv *env, const FieldView &field) {
     char *copy = fitsLocal ? local.data() : large.get();
     if (!copy) {
         raiseOutOfMemory(env, kCopyOperation);
-        return nullptr;
+        return failed;
     }
     if (field.length > 0) std::memcpy(copy, field.bytes, static_cast<size_t>(field.length));
-    return newByteArray(env, copy, rfc::normaliseField(copy, field.length, '0'));
+    return deliver(copy, rfc::normaliseField(copy, field.length, '0'));
 }
 
 }  // namespace
 
 jbyteArray characterBytes(JNIEnv *env, const FieldView &field, const char *operation) {
-    switch (field.type) {
-    case RFCTYPE_CHAR:
-    case RFCTYPE_DATE:
-    case RFCTYPE_TIME:
-        return newByteArray(env, field.bytes, trimmedLength(field.bytes, field.length));
-    case RFCTYPE_NUM: return normalisedNumber(env, field);
-    default:
-        raiseBridgeException(env, ErrorText::JniInvalidDataType, field.name, operation,
-                             rfcTypeName(field.type));
-        return nullptr;
-    }
+    return withCharacterText(
+        env, field, operation,
+        [env](const char *bytes, jsize length) { return newByteArray(env, bytes, length); },
+        jbyteArray{nullptr});
+}
+
+jint characterBytesInto(JNIEnv *env, const FieldView &field, jbyteArray into,
+                        const char *operation) {
+    const jsize capacity = into ? env->GetArrayLength(into) : 0;
+    return withCharacterText(
+        env, field, operation,
+        [env, into, capacity](const char *bytes, jsize length) -> jint {
+            if (length > 0 && length <= capacity)
+                env->SetByteArrayRegion(into, 0, length, reinterpret_cast<const jbyte *>(bytes));
+            return length;
+        },
+        jint{-1});
 }
 
 jstring packedText(JNIEnv *env, const FieldView &field, int decimals, const char *operation) {

@@ -26,6 +26,11 @@ struct FieldView {
 // the operation text and the type's name, and gives null.
 jbyteArray characterBytes(JNIEnv *env, const FieldView &field, const char *operation);
 
+// The same text copied into `into` when it fits; its length either way (a larger length than the
+// array's copied nothing), or -1 after the same exceptions.
+jint characterBytesInto(JNIEnv *env, const FieldView &field, jbyteArray into,
+                        const char *operation);
+
 // A BCD field as decimal text with `decimals` fraction digits. Another type raises
 // "JniInvalidDataType" (name, operation, type name); a field that does not decode raises
 // "JniBadBCDNumberFormat" with the name and "0x" followed by its bytes in hexadecimal. Both

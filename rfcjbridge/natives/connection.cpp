@@ -29,20 +29,26 @@ RfcTableEntry *tableEntries(jlong list) {
     return tables ? tables->entries : nullptr;
 }
 
-// Runs one library call on the native object's handle with the receiver's monitor held for that
-// call only; without a handle the library is not called and the code is 1.
+// Who holds the receiver's monitor for a library call: the native takes it for that call only,
+// or the Java method is declared synchronized, which locks it without leaving Java code (the
+// calls made once per call of a function module).
+enum class Monitoring { InNative, ByDeclaration };
+
+// Runs one library call on the native object's handle with the receiver's monitor held; without
+// a handle the library is not called and the code is 1.
 template <typename Call>
-int underMonitor(JNIEnv *env, jobject receiver, NativeConnection *native, Call &&call) {
-    const auto guard = Monitor::held(env, receiver);
+int underMonitor(JNIEnv *env, jobject receiver, NativeConnection *native, Call &&call,
+                 Monitoring monitoring = Monitoring::InNative) {
+    const auto guard = Monitor::held(env, monitoring == Monitoring::InNative ? receiver : nullptr);
     return native->handle == 0 ? kNoHandle : call(native->handle);
 }
 
-// underMonitor, then the RFC error exception for a non-zero code, raised after the monitor is
-// left.
+// underMonitor, then the RFC error exception for a non-zero code, raised after the monitor the
+// native took is left.
 template <typename Call>
 int checkedCall(JNIEnv *env, jobject receiver, NativeConnection *native, const char *function,
-                Call &&call) {
-    const int code = underMonitor(env, receiver, native, call);
+                Call &&call, Monitoring monitoring = Monitoring::InNative) {
+    const int code = underMonitor(env, receiver, native, call, monitoring);
     if (code != 0) raiseRfcError(env, receiver, native, function, code);
     return code;
 }
@@ -51,14 +57,16 @@ int checkedCall(JNIEnv *env, jobject receiver, NativeConnection *native, const c
 // function name or code page), then the checked library call. -1 after an argument error.
 template <typename Call>
 int textCall(JNIEnv *env, jobject receiver, jlong connection, jbyteArray text,
-             const char *operation, const char *function, Call &&call) {
+             const char *operation, const char *function, Call &&call,
+             Monitoring monitoring = Monitoring::InNative) {
     NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return -1;
     const TextArgument argument(
         env, text, {ErrorText::StringNameNull, operation, ErrorText::GetStringUTFChars});
     if (!argument) return -1;
-    return checkedCall(env, receiver, native, function,
-                       [&](RfcHandle h) { return call(h, argument.c_str(), native); });
+    return checkedCall(
+        env, receiver, native, function,
+        [&](RfcHandle h) { return call(h, argument.c_str(), native); }, monitoring);
 }
 
 // receive, listen and confirmTransID: no text, the checked library call.
@@ -176,13 +184,14 @@ void Connection_call(JNIEnv *env, jobject receiver, const char *operation, jlong
 
 jint Connection_callReceive(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
                             jbyteArray function, jlong exporting, jlong importing, jlong tables) {
-    return textCall(env, receiver, connection, function, operation, "RfcCallReceive",
-                    [&](RfcHandle h, const char *name, NativeConnection *) {
-                        char *exception = nullptr;
-                        return RfcCallReceive(h, name, parameterEntries(exporting),
-                                              parameterEntries(importing), tableEntries(tables),
-                                              &exception);
-                    });
+    return textCall(
+        env, receiver, connection, function, operation, "RfcCallReceive",
+        [&](RfcHandle h, const char *name, NativeConnection *) {
+            char *exception = nullptr;
+            return RfcCallReceive(h, name, parameterEntries(exporting), parameterEntries(importing),
+                                  tableEntries(tables), &exception);
+        },
+        Monitoring::ByDeclaration);
 }
 
 // callReceive after clearing the received values declared again for it (bit i for entry i), in

@@ -103,6 +103,8 @@
       "setBcdNum(long, int, byte[], int, int, String)")                                          \
     X(RfcParameter, getBytes, jbyteArray, jclass, (jlong list, jint index), (list, index),       \
       "getBytes(long, int)")                                                                     \
+    X(RfcParameter, getBytesInto, jint, jclass, (jlong list, jint index, jbyteArray into),       \
+      (list, index, into), "getBytes(long, int)")                                                \
     X(RfcParameter, getHex, jbyteArray, jclass, (jlong list, jint index), (list, index),         \
       "getHex(long, int)")                                                                       \
     X(RfcParameter, getBcdNum, jstring, jclass, (jlong list, jint index, jint decimals),         \

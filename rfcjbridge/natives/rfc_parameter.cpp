@@ -175,6 +175,13 @@ jbyteArray RfcParameter_getBytes(JNIEnv *env, jclass, const char *operation, jlo
     return entry ? characterBytes(env, entryView(*entry), operation) : nullptr;
 }
 
+// getBytes into the caller's array, which spares a new array for each value read as text.
+jint RfcParameter_getBytesInto(JNIEnv *env, jclass, const char *operation, jlong list, jint index,
+                               jbyteArray into) {
+    const RfcParameterEntry *entry = parameterSlot(env, list, index, operation).entry;
+    return entry ? characterBytesInto(env, entryView(*entry), into, operation) : -1;
+}
+
 jbyteArray RfcParameter_getHex(JNIEnv *env, jclass, const char *operation, jlong list, jint index) {
     const RfcParameterEntry *entry = parameterSlot(env, list, index, operation).entry;
     return entry ? newByteArray(env, entry->value, entryLength(*entry)) : nullptr;

@@ -73,6 +73,23 @@ class ParameterListApiTest {
     }
 
     @Test
+    void textsOfEveryLengthAreReadWhateverWasReadBefore() throws JRfcJniException {
+        String longText = "x".repeat(199) + "y";
+        String longNumber = "0".repeat(119) + "7";
+        try (RfcParameter parameters = new RfcParameter(4)) {
+            parameters.setChar("SHORT", 10, "ab").setChar("LONG", 300, longText)
+                    .setNum("NUMBER", 120, "7").setInt("ID", 1);
+            assertEquals("ab", parameters.getText("SHORT"));
+            assertEquals(longText, parameters.getText("LONG"));
+            assertEquals("ab", parameters.getText("SHORT"));
+            assertEquals(longNumber, parameters.getText("NUMBER"));
+            assertEquals(longText, parameters.getText("LONG"));
+            bridgeError(() -> parameters.getText("ID"), "JniInvalidDataType", "ID",
+                    "getBytes(long, int)", "RFCTYPE_INT");
+        }
+    }
+
+    @Test
     void closingTwiceIsHarmless() throws JRfcJniException {
         RfcParameter parameters = new RfcParameter(1);
         parameters.close();

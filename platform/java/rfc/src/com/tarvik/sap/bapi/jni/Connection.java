@@ -270,12 +270,14 @@ public final class Connection implements AutoCloseable {
     native void call(long connection, byte[] function, long exporting, long tables)
             throws JRfcJniException;
 
-    native int callReceive(long connection, byte[] function, long exporting, long importing,
-            long tables) throws JRfcJniException;
+    // Synchronized here rather than in the native, as every library call for the connection runs
+    // under its monitor: the lock is then taken in Java code, without crossings of its own.
+    synchronized native int callReceive(long connection, byte[] function, long exporting,
+            long importing, long tables) throws JRfcJniException;
 
     // importingClears: the entries of importing whose values are cleared before the call, bit i
     // for entry i.
-    native int callReceiveClearing(long connection, byte[] function, long exporting,
+    synchronized native int callReceiveClearing(long connection, byte[] function, long exporting,
             long importing, long importingClears, long tables) throws JRfcJniException;
 
     native int receive(long connection, long importing, long tables) throws JRfcJniException;

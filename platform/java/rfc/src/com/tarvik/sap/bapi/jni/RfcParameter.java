@@ -53,6 +53,8 @@ public final class RfcParameter implements AutoCloseable {
     private long list;
     private String codePage = RfcText.DEFAULT_CODE_PAGE;
     private Charset charset = RfcText.charset(codePage);
+    // Where getText reads a value's bytes, grown to the longest text read so far.
+    private byte[] textBytes = new byte[64];
     // Entries declared again the same way, whose values the native list clears before it is
     // next read or handed out: one native call for all of them instead of one each.
     private long pendingClears;
@@ -209,8 +211,13 @@ public final class RfcParameter implements AutoCloseable {
 
     /** A CHAR, DATE, TIME or NUM value as text in the list's code page, without trailing blanks. */
     public String getText(String name) throws JRfcJniException {
-        byte[] bytes = getBytes(name);
-        return bytes == null ? null : new String(bytes, charset);
+        int index = indexOf(name);
+        int length = getBytesInto(list, index, textBytes);
+        if (length > textBytes.length) {
+            textBytes = new byte[length];
+            length = getBytesInto(list, index, textBytes);
+        }
+        return length < 0 ? null : new String(textBytes, 0, length, charset);
     }
 
     /** A CHAR, DATE, TIME or NUM value's bytes, without trailing blanks. */
@@ -355,6 +362,9 @@ public final class RfcParameter implements AutoCloseable {
             throws JRfcJniException;
 
     static native byte[] getBytes(long list, int index) throws JRfcJniException;
+
+    // Copies the text into `into` when it fits; returns its length either way.
+    static native int getBytesInto(long list, int index, byte[] into) throws JRfcJniException;
 
     static native byte[] getHex(long list, int index) throws JRfcJniException;
 

@@ -16,6 +16,7 @@ import com.tarvik.sap.bapi.jni.RfcType;
 import java.lang.management.ManagementFactory;
 import java.nio.file.Path;
 import java.time.Duration;
+import java.time.temporal.ChronoUnit;
 import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.List;
@@ -190,6 +191,24 @@ class ServerOperationsTest {
         try (RfcFunctionServer again = server("second").start();
                 RfcClient client = RfcClient.open(RfcDestination.loopback("B", again.port()))) {
             call(client, "Z_OK");
+        }
+    }
+
+    @Test
+    void durationsTooLongToCountMeanNeverOnBothSides() throws Exception {
+        Duration forever = ChronoUnit.FOREVER.getDuration();
+        try (RfcFunctionServer server = server("forever").slowCallThreshold(forever).start()) {
+            RfcDestination destination = RfcDestination.builder("FOREVER")
+                    .address("127.0.0.1", server.port()).slowCallThreshold(forever)
+                    .acquireTimeout(forever).idleExpiry(forever).checkAfterIdle(forever)
+                    .retryDown(forever).build();
+            try (RfcClientPool pool = new RfcClientPool(destination, 1)) {
+                for (int i = 0; i < 2; i++) {
+                    try (RfcClientPool.Lease lease = pool.acquire()) {
+                        call(lease.client(), "Z_OK");
+                    }
+                }
+            }
         }
     }
 

@@ -136,10 +136,10 @@ public final class RfcClient implements AutoCloseable {
         } finally {
             lastUsed = System.nanoTime();
             long millis = TimeUnit.NANOSECONDS.toMillis(lastUsed - start);
-            if (millis > destination.slowCallThreshold().toMillis()) {
+            long threshold = TimeUnit.MILLISECONDS.convert(destination.slowCallThreshold());
+            if (millis > threshold) {
                 LOG.log(Level.WARNING, () -> "the call of " + function + " to " + where()
-                        + " took " + millis + " ms (slow call threshold "
-                        + destination.slowCallThreshold().toMillis() + " ms)");
+                        + " took " + millis + " ms (slow call threshold " + threshold + " ms)");
             }
         }
     }

@@ -85,7 +85,7 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
         this.size = size;
         this.permits = new Semaphore(size, true);
         destination.addresses().forEach(address -> servers.add(new Server(address)));
-        long expiryMillis = destination.idleExpiry().toMillis();
+        long expiryMillis = TimeUnit.MILLISECONDS.convert(destination.idleExpiry());
         long period = Math.max(expiryMillis / 2, MIN_EXPIRY_PERIOD_MILLIS);
         this.expiry = expiryMillis == 0 ? null : EXPIRY.scheduleWithFixedDelay(
                 this::closeExpired, period, period, TimeUnit.MILLISECONDS);
@@ -109,7 +109,7 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
     /** A client of {@code server}, or of the least busy server when null; waits as acquire(). */
     Lease acquire(Server server) throws JRfcJniException, InterruptedException {
         checkNotClosed();
-        long timeout = destination.acquireTimeout().toMillis();
+        long timeout = TimeUnit.MILLISECONDS.convert(destination.acquireTimeout());
         waiting.incrementAndGet();
         boolean leased;
         try {
@@ -247,7 +247,7 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
     }
 
     private RfcClient healthyIdle(Server server) {
-        long checkNanos = destination.checkAfterIdle().toNanos();
+        long checkNanos = TimeUnit.NANOSECONDS.convert(destination.checkAfterIdle());
         for (RfcClient client = takeIdle(server); client != null; client = takeIdle(server)) {
             if (client.idleNanos() <= checkNanos || client.stillConnected()) {
                 return client;
@@ -286,9 +286,10 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
                 server.leased--;
                 if (servers.size() > 1 && !server.isDown(System.nanoTime())) {
                     server.downSince = System.nanoTime();
+                    long millis = TimeUnit.MILLISECONDS.convert(destination.retryDown());
                     LOG.log(Level.WARNING, () -> "leaving server " + server.address + " of "
-                            + destination.name() + " out for "
-                            + destination.retryDown().toMillis() + " ms: it did not answer");
+                            + destination.name() + " out for " + millis
+                            + " ms: it did not answer");
                 }
             }
             throw e;
@@ -351,7 +352,7 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
 
     // The oldest idle connections are at the end of each server's list.
     private void closeExpired() {
-        long expiryNanos = destination.idleExpiry().toNanos();
+        long expiryNanos = TimeUnit.NANOSECONDS.convert(destination.idleExpiry());
         int count = 0;
         synchronized (lock) {
             for (Server server : servers) {
@@ -387,7 +388,7 @@ public final class RfcClientPool implements AutoCloseable, RfcClientPoolMXBean {
         }
 
         boolean isDown(long now) {
-            return downSince >= 0 && now - downSince < destination.retryDown().toNanos();
+            return downSince >= 0 && now - downSince < TimeUnit.NANOSECONDS.convert(destination.retryDown());
         }
     }
 

@@ -26,6 +26,8 @@ final class ServerMonitor implements RfcFunctionServerMXBean {
     private final String name;
     private final int threads;
     private final Duration slowCall;
+    // Saturated: a threshold past what the count holds is never reached.
+    private final long slowCallMicros;
     private final LongAdder requests = new LongAdder();
     private final LongAdder failures = new LongAdder();
     private final LongAdder abapExceptions = new LongAdder();
@@ -38,6 +40,7 @@ final class ServerMonitor implements RfcFunctionServerMXBean {
         this.name = name;
         this.threads = threads;
         this.slowCall = slowCall;
+        this.slowCallMicros = TimeUnit.MICROSECONDS.convert(slowCall);
     }
 
     /**
@@ -104,7 +107,7 @@ final class ServerMonitor implements RfcFunctionServerMXBean {
             active.decrementAndGet();
             long micros = TimeUnit.NANOSECONDS.toMicros(System.nanoTime() - start);
             record.latency.record(micros);
-            if (micros > slowCall.toNanos() / 1000) {
+            if (micros > slowCallMicros) {
                 LOG.log(Level.WARNING, () -> "function module " + function + " took "
                         + micros / 1000 + " ms (slow call threshold " + slowCall.toMillis()
                         + " ms)");

@@ -210,6 +210,13 @@ class ServerOperationsTest {
                 }
             }
         }
+        // The close timeout is the server's own; the layer's waits end within a day.
+        RfcFunctionServer.builder().closeTimeout(forever).module(FunctionModule.named("Z_NONE")
+                .implementation(call -> { }).build()).settings(settings)
+                .transactionFile(directory.resolve("forever-close.log")).start().close();
+        IllegalArgumentException tooLong = assertThrows(IllegalArgumentException.class,
+                () -> RfcFunctionServer.builder().idleTimeout(Duration.ofHours(25)));
+        assertEquals("the idle timeout must be at most 24 hours", tooLong.getMessage());
     }
 
     private static void call(RfcClient client, String function) throws Exception {

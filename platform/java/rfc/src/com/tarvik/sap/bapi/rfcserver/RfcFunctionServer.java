@@ -22,6 +22,7 @@ import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.Set;
+import java.util.concurrent.TimeUnit;
 import java.util.function.Consumer;
 
 /**
@@ -85,6 +86,8 @@ public final class RfcFunctionServer implements AutoCloseable {
 
     // Seconds a wait for a connection or a request lasts before shut-down is looked at again.
     private static final int WAIT_SECONDS = 1;
+    // The longest hello, read, send or idle wait the layer takes.
+    private static final Duration LONGEST_LAYER_WAIT = Duration.ofDays(1);
     // Types whose values the layer pads with blanks rather than zeros.
     private static final Set<Integer> CHARACTER_TYPES =
             Set.of(RfcType.CHAR, RfcType.DATE, RfcType.TIME, RfcType.NUM);
@@ -156,9 +159,10 @@ public final class RfcFunctionServer implements AutoCloseable {
         } catch (JRfcJniException e) {
             failures.add(e);
         }
-        boolean interrupted = awaitWorkers(start + closeTimeout.toNanos() / 2);
+        long timeout = TimeUnit.NANOSECONDS.convert(closeTimeout);  // saturated: never overflows
+        boolean interrupted = awaitWorkers(start + timeout / 2);
         RfcServer.cleanup();
-        interrupted |= awaitWorkers(start + closeTimeout.toNanos());
+        interrupted |= awaitWorkers(start + timeout);
         try {
             store.close();
         } catch (IOException e) {
@@ -749,6 +753,14 @@ public final class RfcFunctionServer implements AutoCloseable {
         return duration;
     }
 
+    // A wait the RFC layer keeps, in whole seconds: at most a day.
+    private static Duration layerWait(Duration duration, String what) {
+        if (positive(duration, what).compareTo(LONGEST_LAYER_WAIT) > 0) {
+            throw new IllegalArgumentException(what + " must be at most 24 hours");
+        }
+        return duration;
+    }
+
     private static boolean acceptTimedOut(JRfcJniException e) {
         return e.isRfcError() && "RfcAccept".equals(e.getFunctionName())
                 && "RFC_TIMEOUT".equals(e.getKey());
@@ -779,19 +791,19 @@ public final class RfcFunctionServer implements AutoCloseable {
 
         /** How long a new client has to introduce itself (10 seconds unless changed). */
         public Builder helloTimeout(Duration timeout) {
-            this.helloTimeout = positive(timeout, "the hello timeout");
+            this.helloTimeout = layerWait(timeout, "the hello timeout");
             return this;
         }
 
         /** How long the rest of a request may take once it has begun (30 seconds unless changed). */
         public Builder readTimeout(Duration timeout) {
-            this.readTimeout = positive(timeout, "the read timeout");
+            this.readTimeout = layerWait(timeout, "the read timeout");
             return this;
         }
 
         /** How long a client may take to receive a reply (30 seconds unless changed). */
         public Builder sendTimeout(Duration timeout) {
-            this.sendTimeout = positive(timeout, "the send timeout");
+            this.sendTimeout = layerWait(timeout, "the send timeout");
             return this;
         }
 
@@ -800,7 +812,7 @@ public final class RfcFunctionServer implements AutoCloseable {
          * thread serves another (60 seconds unless changed).
          */
         public Builder idleTimeout(Duration timeout) {
-            this.idleTimeout = positive(timeout, "the idle timeout");
+            this.idleTimeout = layerWait(timeout, "the idle timeout");
             return this;
         }
 

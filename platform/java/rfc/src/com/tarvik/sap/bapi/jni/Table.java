@@ -579,7 +579,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
 
     // Row `row` made current: taken from the rows read ahead when it is one of them, else read.
     private void moveTo(int row) throws JRfcJniException {
-        if (row >= aheadFirst && row - aheadFirst < aheadCount) {
+        if (readAhead(row)) {
             System.arraycopy(ahead, (row - aheadFirst) * rowBytes.length, rowBytes, 0,
                     rowBytes.length);
             current = row;
@@ -588,6 +588,10 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
             return;
         }
         readFrom(row);
+    }
+
+    private boolean readAhead(int row) {
+        return row >= aheadFirst && row - aheadFirst < aheadCount;
     }
 
     // Kept apart from moveTo, which every field access of a walk inlines: row `row` read with
@@ -665,7 +669,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         if (rowRead) {
             System.arraycopy(bytes, 0, rowBytes, offset, bytes.length);
         }
-        if (current >= aheadFirst && current - aheadFirst < aheadCount) {
+        if (readAhead(current)) {
             System.arraycopy(bytes, 0, ahead, (current - aheadFirst) * rowBytes.length + offset,
                     bytes.length);
         }

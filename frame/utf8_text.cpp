@@ -205,11 +205,6 @@ std::size_t outboundLength(const char *text, std::size_t length, std::size_t sta
     return counter.bytes;
 }
 
-TextScan scan(const char *text) {
-    const std::size_t ascii = asciiLength(text);
-    return {ascii + std::strlen(text + ascii), ascii};
-}
-
 Utf16Form writeUtf16(const char *text, std::size_t length, std::size_t from, char16_t *out) {
     const Byte *in = bytes(text);
     char16_t *next = out;

@@ -17,11 +17,6 @@ namespace frame::utf8 {
 
 inline constexpr std::size_t kValid = std::numeric_limits<std::size_t>::max();
 
-struct TextScan {
-    std::size_t length;  // the bytes before the NUL
-    std::size_t ascii;   // the bytes before the first that is not ASCII (length when none is)
-};
-
 namespace detail {
 
 // Bit i stands for byte i of the aligned block: set for a NUL and for every byte from 0x80 up.
@@ -46,9 +41,6 @@ inline std::size_t asciiLength(const char *text) {
     return reinterpret_cast<std::uintptr_t>(block) - address +
            static_cast<unsigned>(__builtin_ctz(stops));
 }
-
-// The length of a NUL-terminated text and of its ASCII prefix.
-TextScan scan(const char *text);
 
 struct Utf16Form {
     std::size_t invalidAt;  // byte offset of the first sequence that is not UTF-8, or kValid

@@ -160,14 +160,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string text(reinterpret_cast<const char *>(data), size);
     text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
 
-    // The scan reads whole aligned blocks: every start within a block gives the same answer.
+    // The ASCII prefix is found in whole aligned blocks: every start within a block gives the
+    // same answer.
     const std::size_t ascii = std::min(text.find_first_of(kNotAscii), text.size());
     std::vector<char> placed(text.size() + 32);
     for (std::size_t offset = 0; offset < 16; ++offset) {
         std::copy(text.begin(), text.end(), placed.begin() + static_cast<std::ptrdiff_t>(offset));
         placed[offset + text.size()] = '\0';
-        const frame::utf8::TextScan scanned = frame::utf8::scan(placed.data() + offset);
-        require(scanned.length == text.size() && scanned.ascii == ascii);
+        require(frame::utf8::asciiLength(placed.data() + offset) == ascii);
     }
 
     std::u16string java(text.size(), u'?');

@@ -22,7 +22,8 @@ namespace utf8 = frame::utf8;
 
 // The UTF-16 units a valid C text reaches Java as.
 std::u16string toJava(const char *text) {
-    const auto [length, ascii] = utf8::scan(text);
+    const std::size_t length = std::strlen(text);
+    const std::size_t ascii = utf8::asciiLength(text);
     std::u16string form(length, u'?');
     const utf8::Utf16Form utf16 = utf8::writeUtf16(text, length, ascii, form.data());
     EXPECT_EQ(utf16.invalidAt, utf8::kValid);

@@ -21,6 +21,7 @@ import java.util.Arrays;
 import java.util.Comparator;
 import java.util.List;
 import java.util.Properties;
+import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.concurrent.atomic.AtomicLong;
 
@@ -30,17 +31,22 @@ import java.util.concurrent.atomic.AtomicLong;
  * the same run: the ratio is what counts. Each unit is one call of Z_NOTE, kept in an SQLite
  * outbox, sent, confirmed and removed; "send" waits for each unit's confirmation, "submit"
  * keeps up to {@link UnitSender#MAX_IN_FLIGHT} units in flight per sender and counts the
- * confirmed ones. Each figure is measured several times, calls and units taking turns; the
- * table gives the minimum, median and maximum. The PostgreSQL is the bench's own
+ * confirmed ones, and "submitAll" does the same with 8 units a thread keeps with one forced
+ * write. Each figure is measured several times, calls and units taking turns; the table gives
+ * the minimum, median and maximum. The PostgreSQL is the bench's own
  * (tests/support/postgres_fixture.sh). First it prints how long a forced write of this disk
  * takes (t, one thread rewriting 4 KiB and forcing it, as a log does): "send" waits for two
  * on its way (outbox, server commit), so a thread sends at most about 1/(2t) units per
- * second, and n threads submit at most about n/t, however the writes are shared.
+ * second, n threads submit at most about n/t, and submitAll about 8n/t, however the writes are
+ * shared.
  *
  * <p>Arguments: the fixture script, the seconds per measurement, the runs (default 3).
  */
 public final class UnitBench {
     private static final int[] THREADS = {1, 8};
+
+    // The units one thread hands to submitAll at once.
+    private static final int TOGETHER = 8;
 
     // Connections and server threads: enough for the units a sender keeps in flight.
     private static final int CONNECTIONS = 32;
@@ -176,26 +182,33 @@ public final class UnitBench {
             AtomicLong outstanding = new AtomicLong();
             Operation submit = (thread, done, failures) -> {
                 outstanding.incrementAndGet();
-                sender.submit(unit(thread)).whenComplete((id, failure) -> {
-                    outstanding.decrementAndGet();
-                    if (failure == null) {
-                        done.incrementAndGet();
-                    } else {
-                        synchronized (failures) {
-                            failures.add(failure);
-                        }
-                    }
-                });
+                sender.submit(unit(thread)).whenComplete((id, failure) -> counted(outstanding,
+                        done, failures, failure));
+            };
+            Operation submitAll = (thread, done, failures) -> {
+                List<Unit> units = new ArrayList<>(TOGETHER);
+                for (int i = 0; i < TOGETHER; i++) {
+                    units.add(unit(thread));
+                }
+                outstanding.addAndGet(TOGETHER);
+                for (CompletableFuture<String> sent : sender.submitAll(units)) {
+                    sent.whenComplete((id, failure) -> counted(outstanding, done, failures,
+                            failure));
+                }
             };
             for (int threads : THREADS) {
-                for (String mode : List.of("send", "submit")) {
+                for (String mode : List.of("send", "submit", "submitAll")) {
                     double[] calls = new double[runs];
                     double[] units = new double[runs];
                     double[] ratios = new double[runs];
                     for (int i = 0; i < runs; i++) {
                         calls[i] = rate(threads, millis,
                                 synchronous(thread -> plainCall(pool, thread)));
-                        units[i] = rate(threads, millis, mode.equals("send") ? send : submit);
+                        units[i] = rate(threads, millis, switch (mode) {
+                            case "send" -> send;
+                            case "submit" -> submit;
+                            default -> submitAll;
+                        });
                         while (outstanding.get() > 0) {
                             Thread.sleep(10); // the next figure starts with no unit in flight
                         }
@@ -205,6 +218,19 @@ public final class UnitBench {
                             spread("%.0f", calls), spread("%.0f", units),
                             spread("%.2f", ratios));
                 }
+            }
+        }
+    }
+
+    // A unit in flight ended: counted when it was sent, kept as the run's failure when not.
+    private static void counted(AtomicLong outstanding, AtomicLong done, List<Throwable> failures,
+            Throwable failure) {
+        outstanding.decrementAndGet();
+        if (failure == null) {
+            done.incrementAndGet();
+        } else {
+            synchronized (failures) {
+                failures.add(failure);
             }
         }
     }

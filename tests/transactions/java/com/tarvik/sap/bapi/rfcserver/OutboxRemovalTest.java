@@ -32,37 +32,8 @@ class OutboxRemovalTest {
     @TempDir
     Path directory;
 
-    /** An outbox that does what the one it wraps does, but for what a test changes. */
-    private abstract static class Wrapped implements Outbox {
-        final Outbox outbox;
-
-        Wrapped(Outbox outbox) {
-            this.outbox = outbox;
-        }
-
-        @Override
-        public Unit put(Unit unit) throws IOException {
-            return outbox.put(unit);
-        }
-
-        @Override
-        public List<Unit> pending() throws IOException {
-            return outbox.pending();
-        }
-
-        @Override
-        public void remove(String transactionId) throws IOException {
-            outbox.remove(transactionId);
-        }
-
-        @Override
-        public void close() throws IOException {
-            outbox.close();
-        }
-    }
-
     /** An outbox whose first removal fails, as if the process died right there. */
-    private static final class FailingFirstRemoval extends Wrapped {
+    private static final class FailingFirstRemoval extends WrappedOutbox {
         private boolean failed;
 
         FailingFirstRemoval(Outbox outbox) {
@@ -83,7 +54,7 @@ class OutboxRemovalTest {
      * An outbox whose removals reach the disk only when the test lets them, and that counts
      * the lookups of single units.
      */
-    private static final class HeldRemovals extends Wrapped {
+    private static final class HeldRemovals extends WrappedOutbox {
         private final List<CompletableFuture<Void>> held = new ArrayList<>();
         private final AtomicInteger lookups = new AtomicInteger();
 

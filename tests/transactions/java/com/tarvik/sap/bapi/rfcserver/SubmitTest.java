@@ -1,6 +1,7 @@
 package com.tarvik.sap.bapi.rfcserver;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.tarvik.sap.bapi.client.AbapException;
@@ -21,6 +22,7 @@ import java.sql.PreparedStatement;
 import java.sql.ResultSet;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ExecutionException;
 import java.util.concurrent.TimeUnit;
@@ -107,6 +109,56 @@ class SubmitTest {
                     .mapToObj(i -> "U" + i).toList(), queued, "queue Q in the order kept");
             assertEquals(UNITS, setup.bookings().size());
             assertEquals(List.of(), setup.sender.pending());
+        }
+    }
+
+    @Test
+    void unitsSubmittedTogetherAreKeptAllOrNoneAndRunInTheirOrder() throws Exception {
+        try (UnitSetup setup = new UnitSetup("sqlite", directory, seen())) {
+            UnitSender sender = setup.sender;
+            List<Unit> together = IntStream.range(0, 10)
+                    .mapToObj(i -> uncheckedUnit(i % 2 == 0 ? "Q" : null, "T" + i)).toList();
+            List<CompletableFuture<String>> sent = sender.submitAll(together);
+            for (int i = 0; i < together.size(); i++) {
+                assertEquals("T" + i, sent.get(i).get(60, TimeUnit.SECONDS));
+            }
+            assertEquals(List.of("T0", "T2", "T4", "T6", "T8"), setup.bookings().stream()
+                    .filter(text -> Integer.parseInt(text.substring(1)) % 2 == 0).toList());
+            assertEquals(List.of(), unkept, "units the server ran before they were kept");
+
+            // One ID pending already, or twice in the batch: none of the batch is kept.
+            setup.outbox.put(unit(null, "P1"));
+            Outbox onePutAtATime = new WrappedOutbox(setup.outbox);
+            for (Outbox outbox : List.of(setup.outbox, onePutAtATime)) {
+                for (var batch : Map.of(List.of("N1", "P1", "N2"), "P1",
+                        List.of("N1", "N2", "N1"), "N1").entrySet()) {
+                    List<Unit> units = batch.getKey().stream()
+                            .map(id -> uncheckedUnit(null, id)).toList();
+                    IllegalArgumentException refused = assertThrows(
+                            IllegalArgumentException.class, () -> outbox.putAll(units));
+                    assertTrue(refused.getMessage().contains(batch.getValue()),
+                            refused.getMessage());
+                    assertEquals(List.of("P1"), sender.pending().stream()
+                            .map(Unit::transactionId).toList(), outbox + " " + batch);
+                }
+            }
+            assertThrows(IllegalArgumentException.class, () -> sender.submitAll(
+                    List.of(uncheckedUnit(null, "N1"), uncheckedUnit(null, "P1"))));
+            assertEquals(1, sender.pending().size());
+            List<Unit> tooMany = IntStream.rangeClosed(0, UnitSender.MAX_IN_FLIGHT)
+                    .mapToObj(i -> uncheckedUnit(null, "M" + i)).toList();
+            assertTrue(assertThrows(IllegalArgumentException.class,
+                    () -> sender.submitAll(tooMany)).getMessage().contains("in parts"));
+            assertEquals(List.of(), sender.flush());
+            assertEquals(11, setup.bookings().size());
+        }
+    }
+
+    private static Unit uncheckedUnit(String queue, String id) {
+        try {
+            return unit(queue, id);
+        } catch (Exception e) {
+            throw new IllegalStateException(e);
         }
     }
 

@@ -122,22 +122,24 @@ public final class UnitSender implements AutoCloseable {
      * @return the unit's transaction ID
      */
     public String send(Unit unit) throws IOException, JRfcJniException, InterruptedException {
-        Unit kept = keep(unit);
+        Unit kept = keep(List.of(unit)).get(0);
         sendKept(kept);
         return kept.transactionId();
     }
 
-    // Puts the unit in the outbox, known to be there for its first delivery: no thread can
-    // have delivered it before the put returned.
-    private Unit keep(Unit unit) throws IOException {
-        String id = unit.transactionId();
-        boolean marked = delivering.fresh.add(id);
-        try {
-            return outbox.put(unit);
-        } catch (IOException | RuntimeException e) {
-            if (marked) {
-                delivering.fresh.remove(id);
+    // Puts the units in the outbox, known to be there for their first delivery: no thread can
+    // have delivered them before the put returned.
+    private List<Unit> keep(List<Unit> units) throws IOException {
+        List<String> marked = new ArrayList<>(units.size());
+        for (Unit unit : units) {
+            if (delivering.fresh.add(unit.transactionId())) {
+                marked.add(unit.transactionId());
             }
+        }
+        try {
+            return outbox.putAll(units);
+        } catch (IOException | RuntimeException e) {
+            delivering.fresh.removeAll(marked);
             throw e;
         }
     }
@@ -151,27 +153,54 @@ public final class UnitSender implements AutoCloseable {
      *     forgot it; or with the failure {@link #send} throws, the unit staying pending
      */
     public CompletableFuture<String> submit(Unit unit) throws IOException, InterruptedException {
-        inFlight.acquire();
-        CompletableFuture<String> sent = new CompletableFuture<>();
-        sent.whenComplete((id, failure) -> inFlight.release());
-        Unit kept;
+        return submitAll(List.of(unit)).get(0);
+    }
+
+    /**
+     * Keeps all the units in the outbox with one forced write, in their order, all of them or
+     * none, and sends them in the background as {@link #submit} does: a thread that has several
+     * units at hand waits for the disk once for all of them. Waits while fewer than
+     * {@code units.size()} of the {@link #MAX_IN_FLIGHT} submitted units may start.
+     *
+     * @return one future for each unit, in the same order, as {@link #submit} returns
+     * @throws IllegalArgumentException when there are more than {@link #MAX_IN_FLIGHT} units,
+     *     or a unit with one of their IDs is pending already (then none is kept)
+     */
+    public List<CompletableFuture<String>> submitAll(List<Unit> units)
+            throws IOException, InterruptedException {
+        if (units.size() > MAX_IN_FLIGHT) {
+            throw new IllegalArgumentException("cannot submit " + units.size() + " units at once:"
+                    + " at most " + MAX_IN_FLIGHT + " are in flight; submit them in parts");
+        }
+        inFlight.acquire(units.size());
+        List<CompletableFuture<String>> sent = new ArrayList<>(units.size());
+        for (int i = 0; i < units.size(); i++) {
+            CompletableFuture<String> one = new CompletableFuture<>();
+            one.whenComplete((id, failure) -> inFlight.release());
+            sent.add(one);
+        }
+        List<Unit> kept;
         try {
-            kept = keep(unit);
+            kept = keep(units);
         } catch (IOException | RuntimeException e) {
-            sent.completeExceptionally(e);
+            sent.forEach(one -> one.completeExceptionally(e));
             throw e;
         }
-        try {
-            deliveries.execute(() -> {
-                try {
-                    sendKept(kept);
-                    sent.complete(kept.transactionId());
-                } catch (Exception | Error e) {
-                    sent.completeExceptionally(e);
-                }
-            });
-        } catch (RuntimeException e) {
-            sent.completeExceptionally(e); // closed: the unit stays pending
+        for (int i = 0; i < kept.size(); i++) {
+            Unit unit = kept.get(i);
+            CompletableFuture<String> one = sent.get(i);
+            try {
+                deliveries.execute(() -> {
+                    try {
+                        sendKept(unit);
+                        one.complete(unit.transactionId());
+                    } catch (Exception | Error e) {
+                        one.completeExceptionally(e);
+                    }
+                });
+            } catch (RuntimeException e) {
+                one.completeExceptionally(e); // closed: the unit stays pending
+            }
         }
         return sent;
     }
@@ -288,6 +317,7 @@ public final class UnitSender implements AutoCloseable {
     private void deliverNow(Unit unit) throws IOException, JRfcJniException, InterruptedException {
         boolean plain = unit.queue() == null && unit.calls().size() == 1;
         String function = plain ? unit.calls().get(0).function() : Unit.CARRIER;
+        RfcClientPool.Server ran;
         try (RfcClientPool.Lease lease = pool.acquire();
                 CallLists lists = new CallLists(unit.calls(),
                         unit.hasTables() ? tableSettings() : null)) {
@@ -300,11 +330,12 @@ public final class UnitSender implements AutoCloseable {
                 }
                 return null;
             });
-            // Forgotten here, and on disk, before the server may forget the ID: a unit resent
-            // after a crash in between must still find it there and be answered as done.
-            confirmations.add(lease.server(), unit.transactionId(),
-                    outbox.forget(unit.transactionId()));
+            ran = lease.server();
         }
+        // Forgotten here, and on disk, before the server may forget the ID: a unit resent after
+        // a crash in between must still find it there and be answered as done. The connection
+        // serves other units meanwhile.
+        confirmations.add(ran, unit.transactionId(), outbox.forget(unit.transactionId()));
     }
 
     /**

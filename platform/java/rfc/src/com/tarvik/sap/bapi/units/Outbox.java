@@ -1,6 +1,7 @@
 package com.tarvik.sap.bapi.units;
 
 import java.io.IOException;
+import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.CompletableFuture;
 
@@ -20,6 +21,33 @@ public interface Outbox extends AutoCloseable {
      * @throws IllegalArgumentException when a unit with its transaction ID is pending already
      */
     Unit put(Unit unit) throws IOException;
+
+    /**
+     * Keeps every unit of {@code units}, or none of them, durable when this returns, numbered in
+     * their order after every unit kept before. The default puts them one after another.
+     *
+     * @return the units with their {@link Unit#sequence()}, in the same order
+     * @throws IllegalArgumentException when a unit with one of their transaction IDs is pending
+     *     already, or two of them share one
+     */
+    default List<Unit> putAll(List<Unit> units) throws IOException {
+        List<Unit> kept = new ArrayList<>(units.size());
+        try {
+            for (Unit unit : units) {
+                kept.add(put(unit));
+            }
+        } catch (IOException | RuntimeException e) {
+            try {
+                for (Unit unit : kept) {
+                    remove(unit.transactionId());
+                }
+            } catch (IOException | RuntimeException undo) {
+                e.addSuppressed(undo);
+            }
+            throw e;
+        }
+        return kept;
+    }
 
     /** The units kept and not yet removed, oldest first. */
     List<Unit> pending() throws IOException;

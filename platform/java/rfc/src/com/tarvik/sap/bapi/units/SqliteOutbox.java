@@ -184,21 +184,56 @@ public final class SqliteOutbox implements Outbox {
 
     @Override
     public Unit put(Unit unit) throws IOException {
-        byte[] encoded = unit.encode();
-        long sequence = ask("keep unit " + unit.transactionId(), Durability.FORCED, null,
-                connection -> {
-                    PreparedStatement insert = prepared(connection, INSERT);
-                    insert.setString(1, unit.transactionId());
-                    insert.setBytes(2, encoded);
-                    try (ResultSet inserted = insert.executeQuery()) {
-                        return inserted.next() ? inserted.getLong(1) : -1L;
-                    }
-                });
-        if (sequence < 0) {
-            throw new IllegalArgumentException("a unit with transaction ID "
-                    + unit.transactionId() + " is pending already in " + file);
+        return putAll(List.of(unit)).get(0);
+    }
+
+    /** Keeps the units in one transaction with whatever else waits: one forced write. */
+    @Override
+    public List<Unit> putAll(List<Unit> units) throws IOException {
+        if (units.isEmpty()) {
+            return List.of();
         }
-        return unit.withSequence(sequence);
+        List<byte[]> encoded = new ArrayList<>(units.size());
+        for (Unit unit : units) {
+            encoded.add(unit.encode());
+        }
+        String what = units.size() == 1 ? "keep unit " + units.get(0).transactionId()
+                : "keep " + units.size() + " units";
+        long[] sequences = ask(what, Durability.FORCED, null, connection -> {
+            long[] numbers = new long[units.size()];
+            PreparedStatement insert = prepared(connection, INSERT);
+            for (int i = 0; i < numbers.length; i++) {
+                insert.setString(1, units.get(i).transactionId());
+                insert.setBytes(2, encoded.get(i));
+                try (ResultSet inserted = insert.executeQuery()) {
+                    if (!inserted.next()) {
+                        undoKeeping(connection, units.subList(0, i));
+                        return new long[] {-1 - i};
+                    }
+                    numbers[i] = inserted.getLong(1);
+                }
+            }
+            return numbers;
+        });
+        if (sequences[0] < 0) {
+            int taken = (int) (-1 - sequences[0]);
+            throw new IllegalArgumentException("a unit with transaction ID "
+                    + units.get(taken).transactionId() + " is pending already in " + file);
+        }
+        List<Unit> kept = new ArrayList<>(units.size());
+        for (int i = 0; i < sequences.length; i++) {
+            kept.add(units.get(i).withSequence(sequences[i]));
+        }
+        return kept;
+    }
+
+    // Takes back the units kept so far by a putAll that met a unit pending already.
+    private void undoKeeping(Connection connection, List<Unit> units) throws SQLException {
+        PreparedStatement delete = prepared(connection, DELETE);
+        for (Unit unit : units) {
+            delete.setString(1, unit.transactionId());
+            delete.executeUpdate();
+        }
     }
 
     @Override

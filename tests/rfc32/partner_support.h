@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,23 @@
 #include "rfc32.h"
 
 namespace partner {
+
+// What a server's functions and callbacks did, line by line in order, for the test to take.
+class ServerLog {
+public:
+    void note(const std::string &line) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(line);
+    }
+    std::vector<std::string> take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(lines_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
 
 inline std::string uniquePortFile(const char *tag) {
     static std::atomic<int> counter{0};

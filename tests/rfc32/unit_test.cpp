@@ -20,18 +20,11 @@ namespace {
 using namespace rfc32::wire;
 
 // What the server saw, in order: callbacks and runs, each with what RfcGetUnit told.
-std::mutex logMutex;
-std::vector<std::string> serverLog;
+partner::ServerLog serverLog;
 
-void note(const std::string &line) {
-    std::lock_guard lock(logMutex);
-    serverLog.push_back(line);
-}
+void note(const std::string &line) { serverLog.note(line); }
 
-std::vector<std::string> takeLog() {
-    std::lock_guard lock(logMutex);
-    return std::exchange(serverLog, {});
-}
+std::vector<std::string> takeLog() { return serverLog.take(); }
 
 // "queue/sequence call/calls function" of the unit being served, or the error key.
 std::string unitSeen(RfcHandle h) {

@@ -142,6 +142,16 @@ typedef struct RfcUnitCall {
     RfcTableEntry *tables;
 } RfcUnitCall;
 
+/* One call of RfcIndirectCalls: what RfcIndirectCallEx takes, then what it returned for it. */
+typedef struct RfcIndirectCallEntry {
+    const char *function;
+    RfcParameterEntry *exporting;
+    RfcTableEntry *tables;
+    const char *tid;
+    int result;         /* set by RfcIndirectCalls: RfcIndirectCallEx's code for the call */
+    RfcErrorInfo error; /* and, when it is not 0, its group, key and message */
+} RfcIndirectCallEntry;
+
 /* The unit a server connection is serving (RfcGetUnit); texts zero-terminated. */
 typedef struct RfcUnitInfo {
     char queue[65];              /* "" for a unit in no queue */
@@ -160,6 +170,8 @@ typedef int (*RfcServerFunction)(RfcHandle handle);
    otherwise the work is rolled back and the call fails. */
 typedef int (*RfcTransactionCallback)(const char *tid); /* check, commit, rollback */
 typedef void (*RfcTransactionConfirm)(const char *tid);
+/* 0 when every commit the calling thread's commit callback recorded so far is durable. */
+typedef int (*RfcTransactionBarrier)(void);
 
 /* ---- library, errors ---------------------------------------------------- */
 
@@ -222,8 +234,25 @@ RFC32_API int RfcIndirectCallEx(RfcHandle h, const char *function, RfcParameterE
 RFC32_API int RfcSendUnit(RfcHandle h, const char *tid, const char *queue,
                           unsigned long long sequence, const RfcUnitCall *calls, unsigned count,
                           unsigned *failedCall);
+/* Several transactional calls in one round trip: `count` calls (1 to 64), each as
+   RfcIndirectCallEx would send it, written back to back, then their answers read in order.
+   Every entry is checked first, as RfcIndirectCallEx checks it; one it refuses is not sent and
+   holds its refusal, the others go. Returns 0 once every entry holds its outcome in `result`
+   and `error`: 0 committed (or committed before, under its ID; confirm it then), 1 or 2 with
+   the key and message as RfcIndirectCallEx leaves them. A connection that fails while the
+   answers are read fails the whole call (code 3 or 6, the last error saying why): the entries
+   whose answers were not read hold that code, their outcome unknown, and the caller sends
+   those transactions again, which the server answers as done or runs. The bound keeps the
+   unread answers of a batch, each a status and two short texts, well within the sockets'
+   buffers, so that neither side blocks writing while the other writes too (an ABAP exception
+   raised with tables in a transactional call makes its answer longer). */
+RFC32_API int RfcIndirectCalls(RfcHandle h, RfcIndirectCallEntry *calls, unsigned count);
 RFC32_API int RfcCreateTransID(RfcHandle h, char tid[25]);
 RFC32_API int RfcConfirmTransID(RfcHandle h, const char *tid);
+/* Confirms `count` transaction IDs (1 to 64) in one round trip, as RfcConfirmTransID would
+   each; every ID is checked before anything is sent. A connection failure fails the whole call;
+   confirming again is harmless. */
+RFC32_API int RfcConfirmTransIDs(RfcHandle h, const char *const *tids, unsigned count);
 RFC32_API int RfcListen(RfcHandle h);
 RFC32_API int RfcSetCodePage(RfcHandle h, const char *codePage);
 /* Asks the server for the interface of `function` and hands it out in *interface, to be freed
@@ -300,6 +329,20 @@ RFC32_API int RfcInstallTransactionControl(RfcTransactionCallback check,
                                            RfcTransactionCallback commit,
                                            RfcTransactionCallback rollback,
                                            RfcTransactionConfirm confirm);
+/* Lets a commit callback return before its commit is durable: the barrier makes durable, at
+   once, every commit the calling thread recorded. Once one is installed (NULL removes it),
+   RfcDispatch calls it, on the dispatching thread, before any answer to a transactional request
+   (a call with a transaction ID, or a unit) is sent, whatever the answer says. While a further
+   complete request is already buffered on the connection, such an answer is held and that
+   request served in the same RfcDispatch, up to 64 answers; the barrier is called once for all
+   held answers when no further complete request is buffered, when 64 are held, or before a
+   request that is not transactional is served. On 0 the held answers go out in one write;
+   otherwise none is sent, the connection is closed (code 3, RFC_BARRIER_FAILED, logged through
+   the trace sink) and the transactions behind them are forgotten, so that a resend asks the
+   check callback again. Until their answers are sent, a resend of those transactions on
+   another connection waits as for a running one. Without a barrier every answer is sent as
+   soon as it is made. */
+RFC32_API int RfcInstallTransactionBarrier(RfcTransactionBarrier barrier);
 RFC32_API int RfcWaitForRequest(RfcHandle h, int seconds);
 RFC32_API int RfcDispatch(RfcHandle h);
 RFC32_API int RfcGetName(RfcHandle h, char name[32]);

@@ -25,8 +25,10 @@ namespace rfc32 {
     X(RfcCallReceive)              \
     X(RfcReceive)                  \
     X(RfcIndirectCallEx)           \
+    X(RfcIndirectCalls)            \
     X(RfcCreateTransID)            \
     X(RfcConfirmTransID)           \
+    X(RfcConfirmTransIDs)          \
     X(RfcListen)                   \
     X(RfcSetCodePage)              \
     X(RfcSetTrace)                 \

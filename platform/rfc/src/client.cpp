@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "call_counts.h"
 #include "connection.h"
@@ -165,26 +166,71 @@ bool writeCallData(wire::Writer &out, RfcParameterEntry *exporting, RfcTableEntr
     return false;
 }
 
-// Sends a call; with a transaction ID the server executes it at most once.
-int sendCall(Connection &c, const char *function, RfcParameterEntry *exporting,
-             RfcTableEntry *tables, const char *tid) {
-    if (c.callOutstanding) return callOutstanding();
+// Builds a call's frame; false with the error recorded for one that cannot be sent.
+bool writeCall(const Connection &c, wire::OutFrame &frame, const char *function,
+               RfcParameterEntry *exporting, RfcTableEntry *tables, const char *tid) {
     const std::string_view name = functionName(function);
-    if (name.empty()) return kFailure;
+    if (name.empty()) return false;
     const std::string_view transactionId =
         tid ? std::string_view(tid, ::strnlen(tid, wire::kMaxTransactionId)) : std::string_view();
     const std::size_t size =
         1 + name.size() + 2 + transactionId.size() + parametersSize(exporting) + tablesSize(tables);
-    if (size > c.maxPayload) return frameTooLong("the call");
-    wire::Writer out(c.output);
+    if (size > c.maxPayload) {
+        frameTooLong("the call");
+        return false;
+    }
+    wire::Writer out(frame);
     out.begin(wire::FrameType::Call);
     out.name(name);
     out.text(transactionId);
-    if (!writeCallData(out, exporting, tables)) return kFailure;
+    if (!writeCallData(out, exporting, tables)) return false;
     out.finish(c.maxPayload);
+    return true;
+}
+
+// Sends a call; with a transaction ID the server executes it at most once.
+int sendCall(Connection &c, const char *function, RfcParameterEntry *exporting,
+             RfcTableEntry *tables, const char *tid) {
+    if (c.callOutstanding) return callOutstanding();
+    if (!writeCall(c, c.output, function, exporting, tables, tid)) return kFailure;
     const int code = sendFrame(c);
     if (code == kOk) c.callOutstanding = true;
     return code;
+}
+
+// Whether a transactional call has an ID; false with the error recorded.
+bool transactionIdGiven(const char *tid) {
+    if (tid && tid[0] != '\0') return true;
+    fail(kFailure, kGroupUsage, "RFC_INVALID_TID", "a transactional call needs a transaction ID");
+    return false;
+}
+
+// The transaction ID to confirm, empty with the error recorded when it is none.
+std::string_view confirmedId(const char *tid) {
+    const std::size_t length = tid ? ::strnlen(tid, wire::kMaxTransactionId + 1) : 0;
+    if (length > 0 && length <= wire::kMaxTransactionId) return {tid, length};
+    fail(kFailure, kGroupUsage, "RFC_INVALID_TID", "no valid transaction ID to confirm");
+    return {};
+}
+
+// Calls and confirmations sent back to back: as many as the sockets' buffers hold unread.
+constexpr unsigned kMaxPipelined = 64;
+
+// The client connection for `count` requests sent back to back, free to send them; else null
+// with the error, `bounds` for a count out of them.
+ConnectionPtr pipeliningConnection(RfcHandle h, bool listGiven, unsigned count,
+                                   const char *bounds) {
+    ConnectionPtr c = clientConnection(h);
+    if (!c) return nullptr;
+    if (!listGiven || count == 0 || count > kMaxPipelined) {
+        fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", bounds);
+        return nullptr;
+    }
+    if (c->callOutstanding) {
+        callOutstanding();
+        return nullptr;
+    }
+    return c;
 }
 
 // Builds a UnitRequest in the connection's output; false with the error recorded.
@@ -299,6 +345,25 @@ int receiveReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tab
     const int code = takeReply(c, importing, tables, exception);
     releaseLargeBuffers(c);
     return code;
+}
+
+void writeConfirm(const Connection &c, wire::OutFrame &frame, std::string_view tid) {
+    wire::Writer out(frame);
+    out.begin(wire::FrameType::Confirm);
+    out.text(tid);
+    out.finish(c.maxPayload);
+}
+
+// Receives the answer to a Confirm.
+int takeConfirmation(Connection &c) {
+    wire::Header header;
+    const int code = receiveFrame(c, header, c.replyWait > 0 ? c.replyWait : -1);
+    if (code == kNothingYet) return lose(c, kBroken, "RFC_TIMEOUT", "no confirmation came in time");
+    if (code != kOk) return code;
+    if (header.type != wire::FrameType::ConfirmReply || !c.payload.empty()) {
+        return protocolError(c, "a confirmation was expected");
+    }
+    return kOk;
 }
 
 // The transaction bracket's state, kept in the caller's 132-byte area.
@@ -493,13 +558,43 @@ int RfcIndirectCallEx(RfcHandle h, const char *function, RfcParameterEntry *expo
     countCall(Counted::RfcIndirectCallEx);
     const ConnectionPtr c = clientConnection(h);
     if (!c) return kFailure;
-    if (!tid || tid[0] == '\0') {
-        return fail(kFailure, kGroupUsage, "RFC_INVALID_TID",
-                    "a transactional call needs a transaction ID");
-    }
+    if (!transactionIdGiven(tid)) return kFailure;
     const int code = sendCall(*c, function, exporting, tables, tid);
     // The server sends no parameters back for a transactional call, but tables may change.
     return code != kOk ? code : receiveReply(*c, nullptr, nullptr, nullptr);
+}
+
+int RfcIndirectCalls(RfcHandle h, RfcIndirectCallEntry *calls, unsigned count) {
+    countCall(Counted::RfcIndirectCalls);
+    const ConnectionPtr c =
+        pipeliningConnection(h, calls != nullptr, count, "RfcIndirectCalls sends 1 to 64 calls");
+    if (!c) return kFailure;
+    std::vector<wire::OutFrame> frames(count);
+    std::vector<RfcIndirectCallEntry *> sent;
+    for (RfcIndirectCallEntry *e = calls; e != calls + count; ++e) {
+        e->error = RfcErrorInfo{};
+        if (transactionIdGiven(e->tid) &&
+            writeCall(*c, frames[sent.size()], e->function, e->exporting, e->tables, e->tid)) {
+            e->result = kOk;
+            sent.push_back(e);
+        } else {
+            e->result = kFailure;
+            RfcLastErrorEx(&e->error);
+        }
+    }
+    // The outcome of each entry from the answer read for it, or of the connection's loss.
+    int code = sent.empty() ? kOk : sendFrames(*c, frames.data(), sent.size());
+    for (RfcIndirectCallEntry *e : sent) {
+        if (code == kOk || code == kFailure || code == kException) {
+            c->callOutstanding = true;
+            code = takeReply(*c, nullptr, nullptr, nullptr);
+        }
+        e->result = code;
+        if (code != kOk) RfcLastErrorEx(&e->error);
+    }
+    if (code == kBroken || code == kClosed) return code;
+    releaseLargeBuffers(*c);
+    return fail(kOk, 0, "", "");
 }
 
 int RfcSendUnit(RfcHandle h, const char *tid, const char *queue, unsigned long long sequence,
@@ -578,25 +673,28 @@ int RfcConfirmTransID(RfcHandle h, const char *tid) {
     countCall(Counted::RfcConfirmTransID);
     const ConnectionPtr c = clientConnection(h);
     if (!c) return kFailure;
-    const std::size_t length = tid ? ::strnlen(tid, wire::kMaxTransactionId + 1) : 0;
-    if (length == 0 || length > wire::kMaxTransactionId) {
-        return fail(kFailure, kGroupUsage, "RFC_INVALID_TID", "no valid transaction ID to confirm");
-    }
+    const std::string_view id = confirmedId(tid);
+    if (id.empty()) return kFailure;
     if (c->callOutstanding) return callOutstanding();
-    wire::Writer out(c->output);
-    out.begin(wire::FrameType::Confirm);
-    out.text({tid, length});
-    out.finish(c->maxPayload);
-    int code = sendFrame(*c);
-    wire::Header header;
-    if (code == kOk) code = receiveFrame(*c, header, c->replyWait > 0 ? c->replyWait : -1);
-    if (code == kNothingYet)
-        return lose(*c, kBroken, "RFC_TIMEOUT", "no confirmation came in time");
-    if (code != kOk) return code;
-    if (header.type != wire::FrameType::ConfirmReply || !c->payload.empty()) {
-        return protocolError(*c, "a confirmation was expected");
+    writeConfirm(*c, c->output, id);
+    const int code = sendFrame(*c);
+    return code != kOk ? code : takeConfirmation(*c);
+}
+
+int RfcConfirmTransIDs(RfcHandle h, const char *const *tids, unsigned count) {
+    countCall(Counted::RfcConfirmTransIDs);
+    const ConnectionPtr c = pipeliningConnection(
+        h, tids != nullptr, count, "RfcConfirmTransIDs confirms 1 to 64 transaction IDs");
+    if (!c) return kFailure;
+    std::vector<wire::OutFrame> frames(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const std::string_view id = confirmedId(tids[i]);
+        if (id.empty()) return kFailure;
+        writeConfirm(*c, frames[i], id);
     }
-    return kOk;
+    int code = sendFrames(*c, frames.data(), count);
+    for (unsigned i = 0; i < count && code == kOk; ++i) code = takeConfirmation(*c);
+    return code;
 }
 
 int RfcListen(RfcHandle h) {

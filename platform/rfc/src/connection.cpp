@@ -133,6 +133,12 @@ Transfer receiveSome(Connection &c, iovec *pieces, std::size_t count, const Dead
 
 std::size_t buffered(const Connection &c) { return c.input.size() - c.inputStart; }
 
+// The payload length a frame header tells.
+std::uint32_t payloadLength(const std::uint8_t *header) {
+    return static_cast<std::uint32_t>(header[4]) | header[5] << 8 | header[6] << 16 |
+           static_cast<std::uint32_t>(header[7]) << 24;
+}
+
 // The connection's loss for a receive that did not end well: an end between frames is an
 // orderly close, inside a frame a broken line; a frame not finished in time is broken too.
 int receiveLoss(Connection &c, Transfer result, int error, bool insideFrame) {
@@ -369,28 +375,31 @@ void traceFrame(const Connection &c, const char *direction, wire::FrameType type
     writeTraceLine(line);
 }
 
-int sendFrame(Connection &c) {
-    const wire::Buffer &bytes = c.output.bytes;
-    const auto type = static_cast<wire::FrameType>(bytes[1]);
-    const std::uint32_t length = static_cast<std::uint32_t>(bytes[4]) | bytes[5] << 8 |
-                                 bytes[6] << 16 | static_cast<std::uint32_t>(bytes[7]) << 24;
-    traceFrame(c, "sends", type, length);
-    // The frame's own bytes with the spliced ones between them, in order, for one gathering
+int sendFrame(Connection &c) { return sendFrames(c, &c.output, 1); }
+
+int sendFrames(Connection &c, wire::OutFrame *frames, std::size_t count) {
+    // The frames' own bytes with the spliced ones between them, in order, for one gathering
     // write after another.
     std::vector<iovec> &pieces = c.sendPieces;
     pieces.clear();
-    std::size_t from = 0;
-    for (const wire::Spliced &s : c.output.spliced) {
-        if (s.at > from)
-            pieces.push_back({const_cast<std::uint8_t *>(bytes.data()) + from, s.at - from});
-        pieces.push_back({const_cast<std::uint8_t *>(s.data), s.size});
-        from = s.at;
+    for (wire::OutFrame *frame = frames; frame != frames + count; ++frame) {
+        const wire::Buffer &bytes = frame->bytes;
+        traceFrame(c, "sends", static_cast<wire::FrameType>(bytes[1]), payloadLength(bytes.data()));
+        std::size_t from = 0;
+        for (const wire::Spliced &s : frame->spliced) {
+            if (s.at > from)
+                pieces.push_back({const_cast<std::uint8_t *>(bytes.data()) + from, s.at - from});
+            pieces.push_back({const_cast<std::uint8_t *>(s.data), s.size});
+            from = s.at;
+        }
+        if (bytes.size() > from) {
+            pieces.push_back(
+                {const_cast<std::uint8_t *>(bytes.data()) + from, bytes.size() - from});
+        }
+        // Spliced bytes hold for this send only: the tables they lie in may change once it is
+        // done.
+        frame->spliced.clear();
     }
-    if (bytes.size() > from) {
-        pieces.push_back({const_cast<std::uint8_t *>(bytes.data()) + from, bytes.size() - from});
-    }
-    // Spliced bytes hold for this frame only: the tables they lie in may change once it is sent.
-    c.output.spliced.clear();
     const Deadline deadline = Deadline::in(c.sendWait);
     std::size_t next = 0;
     while (next < pieces.size()) {
@@ -426,6 +435,16 @@ int sendFrame(Connection &c) {
                    : lose(c, kBroken, "RFC_COMMUNICATION", std::strerror(error));
     }
     return kOk;
+}
+
+bool frameArrived(Connection &c) {
+    const auto whole = [&] {
+        return buffered(c) >= wire::kHeaderSize &&
+               buffered(c) - wire::kHeaderSize >= payloadLength(c.input.data() + c.inputStart);
+    };
+    if (whole()) return true;
+    fill(c, Deadline::in(0), false);
+    return whole();
 }
 
 int waitReadable(Connection &c, int seconds) {

@@ -120,6 +120,12 @@ struct Connection {
     std::chrono::steady_clock::time_point idleSince;
     wire::ReplyStatus replyStatus = wire::ReplyStatus::Ok;
     std::string replyKey, replyMessage;
+    // Server, in one RfcDispatch with a transaction barrier: the answers to transactional
+    // requests not sent yet, in order, and the transactions committed behind them, which stay
+    // running for other connections until the barrier made them durable.
+    RfcTransactionBarrier barrier = nullptr;
+    std::vector<wire::OutFrame> heldAnswers;
+    std::vector<std::string> heldCommits;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
@@ -139,6 +145,11 @@ int lose(Connection &connection, int code, std::string_view key, std::string_vie
 // Sends the frame built in `output` within the connection's send deadline; on failure the
 // connection is lost and its code returned.
 int sendFrame(Connection &connection);
+// Sends `count` frames back to back, in as few writes as the socket takes, as sendFrame does.
+int sendFrames(Connection &connection, wire::OutFrame *frames, std::size_t count);
+// Whether a whole frame waits in the input, after reading what has arrived without waiting (an
+// end or failure of the socket is left to the next receive).
+bool frameArrived(Connection &connection);
 // Where the rows of a received table go that travel apart: the table to fill in place, given
 // the table's position among those, its name and row length; null when memory runs out.
 using RowsDestination =

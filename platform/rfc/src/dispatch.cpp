@@ -10,18 +10,22 @@
 
 #include "interfaces.h"
 #include "server.h"
+#include "trace.h"
 
 using namespace rfc32;
 
 namespace {
 
 constexpr std::size_t kMaxFunctionName = 30;
+// Answers held for one barrier at most: a client sends no more calls back to back.
+constexpr std::size_t kMaxHeldAnswers = 64;
 
 struct ServerState {
     std::mutex mutex;
     std::map<std::string, RfcServerFunction, std::less<>> functions;
     RfcTransactionCallback check = nullptr, commit = nullptr, rollback = nullptr;
     RfcTransactionConfirm confirm = nullptr;
+    RfcTransactionBarrier barrier = nullptr;
     // Transaction IDs being executed (true) or committed and not yet confirmed (false): each
     // runs at most once. A resend waits on `transactionEnded` while its ID runs.
     std::map<std::string, bool, std::less<>> transactions;
@@ -113,11 +117,56 @@ void finishTransaction(Connection &c, const std::string &tid) {
                          "rolled back and it may be sent again");
     }
     if (!committed && server.rollback) server.rollback(tid.c_str());
-    endTransaction(tid, committed);
+    // A commit behind a barrier counts once the barrier made it durable.
+    if (committed && c.barrier)
+        c.heldCommits.push_back(tid);
+    else
+        endTransaction(tid, committed);
+}
+
+// Ends the transactions committed behind the held answers: durable, or forgotten, so that a
+// resend asks the check callback.
+void endHeldCommits(Connection &c, bool durable) {
+    for (const std::string &tid : c.heldCommits) endTransaction(tid, durable);
+    c.heldCommits.clear();
+}
+
+// Sends the answer built in the connection's output to a transactional request, or holds it
+// for the barrier.
+int answerTransaction(Connection &c) {
+    if (!c.barrier) return sendFrame(c);
+    // A server's answers carry no spliced bytes: the frame is whole in its buffer.
+    c.heldAnswers.emplace_back().bytes.swap(c.output.bytes);
+    return kOk;
+}
+
+// The barrier, then the held answers in one write; when it fails, none of them is sent.
+int releaseAnswers(Connection &c) {
+    if (c.heldAnswers.empty()) return kOk;
+    const int result = c.barrier();
+    if (result != 0) {
+        const std::string reason = "the transaction barrier failed with code " +
+                                   std::to_string(result) + "; the answers to " +
+                                   std::to_string(c.heldAnswers.size()) +
+                                   " transactional requests were not sent";
+        logRefusal("rfc32: closed the connection from " + c.attributes.partnerAddress + ": " +
+                   reason);
+        c.heldAnswers.clear();
+        endHeldCommits(c, false);
+        sendAbort(c, reason);
+        return lose(c, kBroken, "RFC_BARRIER_FAILED", reason);
+    }
+    endHeldCommits(c, true);
+    const int code = sendFrames(c, c.heldAnswers.data(), c.heldAnswers.size());
+    c.heldAnswers.clear();
+    return code;
 }
 
 // The answer to a transactional call that is not run here; false when it is to be run.
 bool answerWithoutRunning(Connection &c, const std::string &tid) {
+    // Sent twice in one batch: the first run's answer goes before this one, behind one barrier.
+    if (std::find(c.heldCommits.begin(), c.heldCommits.end(), tid) != c.heldCommits.end())
+        return true;
     switch (claimTransaction(tid, c.transactionWait)) {
     case Claim::Run: return false;
     case Claim::Done: break;
@@ -183,13 +232,17 @@ int serveCall(Connection &c) {
     }
     attachApartRows(c, c.call.tables);
     const std::string tid(c.call.transactionId);
+    if (tid.empty()) {
+        if (const int released = releaseAnswers(c); released != kOk) return released;
+    }
     resetAnswer(c);
     if (tid.empty() || !answerWithoutRunning(c, tid)) {
         runCall(c);
         if (!tid.empty()) finishTransaction(c, tid);
     }
     if (!tid.empty() && c.replyStatus == wire::ReplyStatus::Ok) emptyBody(c);
-    const int code = sendReply(c);
+    finishReply(c);
+    const int code = tid.empty() ? sendFrame(c) : answerTransaction(c);
     releaseLargeBuffers(c);
     return code;
 }
@@ -244,7 +297,7 @@ int serveUnit(Connection &c) {
     out.text(std::string_view(c.replyMessage).substr(0, wire::kMaxMessage));
     out.finish(UINT32_MAX);  // a reply of a few texts goes whatever the maximum
     c.unit.calls.clear();
-    const int code = sendFrame(c);
+    const int code = answerTransaction(c);
     releaseLargeBuffers(c);
     return code;
 }
@@ -307,6 +360,44 @@ int serveConfirm(Connection &c) {
     return sendFrame(c);
 }
 
+// Receives one request and serves it.
+int serveRequest(Connection &c) {
+    wire::Header header;
+    // A call's large tables are received into the connection's own tables, which the function
+    // module's take over in place.
+    const RowsDestination intoOwnTables = [&](std::size_t index, std::string_view name,
+                                              std::uint32_t rowLength) {
+        return apartTable(c, index, name, rowLength);
+    };
+    const int code = receiveFrame(c, header, -1, &intoOwnTables);
+    if (code != kOk) return code;
+    // The idle time counts from the end of the last request.
+    const auto served = [&](int result) {
+        c.idleSince = std::chrono::steady_clock::now();
+        return result;
+    };
+    // The answers held for transactional requests go before the answer to one that is not.
+    const auto servedAfterHeld = [&](int (*serve)(Connection &)) {
+        const int released = releaseAnswers(c);
+        return released != kOk ? released : served(serve(c));
+    };
+    switch (header.type) {
+    case wire::FrameType::Call: return served(serveCall(c));
+    case wire::FrameType::UnitRequest: return served(serveUnit(c));
+    case wire::FrameType::Confirm: return servedAfterHeld(serveConfirm);
+    case wire::FrameType::InterfaceRequest: return servedAfterHeld(serveInterfaceRequest);
+    case wire::FrameType::Close:
+        return lose(c, kClosed, "RFC_CLOSED", "the partner closed the connection");
+    case wire::FrameType::Abort: {
+        std::string_view reason;
+        std::string error;
+        wire::decodeText(c.payload.data(), c.payload.size(), 0, wire::kMaxMessage, reason, error);
+        return lose(c, kClosed, "RFC_ABORTED", reason.empty() ? "the partner aborted" : reason);
+    }
+    default: return protocolError(c, "a request was expected");
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -331,6 +422,13 @@ int RfcInstallTransactionControl(RfcTransactionCallback check, RfcTransactionCal
     server.commit = commit;
     server.rollback = rollback;
     server.confirm = confirm;
+    return kOk;
+}
+
+int RfcInstallTransactionBarrier(RfcTransactionBarrier barrier) {
+    ServerState &server = state();
+    std::lock_guard lock(server.mutex);
+    server.barrier = barrier;
     return kOk;
 }
 
@@ -388,35 +486,22 @@ int RfcWaitForRequest(RfcHandle h, int seconds) {
 int RfcDispatch(RfcHandle h) {
     const ConnectionPtr c = serverConnection(h);
     if (!c) return kFailure;
-    wire::Header header;
-    // A call's large tables are received into the connection's own tables, which the function
-    // module's take over in place.
-    const RowsDestination intoOwnTables = [&](std::size_t index, std::string_view name,
-                                              std::uint32_t rowLength) {
-        return apartTable(*c, index, name, rowLength);
-    };
-    const int code = receiveFrame(*c, header, -1, &intoOwnTables);
-    if (code != kOk) return code;
-    // The idle time counts from the end of the last request.
-    const auto served = [&](int result) {
-        c->idleSince = std::chrono::steady_clock::now();
-        return result;
-    };
-    switch (header.type) {
-    case wire::FrameType::Call: return served(serveCall(*c));
-    case wire::FrameType::Confirm: return served(serveConfirm(*c));
-    case wire::FrameType::InterfaceRequest: return served(serveInterfaceRequest(*c));
-    case wire::FrameType::UnitRequest: return served(serveUnit(*c));
-    case wire::FrameType::Close:
-        return lose(*c, kClosed, "RFC_CLOSED", "the partner closed the connection");
-    case wire::FrameType::Abort: {
-        std::string_view reason;
-        std::string error;
-        wire::decodeText(c->payload.data(), c->payload.size(), 0, wire::kMaxMessage, reason, error);
-        return lose(*c, kClosed, "RFC_ABORTED", reason.empty() ? "the partner aborted" : reason);
+    {
+        ServerState &server = state();
+        std::lock_guard lock(server.mutex);
+        c->barrier = server.barrier;
     }
-    default: return protocolError(*c, "a request was expected");
+    int code = serveRequest(*c);
+    // The requests a client sent back to back are served before their answers go, behind one
+    // barrier.
+    while (code == kOk && !c->heldAnswers.empty()) {
+        code = c->heldAnswers.size() < kMaxHeldAnswers && frameArrived(*c) ? serveRequest(*c)
+                                                                           : releaseAnswers(*c);
     }
+    // Lost with answers held: their commits were not made durable here.
+    c->heldAnswers.clear();
+    endHeldCommits(*c, false);
+    return code;
 }
 
 }  // extern "C"

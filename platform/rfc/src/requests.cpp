@@ -67,21 +67,20 @@ void emptyBody(Connection &c) {
     out.u32(0);
 }
 
-int sendReply(Connection &c) {
-    const auto finishReply = [&](std::uint32_t maxPayload) {
+void finishReply(Connection &c) {
+    const auto finish = [&](std::uint32_t maxPayload) {
         wire::Writer out(c.output);
         out.u8(static_cast<std::uint8_t>(c.replyStatus));
         out.text(std::string_view(c.replyKey).substr(0, wire::kMaxKey));
         out.text(std::string_view(c.replyMessage).substr(0, wire::kMaxMessage));
         return out.finish(maxPayload);
     };
-    if (!finishReply(c.maxPayload)) {
+    if (!finish(c.maxPayload)) {
         // Bodies were measured before they were built: only a failure's texts can get here,
         // above a maximum too small for them, and they go whole.
         emptyBody(c);
-        finishReply(UINT32_MAX);
+        finish(UINT32_MAX);
     }
-    return sendFrame(c);
 }
 
 void replyFailure(Connection &c, const char *key, const std::string &message) {

@@ -16,7 +16,7 @@ ConnectionPtr serverConnection(RfcHandle h);
 void emptyBody(Connection &c);
 // Makes the reply a failure with these texts and no parameters or tables.
 void replyFailure(Connection &c, const char *key, const std::string &message);
-// Sends the reply built so far with its status and texts.
-int sendReply(Connection &c);
+// Ends the reply built so far with its status and texts, ready to be sent.
+void finishReply(Connection &c);
 
 }  // namespace rfc32

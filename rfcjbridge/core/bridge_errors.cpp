@@ -109,6 +109,26 @@ void raiseOutOfMemory(JNIEnv *env, const char *operation) {
                          operation);
 }
 
+jthrowable newRfcError(JNIEnv *env, const char *function, int returnCode,
+                       const RfcErrorInfo &info) {
+    ExceptionConstructor exception(env, kRfcConstructor);
+    if (!exception.constructor) return nullptr;
+    LocalRef<jstring> functionName(env, env->NewStringUTF(function));
+    if (!functionName) return nullptr;
+    LocalRef<jbyteArray> key(env, textBytes(env, info.key, sizeof info.key));
+    if (!key) return nullptr;
+    LocalRef<jbyteArray> message(env, textBytes(env, info.message, sizeof info.message));
+    if (!message) return nullptr;
+    return static_cast<jthrowable>(env->NewObject(
+        exception.type.get(), exception.constructor, static_cast<jint>(returnCode),
+        functionName.get(), static_cast<jint>(info.group), key.get(), message.get()));
+}
+
+jobjectArray newRfcErrorArray(JNIEnv *env, jsize length) {
+    const LocalRef<jclass> type(env, env->FindClass(kExceptionClass));
+    return type ? env->NewObjectArray(length, type.get(), nullptr) : nullptr;
+}
+
 void raiseRfcError(JNIEnv *env, jobject monitor, NativeConnection *connection, const char *function,
                    int returnCode, const RfcErrorInfo *given) {
     env->ExceptionClear();
@@ -120,18 +140,7 @@ void raiseRfcError(JNIEnv *env, jobject monitor, NativeConnection *connection, c
         RfcLastErrorEx(&info);
     }
     if (connection && (returnCode == 3 || returnCode == 6)) connection->handle = 0;
-
-    ExceptionConstructor exception(env, kRfcConstructor);
-    if (!exception.constructor) return;
-    LocalRef<jstring> functionName(env, env->NewStringUTF(function));
-    if (!functionName) return;
-    LocalRef<jbyteArray> key(env, textBytes(env, info.key, sizeof info.key));
-    if (!key) return;
-    LocalRef<jbyteArray> message(env, textBytes(env, info.message, sizeof info.message));
-    if (!message) return;
-    throwNew(env, env->NewObject(exception.type.get(), exception.constructor,
-                                 static_cast<jint>(returnCode), functionName.get(),
-                                 static_cast<jint>(info.group), key.get(), message.get()));
+    throwNew(env, newRfcError(env, function, returnCode, info));
 }
 
 }  // namespace rfcbridge

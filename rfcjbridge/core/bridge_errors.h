@@ -81,6 +81,12 @@ void raiseIllegalArgumentf(JNIEnv *env, const char *operation, const char *forma
 // "JniUnexpectedException" with "JniOutOfMemory" and the operation text.
 void raiseOutOfMemory(JNIEnv *env, const char *operation);
 
+// The RFC form for a failed library call, as raiseRfcError throws it, without throwing it: a
+// local reference, or null with the JVM's exception pending.
+jthrowable newRfcError(JNIEnv *env, const char *function, int returnCode, const RfcErrorInfo &info);
+// An array of `length` such, all null; null with the JVM's exception pending.
+jobjectArray newRfcErrorArray(JNIEnv *env, jsize length);
+
 // Throws the RFC form for a failed library call. Without `given`, the texts are the calling
 // thread's last error, read with RfcLastErrorEx while `monitor` is held: the receiver for
 // connection and table operations, the global monitor for getLastRfcException and the server.

@@ -20,56 +20,63 @@
       (first, second), "initialize(byte[], byte[])")                                  \
     X(JniSettings, delete, void, jobject, (jlong handle), (handle), nullptr)
 
-#define RFCBRIDGE_CONNECTION_NATIVES(X)                                                           \
-    X(Connection, initialize, jlong, jobject, (), (), "initialize()")                             \
-    X(Connection, open, jint, jobject, (jlong connection, jbyteArray connect),                    \
-      (connection, connect), "open(long, byte[])")                                                \
-    X(Connection, close, void, jobject, (jlong connection), (connection), nullptr)                \
-    X(Connection, drop, void, jobject, (jlong connection), (connection), nullptr)                 \
-    X(Connection, abort, void, jobject, (jlong connection, jbyteArray text), (connection, text),  \
-      nullptr)                                                                                    \
-    X(Connection, call, void, jobject,                                                            \
-      (jlong connection, jbyteArray function, jlong exporting, jlong tables),                     \
-      (connection, function, exporting, tables), "call(long, byte[], long, long)")                \
-    X(Connection, callReceive, jint, jobject,                                                     \
-      (jlong connection, jbyteArray function, jlong exporting, jlong importing, jlong tables),    \
-      (connection, function, exporting, importing, tables),                                       \
-      "callReceive(long, byte[], long, long, long)")                                              \
-    X(Connection, callReceiveClearing, jint, jobject,                                             \
-      (jlong connection, jbyteArray function, jlong exporting, jlong importing,                   \
-       jlong importingClears, jlong tables),                                                      \
-      (connection, function, exporting, importing, importingClears, tables),                      \
-      "callReceive(long, byte[], long, long, long)")                                              \
-    X(Connection, receive, jint, jobject, (jlong connection, jlong importing, jlong tables),      \
-      (connection, importing, tables), "receive(long, long, long)")                               \
-    X(Connection, indirectCall, void, jobject,                                                    \
-      (jlong connection, jbyteArray function, jlong exporting, jlong tables),                     \
-      (connection, function, exporting, tables), "indirectCall(long, byte[], long, long)")        \
-    X(Connection, createTransID, jbyteArray, jobject, (jlong connection), (connection),           \
-      "createTransID(long)")                                                                      \
-    X(Connection, confirmTransID, void, jobject, (jlong connection), (connection),                \
-      "confirmTransID(long)")                                                                     \
-    X(Connection, setTransID, void, jobject, (jlong connection, jbyteArray transactionId),        \
-      (connection, transactionId), "setTransID(long, byte[])")                                    \
-    X(Connection, listen, jint, jobject, (jlong connection), (connection), "listen(long)")        \
-    X(Connection, setCodePage, void, jobject, (jlong connection, jbyteArray codePage),            \
-      (connection, codePage), "setCodePage(long, int)")                                           \
-    X(Connection, setRFCTraceLevel, void, jobject, (jlong connection, jint level),                \
-      (connection, level), nullptr)                                                               \
-    X(Connection, txStart, void, jobject, (jlong connection), (connection), "txStart(long)")      \
-    X(Connection, txCommit, void, jobject, (jlong connection), (connection), "txCommit(long)")    \
-    X(Connection, txPrepare, void, jobject, (jlong connection), (connection), "txPrepare(long)")  \
-    X(Connection, txAbort, void, jobject, (jlong connection), (connection), "txAbort(long)")      \
-    X(Connection, getLastRfcException, jbyteArray, jobject, (jlong connection), (connection),     \
-      "getLastRfcException(long)")                                                                \
-    X(Connection, getInterface, jintArray, jobject,                                               \
-      (jlong connection, jbyteArray function, jobjectArray names), (connection, function, names), \
-      "getInterface(long, byte[], byte[][])")                                                     \
-    X(Connection, sendUnit, void, jobject,                                                        \
-      (jlong connection, jbyteArray queue, jlong sequence, jobjectArray functions,                \
-       jlongArray exporting, jlongArray tables),                                                  \
-      (connection, queue, sequence, functions, exporting, tables),                                \
-      "sendUnit(long, byte[], long, byte[][], long[], long[])")
+#define RFCBRIDGE_CONNECTION_NATIVES(X)                                                            \
+    X(Connection, initialize, jlong, jobject, (), (), "initialize()")                              \
+    X(Connection, open, jint, jobject, (jlong connection, jbyteArray connect),                     \
+      (connection, connect), "open(long, byte[])")                                                 \
+    X(Connection, close, void, jobject, (jlong connection), (connection), nullptr)                 \
+    X(Connection, drop, void, jobject, (jlong connection), (connection), nullptr)                  \
+    X(Connection, abort, void, jobject, (jlong connection, jbyteArray text), (connection, text),   \
+      nullptr)                                                                                     \
+    X(Connection, call, void, jobject,                                                             \
+      (jlong connection, jbyteArray function, jlong exporting, jlong tables),                      \
+      (connection, function, exporting, tables), "call(long, byte[], long, long)")                 \
+    X(Connection, callReceive, jint, jobject,                                                      \
+      (jlong connection, jbyteArray function, jlong exporting, jlong importing, jlong tables),     \
+      (connection, function, exporting, importing, tables),                                        \
+      "callReceive(long, byte[], long, long, long)")                                               \
+    X(Connection, callReceiveClearing, jint, jobject,                                              \
+      (jlong connection, jbyteArray function, jlong exporting, jlong importing,                    \
+       jlong importingClears, jlong tables),                                                       \
+      (connection, function, exporting, importing, importingClears, tables),                       \
+      "callReceive(long, byte[], long, long, long)")                                               \
+    X(Connection, receive, jint, jobject, (jlong connection, jlong importing, jlong tables),       \
+      (connection, importing, tables), "receive(long, long, long)")                                \
+    X(Connection, indirectCall, void, jobject,                                                     \
+      (jlong connection, jbyteArray function, jlong exporting, jlong tables),                      \
+      (connection, function, exporting, tables), "indirectCall(long, byte[], long, long)")         \
+    X(Connection, createTransID, jbyteArray, jobject, (jlong connection), (connection),            \
+      "createTransID(long)")                                                                       \
+    X(Connection, confirmTransID, void, jobject, (jlong connection), (connection),                 \
+      "confirmTransID(long)")                                                                      \
+    X(Connection, setTransID, void, jobject, (jlong connection, jbyteArray transactionId),         \
+      (connection, transactionId), "setTransID(long, byte[])")                                     \
+    X(Connection, listen, jint, jobject, (jlong connection), (connection), "listen(long)")         \
+    X(Connection, setCodePage, void, jobject, (jlong connection, jbyteArray codePage),             \
+      (connection, codePage), "setCodePage(long, int)")                                            \
+    X(Connection, setRFCTraceLevel, void, jobject, (jlong connection, jint level),                 \
+      (connection, level), nullptr)                                                                \
+    X(Connection, txStart, void, jobject, (jlong connection), (connection), "txStart(long)")       \
+    X(Connection, txCommit, void, jobject, (jlong connection), (connection), "txCommit(long)")     \
+    X(Connection, txPrepare, void, jobject, (jlong connection), (connection), "txPrepare(long)")   \
+    X(Connection, txAbort, void, jobject, (jlong connection), (connection), "txAbort(long)")       \
+    X(Connection, getLastRfcException, jbyteArray, jobject, (jlong connection), (connection),      \
+      "getLastRfcException(long)")                                                                 \
+    X(Connection, getInterface, jintArray, jobject,                                                \
+      (jlong connection, jbyteArray function, jobjectArray names), (connection, function, names),  \
+      "getInterface(long, byte[], byte[][])")                                                      \
+    X(Connection, sendUnit, void, jobject,                                                         \
+      (jlong connection, jbyteArray queue, jlong sequence, jobjectArray functions,                 \
+       jlongArray exporting, jlongArray tables),                                                   \
+      (connection, queue, sequence, functions, exporting, tables),                                 \
+      "sendUnit(long, byte[], long, byte[][], long[], long[])")                                    \
+    X(Connection, indirectCalls, jobjectArray, jobject,                                            \
+      (jlong connection, jobjectArray transactionIds, jobjectArray functions,                      \
+       jlongArray exporting, jlongArray tables),                                                   \
+      (connection, transactionIds, functions, exporting, tables),                                  \
+      "indirectCalls(long, byte[][], byte[][], long[], long[])")                                   \
+    X(Connection, confirmTransIDs, void, jobject, (jlong connection, jobjectArray transactionIds), \
+      (connection, transactionIds), "confirmTransIDs(long, byte[][])")
 
 #define RFCBRIDGE_PARAMETER_NUMBER_NATIVES(X, Name, JavaType, RfcType, javaType)             \
     X(RfcParameter, set##Name, void, jclass,                                                 \

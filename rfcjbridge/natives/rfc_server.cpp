@@ -374,6 +374,7 @@ jlong RfcServerThread_init_1n(JNIEnv *env, jobject, const char *operation) {
     if (server->transactionControl) {
         RfcInstallTransactionControl(checkTransaction, commitTransaction, rollbackTransaction,
                                      confirmTransaction);
+        RfcInstallTransactionBarrier(awaitCommits);
     }
     AcceptVector vector;
     if (!vector.build(*server)) {

@@ -70,5 +70,7 @@ int checkTransaction(const char *tid);
 int commitTransaction(const char *tid);
 int rollbackTransaction(const char *tid);
 void confirmTransaction(const char *tid);
+// The transaction barrier: the slot's RfcServerThread.awaitCommits.
+int awaitCommits();
 
 }  // namespace rfcbridge

@@ -1,5 +1,5 @@
-// The RFC server's upcalls into Java: the global server function and the transaction-control
-// callbacks, which the RFC library calls on the dispatching thread.
+// The RFC server's upcalls into Java: the global server function, the transaction-control
+// callbacks and the transaction barrier, which the RFC library calls on the dispatching thread.
 #include <jni.h>
 
 #include <cstring>
@@ -30,6 +30,7 @@ jnicore::CachedMethod checkMethod(serverThreadClass, "checkTransactionId", "([B)
 jnicore::CachedMethod commitMethod(serverThreadClass, "commit", "([B)I");
 jnicore::CachedMethod rollbackMethod(serverThreadClass, "rollback", "([B)I");
 jnicore::CachedMethod confirmMethod(serverThreadClass, "confirmTransactionId", "([B)V");
+jnicore::CachedMethod awaitCommitsMethod(serverThreadClass, "awaitCommits", "()I");
 
 // The receiver's `method` called with `text` as a byte array. Every local reference is
 // released before it returns, since one dispatch_n serves any number of requests. False, after
@@ -104,6 +105,24 @@ void confirmTransaction(const char *tid) {
                  [&](JNIEnv *env, jmethodID id, jbyteArray bytes) {
                      env->CallVoidMethod(slot->object, id, bytes);
                  });
+}
+
+// Without a thread of the slot no commit was made here to wait for; once Java has thrown, the
+// thread cannot be asked, and the answers are not sent.
+int awaitCommits() {
+    ServerSlot *slot = callingThreadSlot();
+    if (!slot) return 0;
+    JNIEnv *env = slot->env;
+    if (env->ExceptionCheck()) return -1;
+    const jmethodID id = awaitCommitsMethod.get(env);
+    if (!id) {
+        raiseBridgeException(env, ErrorText::JniUnexpectedException,
+                             ErrorText::RfcServerJniTrControl,
+                             "callJniFunctionForTransactionControl()");
+        return -1;
+    }
+    const jint result = env->CallIntMethod(slot->object, id);
+    return env->ExceptionCheck() ? -1 : result;
 }
 
 }  // namespace rfcbridge

@@ -1,5 +1,6 @@
-// Units of several calls between Java and the RFC layer: a client sends one under the
-// connection's transaction ID, and a server thread reads the unit it is serving.
+// Several calls in one crossing between Java and the RFC layer: a client sends a unit under the
+// connection's transaction ID, or transactional calls and confirmations back to back; a server
+// thread reads the unit it is serving.
 #include <jni.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "bridge_errors.h"
+#include "connection_access.h"
 #include "jni_support.h"
 #include "native_objects.h"
 #include "natives.h"
@@ -45,6 +47,43 @@ bool functionNames(JNIEnv *env, jobjectArray functions, const char *operation,
     return true;
 }
 
+constexpr char kBatchArguments[] =
+    "{byte[][] transactionIds, byte[][] functions, long[] exporting, long[] tables: as many of "
+    "each, 1 to 64}";
+constexpr char kTransactionIdArgument[] = "{byte[] transactionId: 1 to 24 bytes, no zero byte}";
+// As many as the layer sends back to back.
+constexpr jsize kMaxBatch = 64;
+
+// The transaction IDs, each taken and released in turn; false after raising.
+bool transactionIds(JNIEnv *env, jobjectArray ids, const char *operation,
+                    std::vector<std::string> &texts) {
+    const jsize count = env->GetArrayLength(ids);
+    for (jsize i = 0; i < count; ++i) {
+        const LocalRef<jbyteArray> element(
+            env, static_cast<jbyteArray>(env->GetObjectArrayElement(ids, i)));
+        const ValueArgument id(env, element.get(), ErrorText::ByteFieldNull, operation);
+        if (!id) return false;
+        const auto length = static_cast<std::size_t>(id.length());
+        if (length == 0 || length > 24 || std::memchr(id.data(), '\0', length)) {
+            raiseIllegalArgument(env, kTransactionIdArgument, operation);
+            return false;
+        }
+        texts.emplace_back(id.data(), length);
+    }
+    return true;
+}
+
+// The library call on the connection's handle under the receiver's monitor, `info` getting the
+// error a failure left; 1 without a handle.
+template <typename Call>
+int callLeavingError(JNIEnv *env, jobject receiver, const NativeConnection *native,
+                     RfcErrorInfo &info, Call &&call) {
+    const auto guard = Monitor::held(env, receiver);
+    const int code = native->handle != 0 ? call(native->handle) : 1;
+    if (code != 0) RfcLastErrorEx(&info);
+    return code;
+}
+
 }  // namespace
 
 namespace rfcbridge {
@@ -53,8 +92,7 @@ namespace rfcbridge {
 void Connection_sendUnit(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
                          jbyteArray queue, jlong sequence, jobjectArray functions,
                          jlongArray exporting, jlongArray tables) {
-    auto *native =
-        checkedNative<NativeConnection>(env, connection, "{long connection = 0}", operation);
+    NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return;
     if (!functions || !exporting || !tables || env->GetArrayLength(functions) == 0 ||
         env->GetArrayLength(exporting) != env->GetArrayLength(functions) ||
@@ -81,18 +119,12 @@ void Connection_sendUnit(JNIEnv *env, jobject receiver, const char *operation, j
         if (!*queueName) return;
     }
     unsigned failedCall = 0;
-    int code = 1;
     RfcErrorInfo info{};
-    {
-        const auto guard = Monitor::held(env, receiver);
-        if (native->handle != 0) {
-            code = RfcSendUnit(native->handle, native->transactionId,
-                               queueName ? queueName->c_str() : nullptr,
-                               static_cast<unsigned long long>(sequence), calls.data(),
-                               static_cast<unsigned>(calls.size()), &failedCall);
-        }
-        if (code != 0) RfcLastErrorEx(&info);
-    }
+    const int code = callLeavingError(env, receiver, native, info, [&](RfcHandle h) {
+        return RfcSendUnit(h, native->transactionId, queueName ? queueName->c_str() : nullptr,
+                           static_cast<unsigned long long>(sequence), calls.data(),
+                           static_cast<unsigned>(calls.size()), &failedCall);
+    });
     if (code == 0) return;
     if (failedCall != 0) {
         const std::string named =
@@ -102,6 +134,79 @@ void Connection_sendUnit(JNIEnv *env, jobject receiver, const char *operation, j
         info.message[length] = '\0';
     }
     raiseRfcError(env, receiver, native, "RfcSendUnit", code, &info);
+}
+
+// Sends the calls back to back; element i of the result is null when call i was committed (or
+// was before), else the exception indirectCall would have thrown for it.
+jobjectArray Connection_indirectCalls(JNIEnv *env, jobject receiver, const char *operation,
+                                      jlong connection, jobjectArray ids, jobjectArray functions,
+                                      jlongArray exporting, jlongArray tables) {
+    NativeConnection *native = nativeConnection(env, connection, operation);
+    if (!native) return nullptr;
+    const jsize count = functions ? env->GetArrayLength(functions) : 0;
+    if (!ids || !exporting || !tables || count == 0 || count > kMaxBatch ||
+        env->GetArrayLength(ids) != count || env->GetArrayLength(exporting) != count ||
+        env->GetArrayLength(tables) != count) {
+        raiseIllegalArgument(env, kBatchArguments, operation);
+        return nullptr;
+    }
+    std::vector<std::string> names, tids;
+    if (!functionNames(env, functions, operation, names) ||
+        !transactionIds(env, ids, operation, tids)) {
+        return nullptr;
+    }
+    const std::vector<jlong> exportingLists = longs(env, exporting);
+    const std::vector<jlong> tableLists = longs(env, tables);
+    std::vector<RfcIndirectCallEntry> calls(names.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const auto *parameters = fromHandle<ParameterList>(exportingLists[i]);
+        const auto *tableList = fromHandle<TableParameterList>(tableLists[i]);
+        calls[i] = {names[i].c_str(),
+                    parameters ? parameters->entries : nullptr,
+                    tableList ? tableList->entries : nullptr,
+                    tids[i].c_str(),
+                    0,
+                    {}};
+    }
+    RfcErrorInfo info{};
+    const int code = callLeavingError(env, receiver, native, info, [&](RfcHandle h) {
+        return RfcIndirectCalls(h, calls.data(), static_cast<unsigned>(count));
+    });
+    if (code != 0) {
+        raiseRfcError(env, receiver, native, "RfcIndirectCalls", code, &info);
+        return nullptr;
+    }
+    jobjectArray outcomes = newRfcErrorArray(env, count);
+    for (jsize i = 0; outcomes && i < count; ++i) {
+        const RfcIndirectCallEntry &call = calls[static_cast<std::size_t>(i)];
+        if (call.result == 0) continue;
+        const LocalRef<jthrowable> failure(
+            env, newRfcError(env, "RfcIndirectCallEx", call.result, call.error));
+        if (!failure) return nullptr;
+        env->SetObjectArrayElement(outcomes, i, failure.get());
+    }
+    return outcomes;
+}
+
+void Connection_confirmTransIDs(JNIEnv *env, jobject receiver, const char *operation,
+                                jlong connection, jobjectArray ids) {
+    NativeConnection *native = nativeConnection(env, connection, operation);
+    if (!native) return;
+    const jsize count = ids ? env->GetArrayLength(ids) : 0;
+    if (count == 0 || count > kMaxBatch) {
+        raiseIllegalArgument(env, "{byte[][] transactionIds: 1 to 64}", operation);
+        return;
+    }
+    std::vector<std::string> tids;
+    if (!transactionIds(env, ids, operation, tids)) return;
+    std::vector<const char *> texts;
+    texts.reserve(tids.size());
+    for (const std::string &tid : tids) texts.push_back(tid.c_str());
+    RfcErrorInfo info{};
+    const int code = callLeavingError(env, receiver, native, info, [&](RfcHandle h) {
+        return RfcConfirmTransIDs(h, texts.data(), static_cast<unsigned>(count));
+    });
+    if (code != 0) raiseRfcError(env, receiver, native, "RfcConfirmTransIDs", code, &info);
 }
 
 // The unit the slot serves: its numbers (sequence, call, calls, failed call), with its texts

@@ -4,10 +4,12 @@ import static org.junit.jupiter.api.Assertions.assertArrayEquals;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
+import static org.junit.jupiter.api.Assertions.assertNull;
 import static org.junit.jupiter.api.Assertions.assertSame;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.tarvik.sap.bapi.jni.Connection;
 import com.tarvik.sap.bapi.jni.JRfcJniException;
 import com.tarvik.sap.bapi.jni.JniSettings;
 import com.tarvik.sap.bapi.jni.RfcParameter;
@@ -71,7 +73,9 @@ class ServerNativesTest {
                 new java.util.concurrent.LinkedBlockingQueue<>();
         volatile Handler handler = (thread, function) -> { };
         volatile int checkResult;
+        volatile int awaitResult;
         final AtomicInteger executed = new AtomicInteger();
+        final AtomicInteger awaited = new AtomicInteger();
 
         ServerThread() {
             super("test-server", 1);
@@ -121,6 +125,12 @@ class ServerNativesTest {
         @Override
         protected int checkTransactionId(byte[] transactionId) {
             return checkResult;
+        }
+
+        @Override
+        protected int awaitCommits() {
+            awaited.incrementAndGet();
+            return awaitResult;
         }
     }
 
@@ -404,6 +414,57 @@ class ServerNativesTest {
         assertEquals(7, (int) await(dispatch));
         assertEquals(0, thread.executed.get());
         client[0].close();
+        thread.interrupt();
+    }
+
+    // Calls sent back to back through Connection.indirectCalls are answered each as indirectCall
+    // would be, behind one awaitCommits; one that fails closes the connection unanswered.
+    @Test
+    void pipelinedCallsAreAnsweredBehindOneAwaitCommits() throws Exception {
+        RfcServer.enableTransactionControl();
+        RfcServer.start(1);
+        ServerThread thread = new ServerThread();
+        CompletableFuture<Long> accepted = thread.submit(t -> t.init_n());
+        try (Connection connection = new Connection()) {
+            connection.open("HOST=127.0.0.1 PORT=" + port());
+            long slot = await(accepted);
+            CompletableFuture<Integer> dispatch =
+                    thread.submit(t -> t.dispatch_n(slot, (int) WAIT));
+            List<String> ids = List.of(connection.createTransactionId(),
+                    connection.createTransactionId(), connection.createTransactionId());
+            List<JRfcJniException> outcomes = connection.indirectCalls(ids,
+                    List.of("Z_PING", "Z_MISSING", "Z_PING"), new RfcParameter[3],
+                    new RfcTableParameter[3]);
+            assertEquals(3, outcomes.size());
+            assertNull(outcomes.get(0));
+            JRfcJniException missing = outcomes.get(1);
+            assertEquals("FUNCTION_NOT_FOUND", missing.getKey());
+            assertEquals(2, missing.getGroup());
+            assertEquals(1, missing.getReturnCode());
+            assertEquals("RfcIndirectCallEx", missing.getFunctionName());
+            assertNull(outcomes.get(2));
+            assertEquals(2, thread.executed.get());
+            assertEquals(7, (int) await(dispatch));
+            assertEquals(1, thread.awaited.get());
+
+            dispatch = thread.submit(t -> t.dispatch_n(slot, (int) WAIT));
+            connection.confirmTransactionIds(ids);
+            assertEquals(7, (int) await(dispatch));
+            assertEquals(1, thread.awaited.get());
+            assertThrows(IllegalArgumentException.class,
+                    () -> connection.confirmTransactionIds(List.of("")));
+
+            thread.awaitResult = 1;
+            dispatch = thread.submit(t -> t.dispatch_n(slot, (int) WAIT));
+            List<String> more = List.of(connection.createTransactionId());
+            JRfcJniException lost = assertThrows(JRfcJniException.class,
+                    () -> connection.indirectCalls(more, List.of("Z_PING"),
+                            new RfcParameter[1], new RfcTableParameter[1]));
+            assertEquals("RfcIndirectCalls", lost.getFunctionName());
+            assertTrue(lost.getReturnCode() == 3 || lost.getReturnCode() == 6, lost::getMessage);
+            assertEquals(3, (int) await(dispatch));
+            assertEquals(2, thread.awaited.get());
+        }
         thread.interrupt();
     }
 

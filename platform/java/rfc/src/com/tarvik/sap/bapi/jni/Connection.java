@@ -1,6 +1,9 @@
 package com.tarvik.sap.bapi.jni;
 
 import java.nio.charset.StandardCharsets;
+import java.util.Arrays;
+import java.util.Collections;
+import java.util.List;
 
 /**
  * An RFC client connection.
@@ -122,12 +125,24 @@ public final class Connection implements AutoCloseable {
      * ID of the next {@link #indirectCall} and {@link #confirmTransactionId}.
      */
     public void useTransactionId(String transactionId) throws JRfcJniException {
+        setTransID(openRecord(), transactionIdBytes(transactionId));
+    }
+
+    private static byte[] transactionIdBytes(String transactionId) {
         if (transactionId == null || transactionId.isEmpty() || transactionId.length() > 24
                 || !transactionId.chars().allMatch(c -> c > ' ' && c < 127)) {
             throw new IllegalArgumentException(
                     "a transaction ID has 1 to 24 printable characters without blanks");
         }
-        setTransID(openRecord(), transactionId.getBytes(StandardCharsets.US_ASCII));
+        return transactionId.getBytes(StandardCharsets.US_ASCII);
+    }
+
+    private static byte[][] transactionIdBytes(List<String> transactionIds) {
+        byte[][] ids = new byte[transactionIds.size()][];
+        for (int i = 0; i < ids.length; i++) {
+            ids[i] = transactionIdBytes(transactionIds.get(i));
+        }
+        return ids;
     }
 
     /**
@@ -162,6 +177,41 @@ public final class Connection implements AutoCloseable {
     /** Completes the transactional call made last. */
     public void confirmTransactionId() throws JRfcJniException {
         confirmTransID(openRecord());
+    }
+
+    /**
+     * Calls function modules transactionally in one round trip, call i being
+     * {@code functions.get(i)} with its lists (null for none) under {@code transactionIds.get(i)}
+     * (as {@link #useTransactionId} takes one); 1 to 64 calls. Element i of the result is null
+     * when call i was committed (or was before, under its ID), otherwise the exception
+     * {@link #indirectCall} would have thrown for it. A connection that fails meanwhile throws
+     * for the whole call: the calls' outcomes are unknown then, and sending them again under
+     * the same IDs runs each at most once.
+     */
+    public List<JRfcJniException> indirectCalls(List<String> transactionIds,
+            List<String> functions, RfcParameter[] exporting, RfcTableParameter[] tables)
+            throws JRfcJniException {
+        int count = functions.size();
+        if (transactionIds.size() != count || exporting.length != count
+                || tables.length != count) {
+            throw new IllegalArgumentException(
+                    "as many transaction IDs, functions, exporting and table lists");
+        }
+        byte[][] names = new byte[count][];
+        long[] exportingLists = new long[count];
+        long[] tableLists = new long[count];
+        for (int i = 0; i < count; i++) {
+            names[i] = RfcText.terminated(functions.get(i));
+            exportingLists[i] = handle(exporting[i]);
+            tableLists[i] = handle(tables[i]);
+        }
+        return Collections.unmodifiableList(Arrays.asList(indirectCalls(openRecord(),
+                transactionIdBytes(transactionIds), names, exportingLists, tableLists)));
+    }
+
+    /** Completes the transactional calls of these IDs (1 to 64) in one round trip. */
+    public void confirmTransactionIds(List<String> transactionIds) throws JRfcJniException {
+        confirmTransIDs(openRecord(), transactionIdBytes(transactionIds));
     }
 
     /** Whether a request has arrived: 0 yes, 7 not yet. */
@@ -290,6 +340,12 @@ public final class Connection implements AutoCloseable {
 
     native void sendUnit(long connection, byte[] queue, long sequence, byte[][] functions,
             long[] exporting, long[] tables) throws JRfcJniException;
+
+    native JRfcJniException[] indirectCalls(long connection, byte[][] transactionIds,
+            byte[][] functions, long[] exporting, long[] tables) throws JRfcJniException;
+
+    native void confirmTransIDs(long connection, byte[][] transactionIds)
+            throws JRfcJniException;
 
     native byte[] createTransID(long connection) throws JRfcJniException;
 

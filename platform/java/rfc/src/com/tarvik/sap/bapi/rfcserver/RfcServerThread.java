@@ -95,6 +95,16 @@ public abstract class RfcServerThread extends Thread {
     protected void confirmTransactionId(byte[] transactionId) {
     }
 
+    /**
+     * Called before the answers to transactional requests are sent, once for the requests that
+     * arrived together: 0 when every commit made so far on this thread is durable, so that a
+     * {@link #commit} may return before its commit is; otherwise the connection is closed
+     * without answering them, and an exception thrown here counts as such a failure.
+     */
+    protected int awaitCommits() {
+        return 0;
+    }
+
     /** Reads the current request's parameters and tables. */
     protected void getData(RfcParameter importing, RfcTableParameter tables)
             throws JRfcJniException {

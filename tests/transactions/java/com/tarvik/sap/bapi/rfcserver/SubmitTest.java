@@ -21,6 +21,7 @@ import java.sql.DriverManager;
 import java.sql.PreparedStatement;
 import java.sql.ResultSet;
 import java.util.ArrayList;
+import java.util.Comparator;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.CompletableFuture;
@@ -182,8 +183,9 @@ class SubmitTest {
         }
     }
 
-    @Test
-    void aClientKilledWithUnitsInFlightLeavesEachRunOnceInOrder() throws Exception {
+    @ParameterizedTest
+    @ValueSource(strings = {"queued", "plain"})
+    void aClientKilledWithUnitsInFlightLeavesEachRunOnceInOrder(String kind) throws Exception {
         Path outboxFile = directory.resolve("client-outbox.db");
         try (UnitSetup setup = new UnitSetup("sqlite", directory, Bookings.module(false))) {
             Process client = new ProcessBuilder(System.getProperty("test.java", "java"),
@@ -191,7 +193,7 @@ class SubmitTest {
                     "-Dorg.sqlite.lib.path=" + System.getProperty("org.sqlite.lib.path"),
                     "-cp", System.getProperty("test.classpath"),
                     SubmittingClient.class.getName(), Integer.toString(setup.server.port()),
-                    outboxFile.toString())
+                    outboxFile.toString(), kind)
                     .redirectErrorStream(true).start();
             int kept = -1;
             try (BufferedReader lines = new BufferedReader(new InputStreamReader(
@@ -215,6 +217,12 @@ class SubmitTest {
             }
             List<String> booked = setup.bookings();
             assertTrue(booked.size() > UNITS, booked.size() + " units booked");
+            if (kind.equals("plain")) {
+                // Units in no queue run in any order, each once.
+                booked = booked.stream()
+                        .sorted(Comparator.comparingInt(text -> Integer.parseInt(text.substring(1))))
+                        .toList();
+            }
             assertEquals(IntStream.range(0, booked.size()).mapToObj(i -> "S" + i).toList(),
                     booked, "each kept unit once, in the order kept");
         }

@@ -138,6 +138,30 @@ abstract class TransactionStoreContract {
     }
 
     @Test
+    void commitsMadeWithoutWaitingAreKeptOnceAwaitedAndSeenAtOnce() throws Exception {
+        List<String> ids = List.of("LATER-1", "LATER-2", "LATER-3");
+        try (TransactionStore store = open()) {
+            List<TransactionStore.PendingCommit> pending = new ArrayList<>();
+            for (String id : ids) {
+                pending.add(store.begin(id).commitWithoutWaiting());
+                assertNull(store.begin(id), id + " is committed before it is on disk");
+            }
+            TransactionStore.Run undone = store.begin("UNDONE");
+            undone.rollback();
+            for (TransactionStore.PendingCommit commit : pending) {
+                commit.awaitDisk();
+            }
+            pending.get(0).awaitDisk(); // once more: it stays on disk
+        }
+        try (TransactionStore store = open()) {
+            for (String id : ids) {
+                assertTrue(store.isCommitted(id), id);
+            }
+            assertFalse(store.isCommitted("UNDONE"));
+        }
+    }
+
+    @Test
     void aSecondRunOfAnIdWaitsForTheFirstAndFollowsItsOutcome() throws Exception {
         assumeTrue(sharedByProcesses, "one process holds the records");
         try (TransactionStore first = open(); TransactionStore second = open()) {

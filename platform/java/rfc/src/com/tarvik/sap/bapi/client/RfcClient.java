@@ -123,16 +123,7 @@ public final class RfcClient implements AutoCloseable {
         try {
             return action.run(connection);
         } catch (JRfcJniException e) {
-            if (e.isRfcError() && (e.getReturnCode() == 3 || e.getReturnCode() == 6)) {
-                loss = e;
-                LOG.log(Level.WARNING, () -> "lost the connection to " + where() + " in a call of "
-                        + function + ": " + e.getMessage());
-                throw new RfcConnectionLostException(where(), e, false);
-            }
-            if (e.isRfcError() && e.getReturnCode() == 2) {
-                throw RfcAccessDeniedException.abapException(destination, where(), function, e);
-            }
-            throw e;
+            throw failureOf(function, e);
         } finally {
             lastUsed = System.nanoTime();
             long millis = TimeUnit.NANOSECONDS.toMillis(lastUsed - start);
@@ -142,6 +133,23 @@ public final class RfcClient implements AutoCloseable {
                         + " took " + millis + " ms (slow call threshold " + threshold + " ms)");
             }
         }
+    }
+
+    /**
+     * What a failure of a call of {@code function} reaches the caller as: a lost connection is
+     * marked lost, an ABAP exception names the destination.
+     */
+    JRfcJniException failureOf(String function, JRfcJniException e) {
+        if (e.isRfcError() && (e.getReturnCode() == 3 || e.getReturnCode() == 6)) {
+            loss = e;
+            LOG.log(Level.WARNING, () -> "lost the connection to " + where() + " in a call of "
+                    + function + ": " + e.getMessage());
+            return new RfcConnectionLostException(where(), e, false);
+        }
+        if (e.isRfcError() && e.getReturnCode() == 2) {
+            return RfcAccessDeniedException.abapException(destination, where(), function, e);
+        }
+        return e;
     }
 
     /** Nanoseconds since the connection last carried a call (or was opened). */

@@ -24,10 +24,12 @@ import java.util.Set;
 import java.util.WeakHashMap;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.ConcurrentHashMap;
+import java.util.concurrent.ConcurrentLinkedQueue;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.Semaphore;
 import java.util.concurrent.ThreadPoolExecutor;
 import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicInteger;
 
 /**
  * Sends {@link Unit units of work} through an {@link Outbox}: each unit is kept in the outbox,
@@ -76,6 +78,14 @@ public final class UnitSender implements AutoCloseable {
             Collections.synchronizedMap(new WeakHashMap<>());
     private final Delivering delivering;
     private final Confirmations confirmations = new Confirmations();
+    // Plain units submitted and not yet taken up by a delivery, which takes up to TOGETHER.
+    private final ConcurrentLinkedQueue<Submitted> plainReady = new ConcurrentLinkedQueue<>();
+    private static final int TOGETHER = 16;
+    // The most deliveries of plain units at a time, and how many run.
+    private static final int DELIVERING_TOGETHER = MAX_IN_FLIGHT / TOGETHER;
+    private final AtomicInteger plainDeliveries = new AtomicInteger();
+    // The most calls or confirmations the RFC layer sends one after another in one round trip.
+    private static final int MOST_PIPELINED = 64;
     // The structure cache of the tables units carry, made for the first of them.
     private JniSettings tableSettings;
     // Submitted units, from the outbox to their confirmation: one thread each.
@@ -107,7 +117,11 @@ public final class UnitSender implements AutoCloseable {
         }
 
         Object lockOf(String transactionId) {
-            return unitLocks[Math.floorMod(transactionId.hashCode(), unitLocks.length)];
+            return unitLocks[lockIndexOf(transactionId)];
+        }
+
+        int lockIndexOf(String transactionId) {
+            return Math.floorMod(transactionId.hashCode(), unitLocks.length);
         }
     }
 
@@ -186,9 +200,15 @@ public final class UnitSender implements AutoCloseable {
             sent.forEach(one -> one.completeExceptionally(e));
             throw e;
         }
+        int plain = 0;
         for (int i = 0; i < kept.size(); i++) {
             Unit unit = kept.get(i);
             CompletableFuture<String> one = sent.get(i);
+            if (isPlain(unit)) {
+                plainReady.add(new Submitted(unit, one));
+                plain++;
+                continue;
+            }
             try {
                 deliveries.execute(() -> {
                     try {
@@ -202,7 +222,154 @@ public final class UnitSender implements AutoCloseable {
                 one.completeExceptionally(e); // closed: the unit stays pending
             }
         }
+        if (plain > 0) {
+            startDelivering();
+        }
         return sent;
+    }
+
+    // Starts one more delivery of the plain units while fewer than DELIVERING_TOGETHER run:
+    // while they are on their way, the units submitted meanwhile gather for the next ones.
+    private void startDelivering() {
+        if (plainDeliveries.incrementAndGet() > DELIVERING_TOGETHER) {
+            plainDeliveries.decrementAndGet();
+            return;
+        }
+        try {
+            deliveries.execute(this::deliverReady);
+        } catch (RuntimeException e) {
+            plainDeliveries.decrementAndGet();
+            for (Submitted left; (left = plainReady.poll()) != null;) {
+                left.sent().completeExceptionally(e); // closed: the unit stays pending
+            }
+        }
+    }
+
+    // A unit of one call in no queue: sent as a plain transactional call, several together.
+    private static boolean isPlain(Unit unit) {
+        return unit.queue() == null && unit.calls().size() == 1;
+    }
+
+    /** A submitted unit and what its submitter waits for. */
+    private record Submitted(Unit unit, CompletableFuture<String> sent) {
+    }
+
+    // Sends the plain units submitted and not yet taken up, several on one connection at a
+    // time, until none is left; one submitted after the last look starts a delivery of its own.
+    private void deliverReady() {
+        while (true) {
+            for (List<Submitted> batch; !(batch = readyBatch()).isEmpty();) {
+                deliverBatch(batch);
+            }
+            plainDeliveries.decrementAndGet();
+            // A unit that came after the last look, while all deliveries ran, is taken here.
+            if (plainReady.isEmpty()) {
+                return;
+            }
+            if (plainDeliveries.incrementAndGet() > DELIVERING_TOGETHER) {
+                plainDeliveries.decrementAndGet();
+                return;
+            }
+        }
+    }
+
+    private List<Submitted> readyBatch() {
+        List<Submitted> batch = new ArrayList<>(TOGETHER);
+        for (Submitted next; batch.size() < TOGETHER && (next = plainReady.poll()) != null;) {
+            batch.add(next);
+        }
+        return batch;
+    }
+
+    private void deliverBatch(List<Submitted> batch) {
+        // Taken in one order by every thread that takes several, so that none waits for another.
+        List<Object> locks = batch.stream()
+                .mapToInt(submitted -> delivering.lockIndexOf(submitted.unit().transactionId()))
+                .sorted().distinct().mapToObj(index -> delivering.unitLocks[index]).toList();
+        try {
+            whileHolding(locks, 0, () -> deliverTogether(batch));
+        } catch (Exception | Error e) {
+            for (Submitted submitted : batch) {
+                submitted.sent().completeExceptionally(e);
+            }
+        }
+    }
+
+    /** Work done while holding locks. */
+    private interface Locked {
+        void run() throws IOException, JRfcJniException, InterruptedException;
+    }
+
+    private static void whileHolding(List<Object> locks, int from, Locked work)
+            throws IOException, JRfcJniException, InterruptedException {
+        if (from == locks.size()) {
+            work.run();
+            return;
+        }
+        synchronized (locks.get(from)) {
+            whileHolding(locks, from + 1, work);
+        }
+    }
+
+    // Sends the units as plain transactional calls one after another without waiting for each
+    // answer, then forgets those the server ran in one step and has their IDs confirmed; as
+    // deliver does, only those no other thread delivered first. A unit that failed stays
+    // pending with its failure; a lost connection fails them all, and they stay pending.
+    private void deliverTogether(List<Submitted> batch)
+            throws IOException, JRfcJniException, InterruptedException {
+        List<Submitted> due = new ArrayList<>(batch.size());
+        for (Submitted submitted : batch) {
+            String id = submitted.unit().transactionId();
+            if (delivering.fresh.remove(id) || outbox.holds(id)) {
+                due.add(submitted);
+            } else {
+                submitted.sent().complete(id);
+            }
+        }
+        if (due.isEmpty()) {
+            return;
+        }
+        List<String> ids = new ArrayList<>(due.size());
+        List<String> functions = new ArrayList<>(due.size());
+        List<UnitCall> calls = new ArrayList<>(due.size());
+        boolean tables = false;
+        for (Submitted submitted : due) {
+            UnitCall call = submitted.unit().calls().get(0);
+            ids.add(submitted.unit().transactionId());
+            functions.add(call.function());
+            calls.add(call);
+            tables |= submitted.unit().hasTables();
+        }
+        List<String> ran = new ArrayList<>(due.size());
+        List<JRfcJniException> failures;
+        RfcClientPool.Server server;
+        try (RfcClientPool.Lease lease = pool.acquire();
+                CallLists lists = new CallLists(calls, tables ? tableSettings() : null)) {
+            RfcClient client = lease.client();
+            failures = new ArrayList<>(client.run(functions.get(0),
+                    (Connection c) -> c.indirectCalls(ids, functions, lists.values, lists.tables)));
+            for (int i = 0; i < due.size(); i++) {
+                JRfcJniException failure = failures.get(i);
+                if (failure == null) {
+                    ran.add(ids.get(i));
+                } else {
+                    failures.set(i, client.failureOf(functions.get(i), failure));
+                }
+            }
+            server = lease.server();
+        }
+        if (!ran.isEmpty()) {
+            // As in deliverNow: forgotten, and on disk, before the server may forget the IDs.
+            confirmations.add(server, ran, outbox.forgetAll(ran));
+        }
+        for (int i = 0; i < due.size(); i++) {
+            JRfcJniException failure = failures.get(i);
+            if (failure == null) {
+                due.get(i).sent().complete(ids.get(i));
+            } else {
+                due.get(i).sent().completeExceptionally(failure);
+            }
+        }
     }
 
     // Sends a unit the outbox keeps; a queued one after the pending units of its queue before it.
@@ -335,7 +502,8 @@ public final class UnitSender implements AutoCloseable {
         // Forgotten here, and on disk, before the server may forget the ID: a unit resent after
         // a crash in between must still find it there and be answered as done. The connection
         // serves other units meanwhile.
-        confirmations.add(ran, unit.transactionId(), outbox.forget(unit.transactionId()));
+        confirmations.add(ran, List.of(unit.transactionId()),
+                outbox.forget(unit.transactionId()));
     }
 
     /**
@@ -352,9 +520,9 @@ public final class UnitSender implements AutoCloseable {
         private boolean closing; // guarded by this
         private Thread confirmer; // started by the first unit, guarded by this
 
-        void add(RfcClientPool.Server server, String id, CompletableFuture<Void> onDisk) {
+        void add(RfcClientPool.Server server, List<String> ids, CompletableFuture<Void> onDisk) {
             synchronized (this) {
-                open++;
+                open += ids.size();
                 if (confirmer == null) {
                     confirmer = new Thread(this, "rfc-unit-confirmer");
                     confirmer.setDaemon(true);
@@ -364,11 +532,13 @@ public final class UnitSender implements AutoCloseable {
             onDisk.whenComplete((done, failure) -> {
                 synchronized (this) {
                     if (failure == null) {
-                        due.computeIfAbsent(server, s -> new ArrayList<>()).add(id);
+                        due.computeIfAbsent(server, s -> new ArrayList<>()).addAll(ids);
                     } else {
-                        open--;
-                        LOG.log(Level.WARNING, () -> "unit " + id + " ran, but the server was"
-                                + " not told to forget its ID: " + failure.getMessage());
+                        open -= ids.size();
+                        for (String id : ids) {
+                            LOG.log(Level.WARNING, () -> "unit " + id + " ran, but the server"
+                                    + " was not told to forget its ID: " + failure.getMessage());
+                        }
                     }
                     notifyAll();
                 }
@@ -402,16 +572,18 @@ public final class UnitSender implements AutoCloseable {
             }
         }
 
+        // Several IDs one after another without waiting for each answer.
         private void confirm(RfcClientPool.Server server, List<String> ids) {
             int sent = 0;
             try (RfcClientPool.Lease lease = pool.acquire(server)) {
-                for (; sent < ids.size(); sent++) {
-                    String id = ids.get(sent);
+                while (sent < ids.size()) {
+                    List<String> part = ids.subList(sent, Math.min(ids.size(),
+                            sent + MOST_PIPELINED));
                     lease.client().run(Unit.CARRIER, (Connection c) -> {
-                        c.useTransactionId(id);
-                        c.confirmTransactionId();
+                        c.confirmTransactionIds(part);
                         return null;
                     });
+                    sent += part.size();
                 }
             } catch (JRfcJniException | InterruptedException | RuntimeException e) {
                 for (String id : ids.subList(sent, ids.size())) {

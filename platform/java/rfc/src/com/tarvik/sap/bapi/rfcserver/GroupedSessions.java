@@ -26,6 +26,11 @@ import java.util.concurrent.TimeUnit;
  * the next turn, which runs them first; in a database transaction of their own, written and not
  * forced, when no group is being built.
  *
+ * <p>A commit without waiting leaves its group open for the thread's next transactions: the
+ * group is committed and forced once a thread waits for it (or it is full, or a transaction that
+ * waits ends with no thread waiting for the turn), so that a thread serving several
+ * transactions one after another forces the log once for all of them.
+ *
  * <p>A transaction opened by a thread while it holds the turn is a nested savepoint that the
  * outer one commits. A transaction may end on another thread than the one that opened it.
  */
@@ -37,6 +42,10 @@ final class GroupedSessions implements StoreSessions {
     private static final class Group {
         private boolean ended;
         private SQLException failure;
+
+        synchronized boolean hasEnded() {
+            return ended;
+        }
 
         synchronized void end(SQLException outcome) {
             ended = true;
@@ -260,13 +269,19 @@ final class GroupedSessions implements StoreSessions {
     // Leaves a transaction; the outermost one commits the group when no thread waits for the
     // turn or the group is full, gives the turn up and then forces the group's commit.
     private void endTurn() {
+        endTurn(false);
+    }
+
+    // As endTurn; `leaveOpen`: the group is committed only when it is full, as the leaving
+    // thread waits for it later, when it may have added more.
+    private void endTurn(boolean leaveOpen) {
         if (--depth > 0) {
             return;
         }
         Committed committed = null;
         try {
-            if (!closed && connection != null
-                    && (!turn.hasQueuedThreads() || members >= MAX_GROUP)) {
+            if (!closed && connection != null && (members >= MAX_GROUP
+                    || !leaveOpen && !turn.hasQueuedThreads())) {
                 committed = commitGroup();
             }
         } finally {
@@ -276,6 +291,28 @@ final class GroupedSessions implements StoreSessions {
         if (committed != null) {
             committed.force();
         }
+    }
+
+    // Waits until the group is on disk, committing it first when it is still being built.
+    private void awaitDisk(Group group) throws SQLException, IOException {
+        if (!group.hasEnded()) {
+            takeTurn();
+            depth++;
+            Committed committed = null;
+            try {
+                if (building == group && !closed && connection != null) {
+                    committed = commitGroup();
+                }
+            } finally {
+                depth--;
+                holder = null;
+                turn.release();
+            }
+            if (committed != null) {
+                committed.force();
+            }
+        }
+        group.await(waitMillis);
     }
 
     /** A group whose database commit is done or failed, to be forced and ended. */
@@ -346,20 +383,42 @@ final class GroupedSessions implements StoreSessions {
 
         @Override
         public void commit() throws SQLException, IOException {
+            Group group = release(false);
+            if (!nested) {
+                group.await(waitMillis);
+            }
+        }
+
+        // A nested transaction's commit is the outer one's to wait for.
+        @Override
+        public TransactionStore.PendingCommit commitWithoutWaiting()
+                throws SQLException, IOException {
+            Group group = release(!nested);
+            if (nested) {
+                return TransactionStore.PendingCommit.ON_DISK;
+            }
+            return () -> {
+                try {
+                    awaitDisk(group);
+                } catch (SQLException e) {
+                    throw new IOException("cannot commit in " + url + ": " + e.getMessage(), e);
+                }
+            };
+        }
+
+        // Keeps the transaction's work in the group being built, which it returns, and ends
+        // the turn.
+        private Group release(boolean leaveOpen) throws SQLException {
             Savepoint kept = ended();
-            Group group;
             try {
                 connection.releaseSavepoint(kept);
-                group = building;
                 members++;
+                return building;
             } catch (SQLException | RuntimeException e) {
                 poisoned = true;
                 throw e;
             } finally {
-                endTurn();
-            }
-            if (!nested) {
-                group.await(waitMillis);
+                endTurn(leaveOpen);
             }
         }
 

@@ -399,31 +399,38 @@ public final class JdbcTransactionStore implements TransactionStore {
 
         @Override
         public void commit() throws IOException {
-            end(true);
+            end("commit", StoreSessions.Session::commit);
+        }
+
+        @Override
+        public PendingCommit commitWithoutWaiting() throws IOException {
+            PendingCommit[] made = {PendingCommit.ON_DISK};
+            end("commit", ending -> made[0] = ending.commitWithoutWaiting());
+            return made[0];
         }
 
         @Override
         public void rollback() throws IOException {
-            end(false);
+            end("roll back", StoreSessions.Session::rollback);
         }
 
-        private void end(boolean commit) throws IOException {
-            StoreSessions.Session ending = session;
-            if (ending == null) {
+        private void end(String what, Ending ending) throws IOException {
+            StoreSessions.Session ended = session;
+            if (ended == null) {
                 return;
             }
             session = null;
             try {
-                if (commit) {
-                    ending.commit();
-                } else {
-                    ending.rollback();
-                }
+                ending.end(ended);
             } catch (SQLException e) {
-                throw failure("cannot " + (commit ? "commit" : "roll back") + " transaction "
-                        + transactionId, e);
+                throw failure("cannot " + what + " transaction " + transactionId, e);
             }
         }
+    }
+
+    /** How a run ends its session. */
+    private interface Ending {
+        void end(StoreSessions.Session session) throws SQLException, IOException;
     }
 
     // The connection as a module sees it: everything but ending the transaction or the connection.

@@ -9,6 +9,7 @@ import java.sql.Statement;
 import java.util.ArrayDeque;
 import java.util.Deque;
 import java.util.Properties;
+import java.util.concurrent.atomic.AtomicLong;
 
 /**
  * A connection for each transaction, kept for the next one: transactions run side by side and
@@ -25,6 +26,10 @@ final class PooledSessions implements StoreSessions {
     private final Deque<Connection> idle = new ArrayDeque<>(); // guarded by itself
     private final Deque<Connection> idleLater = new ArrayDeque<>(); // guarded by idle
     private boolean closed; // guarded by idle
+    // Commits made without waiting for the disk, and how many of the first ones are on disk.
+    private final AtomicLong commitsWithoutWaiting = new AtomicLong();
+    private final Object flushing = new Object();
+    private long flushed; // guarded by flushing
 
     /**
      * Sessions on the database at {@code url}; {@code sessionSetup} runs once on each new
@@ -52,6 +57,20 @@ final class PooledSessions implements StoreSessions {
                 end(connection, connection::commit);
             }
 
+            // The commit goes to the log without waiting for its flush; a flush of any later
+            // commit puts it on disk, as the log is written in order.
+            @Override
+            public TransactionStore.PendingCommit commitWithoutWaiting() throws SQLException {
+                end(connection, () -> {
+                    try (Statement statement = connection.createStatement()) {
+                        statement.execute("SET LOCAL synchronous_commit TO OFF");
+                    }
+                    connection.commit();
+                });
+                long made = commitsWithoutWaiting.incrementAndGet();
+                return () -> flushThrough(made);
+            }
+
             @Override
             public void rollback() throws SQLException {
                 end(connection, connection::rollback);
@@ -63,6 +82,29 @@ final class PooledSessions implements StoreSessions {
                 discard(connection);
             }
         };
+    }
+
+    // Returns once the commit numbered `made` is on disk: a transaction of its own that the
+    // database must write (it takes a transaction number) and commits waiting for the log's
+    // flush, which takes every commit before it along. One flush serves the threads that wait.
+    private void flushThrough(long made) throws IOException {
+        synchronized (flushing) {
+            if (flushed >= made) {
+                return;
+            }
+            long through = commitsWithoutWaiting.get();
+            Connection connection = take(false);
+            try {
+                try (Statement statement = connection.createStatement()) {
+                    statement.execute("SELECT pg_current_xact_id()");
+                }
+                end(connection, connection::commit);
+            } catch (SQLException e) {
+                throw new IOException("cannot put the commits of " + url + " on disk: "
+                        + e.getMessage(), e);
+            }
+            flushed = through;
+        }
     }
 
     // Runs now, committed without waiting for the disk.

@@ -512,6 +512,8 @@ public final class RfcFunctionServer implements AutoCloseable {
         private QueueTurn queueTurn;
         // The lists of each module this thread served, for its next call.
         private final Map<FunctionModule, ModuleLists> kept = new HashMap<>();
+        // Commits made and not yet known to be on disk: their answers wait for awaitCommits.
+        private final List<TransactionStore.PendingCommit> pending = new ArrayList<>();
 
         Worker(String name) {
             super(name, WAIT_SECONDS);
@@ -538,8 +540,10 @@ public final class RfcFunctionServer implements AutoCloseable {
                             return;
                         }
                     } finally {
-                        // A request cut short by a lost connection never reached its end.
+                        // A request cut short by a lost connection never reached its end; the
+                        // commits whose answers were not sent are left on disk all the same.
                         end(false);
+                        awaitCommits();
                     }
                 } catch (JRfcJniException e) {
                     // A wait for a connection that ran out is how an idle thread looks at
@@ -679,7 +683,7 @@ public final class RfcFunctionServer implements AutoCloseable {
             }
             try {
                 if (commit) {
-                    ending.commit();
+                    pending.add(ending.commitWithoutWaiting());
                 } else {
                     ending.rollback();
                 }
@@ -687,6 +691,23 @@ public final class RfcFunctionServer implements AutoCloseable {
             } catch (IOException | RuntimeException e) {
                 failures.add(e);
                 return false;
+            }
+        }
+
+        // Before the answers to the transactions committed since the last call go out, which
+        // happens only when every one of them is on disk: one wait for all of them.
+        @Override
+        protected int awaitCommits() {
+            try {
+                for (TransactionStore.PendingCommit commit : pending) {
+                    commit.awaitDisk();
+                }
+                return 0;
+            } catch (IOException | RuntimeException e) {
+                failures.add(e);
+                return 1;
+            } finally {
+                pending.clear();
             }
         }
 

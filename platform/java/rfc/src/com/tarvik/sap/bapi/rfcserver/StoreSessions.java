@@ -26,6 +26,9 @@ interface StoreSessions extends AutoCloseable {
         /** Commits; returns once the commit is on disk. */
         void commit() throws SQLException, IOException;
 
+        /** Commits; the commit is on disk once the answer's wait returns. */
+        TransactionStore.PendingCommit commitWithoutWaiting() throws SQLException, IOException;
+
         void rollback() throws SQLException;
 
         /** Ends the transaction after a failure: its work is undone. */

@@ -69,6 +69,30 @@ public interface TransactionStore extends AutoCloseable {
 
         /** Undoes the run: the ID stays free and the work through the connection is gone. */
         void rollback() throws IOException;
+
+        /**
+         * Records the transaction as committed, as {@link #commit()} does, but may return
+         * before the record is on disk: it is there once the answer's
+         * {@link PendingCommit#awaitDisk()} returns, so that a thread that commits several
+         * transactions waits for the disk once. The default commits and waits at once.
+         */
+        default PendingCommit commitWithoutWaiting() throws IOException {
+            commit();
+            return PendingCommit.ON_DISK;
+        }
+    }
+
+    /** A commit that is made and reaches the disk by the time {@link #awaitDisk()} returns. */
+    interface PendingCommit {
+        /** A commit that was on disk when it was made. */
+        PendingCommit ON_DISK = () -> {
+        };
+
+        /**
+         * Returns once the commit is on disk; throws when it did not get there, and then it may
+         * be lost in a crash or undone.
+         */
+        void awaitDisk() throws IOException;
     }
 
     @Override

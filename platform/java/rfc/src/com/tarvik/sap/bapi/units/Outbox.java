@@ -76,6 +76,20 @@ public interface Outbox extends AutoCloseable {
         return CompletableFuture.completedFuture(null);
     }
 
+    /**
+     * Forgets the units with these transaction IDs as {@link #forget} does, all of them in one
+     * step where the outbox can. The default forgets them one after another.
+     *
+     * @return completed once all the removals are on disk, or with the failure to put them there
+     */
+    default CompletableFuture<Void> forgetAll(List<String> transactionIds) throws IOException {
+        List<CompletableFuture<Void>> removals = new ArrayList<>(transactionIds.size());
+        for (String transactionId : transactionIds) {
+            removals.add(forget(transactionId));
+        }
+        return CompletableFuture.allOf(removals.toArray(CompletableFuture[]::new));
+    }
+
     @Override
     void close() throws IOException;
 }

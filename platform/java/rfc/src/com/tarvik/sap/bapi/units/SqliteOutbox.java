@@ -272,23 +272,34 @@ public final class SqliteOutbox implements Outbox {
 
     @Override
     public void remove(String transactionId) throws IOException {
-        removal(transactionId, null);
+        removal(List.of(transactionId), null);
     }
 
     @Override
     public CompletableFuture<Void> forget(String transactionId) throws IOException {
+        return forgetAll(List.of(transactionId));
+    }
+
+    @Override
+    public CompletableFuture<Void> forgetAll(List<String> transactionIds) throws IOException {
         CompletableFuture<Void> onDisk = new CompletableFuture<>();
-        removal(transactionId, onDisk);
+        removal(transactionIds, onDisk);
         return onDisk;
     }
 
-    private void removal(String transactionId, CompletableFuture<Void> onDisk)
+    private void removal(List<String> transactionIds, CompletableFuture<Void> onDisk)
             throws IOException {
         Durability durability = onDisk == null ? Durability.FORCED : Durability.LATER;
-        ask("remove unit " + transactionId, durability, onDisk, connection -> {
+        String what = transactionIds.size() == 1 ? "remove unit " + transactionIds.get(0)
+                : "remove " + transactionIds.size() + " units";
+        ask(what, durability, onDisk, connection -> {
             PreparedStatement delete = prepared(connection, DELETE);
-            delete.setString(1, transactionId);
-            return delete.executeUpdate();
+            int removed = 0;
+            for (String transactionId : transactionIds) {
+                delete.setString(1, transactionId);
+                removed += delete.executeUpdate();
+            }
+            return removed;
         });
     }
 

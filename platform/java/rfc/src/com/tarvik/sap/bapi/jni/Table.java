@@ -238,9 +238,9 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     private int aheadCount;
     private int nativeRow;
     private boolean nativeBehind;
-    // Rows appended after the native table took one (so it has an internal table), pending of
-    // them in appended, not sent yet; any other native call sends them first (flushed) and ends
-    // the batch, so that the next append is the native table's again.
+    // Rows appended after the native table took one (so it has an internal table to take
+    // them): pendingRows of them wait in appended. Any other native call sends them first
+    // (flushed) and ends the batch, so that the next append reaches the native table again.
     private boolean batching;
     private byte[] appended;
     private int pendingRows;

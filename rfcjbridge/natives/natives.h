@@ -179,18 +179,20 @@
     RFCBRIDGE_TABLE_ROW_BYTES_NATIVES(X)
 
 // The row bytes behind Table's Java field codec, one region copy each (a run of rows that lie
-// one after the other, for readRowsHeld). Their callers are synchronized methods, so the
-// internal-table calls take no monitor of their own.
-#define RFCBRIDGE_TABLE_ROW_BYTES_NATIVES(X)                                               \
-    X(Table, appendRowHeld, void, jobject, (jlong table, jbyteArray data), (table, data),  \
-      "appendRow(long, byte[])")                                                           \
-    X(Table, readRowHeld, void, jobject, (jlong table, jint row, jbyteArray into),         \
-      (table, row, into), "ItGetLine()")                                                   \
-    X(Table, readRowsHeld, jint, jobject, (jlong table, jint row, jbyteArray into),        \
-      (table, row, into), "ItGetLine()")                                                   \
-    X(Table, readCurrentRow, jint, jobject, (jlong table, jbyteArray into), (table, into), \
-      "readCurrentRow(long, byte[])")                                                      \
-    X(Table, writeField, jint, jobject, (jlong table, jint index, jbyteArray value),       \
+// one after the other, for readRowsHeld and appendRowsHeld). Their callers are synchronized
+// methods, so the internal-table calls take no monitor of their own.
+#define RFCBRIDGE_TABLE_ROW_BYTES_NATIVES(X)                                                       \
+    X(Table, appendRowHeld, void, jobject, (jlong table, jbyteArray data), (table, data),          \
+      "appendRow(long, byte[])")                                                                   \
+    X(Table, appendRowsHeld, jint, jobject, (jlong table, jbyteArray rows, jint from, jint count), \
+      (table, rows, from, count), "appendRow(long, byte[])")                                       \
+    X(Table, readRowHeld, void, jobject, (jlong table, jint row, jbyteArray into),                 \
+      (table, row, into), "ItGetLine()")                                                           \
+    X(Table, readRowsHeld, jint, jobject, (jlong table, jint row, jbyteArray into),                \
+      (table, row, into), "ItGetLine()")                                                           \
+    X(Table, readCurrentRow, jint, jobject, (jlong table, jbyteArray into), (table, into),         \
+      "readCurrentRow(long, byte[])")                                                              \
+    X(Table, writeField, jint, jobject, (jlong table, jint index, jbyteArray value),               \
       (table, index, value), "writeField(long, int, byte[])")
 
 #define RFCBRIDGE_RFC_SERVER_NATIVES(X)                                                            \

@@ -193,6 +193,56 @@ void Table_appendRowHeld(JNIEnv *env, jobject, const char *operation, jlong hand
     appendRowData(env, nullptr, handle, data, operation);
 }
 
+// Rows `from` to `from + count` of `rows`, a row length each, appended in order as appendRowHeld
+// appends them. Everything is checked before the first line is appended, and only a refusal of
+// those checks is raised: the count of rows appended, fewer than `count` when the internal table
+// refused a line (appendRowHeld raises that refusal for the row).
+jint Table_appendRowsHeld(JNIEnv *env, jobject, const char *operation, jlong handle,
+                          jbyteArray rows, jint from, jint count) {
+    NativeTable *table = tableOf(env, handle, operation);
+    if (!table) return 0;
+    RfcItabHandle itab = itabOf(env, *table, kItAppLine);
+    if (!itab) return 0;
+    if (!rows) {
+        raiseIllegalArgument(env, ErrorText::ByteArgumentNull, operation);
+        return 0;
+    }
+    const std::size_t rowLength = table->descriptor.rowLength;
+    const jsize given = env->GetArrayLength(rows);
+    if (from < 0 || count < 0 ||
+        (static_cast<std::size_t>(from) + static_cast<std::size_t>(count)) * rowLength >
+            static_cast<std::size_t>(given)) {
+        raiseIllegalArgumentf(env, operation, "{%d rows from row %d, of %zu bytes, in %d bytes}",
+                              static_cast<int>(count), static_cast<int>(from), rowLength,
+                              static_cast<int>(given));
+        return 0;
+    }
+    // Lines that follow each other in a block take their rows with one copy.
+    auto at = static_cast<jsize>(static_cast<std::size_t>(from) * rowLength);
+    unsigned char *run = nullptr;
+    std::size_t runRows = 0;
+    const auto flush = [&] {
+        const auto bytes = static_cast<jsize>(runRows * rowLength);
+        env->GetByteArrayRegion(rows, at, bytes, reinterpret_cast<jbyte *>(run));
+        at += bytes;
+    };
+    jint appended = 0;
+    for (; appended < count; ++appended) {
+        auto *line = static_cast<unsigned char *>(ItAppLine(itab));
+        if (!line) break;
+        if (run && line == run + runRows * rowLength) {
+            ++runRows;
+            continue;
+        }
+        if (run) flush();
+        run = line;
+        runRows = 1;
+    }
+    if (run) flush();
+    forgetTableRow(*table);
+    return appended;
+}
+
 jint Table_insertEmptyRow(JNIEnv *env, jobject receiver, const char *operation, jlong handle,
                           jint row) {
     NativeTable *table = tableOf(env, handle, operation);

@@ -26,8 +26,16 @@ public final class RfcTableParameter implements AutoCloseable {
         this.list = initialize_n(capacity + 1);
     }
 
-    /** The native list's address, for the bridge's classes that pass it to the RFC library. */
+    /**
+     * The native list's address, for the bridge's classes that pass it to the RFC library: each
+     * table has every row appended to it so far.
+     *
+     * @throws IllegalStateException when a table's native table refuses rows appended to it
+     */
     public long handle() {
+        for (Table table : tables) {
+            table.sendAppendedRows();
+        }
         return list;
     }
 

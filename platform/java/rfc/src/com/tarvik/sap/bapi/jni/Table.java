@@ -3,6 +3,7 @@ package com.tarvik.sap.bapi.jni;
 import java.math.BigDecimal;
 import java.nio.charset.Charset;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.HashMap;
 import java.util.Iterator;
 import java.util.List;
@@ -26,7 +27,10 @@ import java.util.NoSuchElementException;
  * <p>Fields are read from and written into the current row's bytes in Java ({@link
  * FieldCodec}): a row is read with one native call when it becomes current, and each setter
  * writes its field's bytes into the row with one native call. A walk from row to row reads
- * the rows ahead of it in batches, with one native call each.
+ * the rows ahead of it in batches, with one native call each. Rows appended one after the other
+ * go to the native table in batches too, with one native call each; a batch is sent before
+ * anything else is done with the table, by this object or by a call it is passed to, so that
+ * every reader sees the rows in the order they were appended.
  *
  * <p>The native calls for one table are serialised on this object's monitor. Close the table
  * before its {@link JniSettings}.
@@ -59,6 +63,8 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     // The bytes a walk reads ahead with one native call: enough rows that the call costs
     // little per row, few enough that they stay in the cache until they are read.
     private static final int READ_AHEAD_BYTES = 16 * 1024;
+    // The bytes of rows appended and not yet sent, for the same reason.
+    private static final int APPEND_BATCH_BYTES = 16 * 1024;
 
     /**
      * A field of the row layout.
@@ -232,6 +238,12 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     private int aheadCount;
     private int nativeRow;
     private boolean nativeBehind;
+    // Rows appended after the native table took one (so it has an internal table to take
+    // them): pendingRows of them wait in appended. Any other native call sends them first
+    // (flushed) and ends the batch, so that the next append reaches the native table again.
+    private boolean batching;
+    private byte[] appended;
+    private int pendingRows;
     private String codePage = RfcText.DEFAULT_CODE_PAGE;
     private Charset charset = RfcText.charset(codePage);
 
@@ -348,30 +360,59 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         return new Row(rowCount() - 1);
     }
 
-    /** The native table record, for table parameter lists. */
-    long record() {
+    /** The native table record with every appended row in it, for table parameter lists. */
+    synchronized long record() {
+        sendAppendedRows();
         return record;
     }
 
+    /**
+     * Sends the rows appended and not sent yet to the native table, before a call that the
+     * table is passed to reads or replaces its rows.
+     *
+     * @throws IllegalStateException when the native table refuses them (they stay pending)
+     */
+    synchronized void sendAppendedRows() {
+        try {
+            flushed();
+        } catch (JRfcJniException e) {
+            throw new IllegalStateException(e);
+        }
+    }
+
+    /**
+     * Frees the native table record (and the internal table it made); rows appended and not
+     * sent yet go to the internal table first, which may outlive this object.
+     *
+     * @throws IllegalStateException when the native table refuses them; the record is freed
+     */
     @Override
     public synchronized void close() {
-        forgetRow();
-        if (record != 0) {
-            delete(record);
-            record = 0;
+        try {
+            if (record != 0) {
+                sendAppendedRows();
+            }
+        } finally {
+            forgetRow();
+            batching = false;
+            pendingRows = 0;
+            if (record != 0) {
+                delete(record);
+                record = 0;
+            }
         }
     }
 
     /** Makes an empty internal table owned by this object. */
     public synchronized void create() throws JRfcJniException {
         forgetRow();
-        createTable(record);
+        createTable(flushed());
     }
 
     /** Removes every row. */
     public synchronized void clear() throws JRfcJniException {
         forgetRow();
-        freeTable(record);
+        freeTable(flushed());
     }
 
     /**
@@ -384,36 +425,98 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     }
 
     public synchronized int rowCount() throws JRfcJniException {
-        return getRowCount(record);
+        return getRowCount(flushed());
     }
 
+    /**
+     * Appends the row: shorter rows are followed by zero bytes, longer ones cut at the row
+     * length. After the first, rows appended one after the other are sent in batches.
+     */
     public synchronized void appendRow(byte[] row) throws JRfcJniException {
         forgetRow();
-        appendRowHeld(record, row);
+        if (batching && row != null) {
+            int rowLength = rowBytes.length;
+            if ((pendingRows + 1) * rowLength > appended.length) {
+                sendPending();
+            }
+            int at = pendingRows * rowLength;
+            int length = Math.min(row.length, rowLength);
+            System.arraycopy(row, 0, appended, at, length);
+            Arrays.fill(appended, at + length, at + rowLength, (byte) 0);
+            pendingRows++;
+            return;
+        }
+        appendRowHeld(flushed(), row);
+        startBatch(row);
+    }
+
+    // The native table took the row, so it has an internal table to take the next ones in
+    // batches; a null row was refused after its zero-filled line was appended.
+    private void startBatch(byte[] row) {
+        int rowLength = rowBytes.length;
+        if (row == null || rowLength == 0 || APPEND_BATCH_BYTES / rowLength < 2) {
+            return;
+        }
+        if (appended == null) {
+            appended = new byte[APPEND_BATCH_BYTES / rowLength * rowLength];
+        }
+        batching = true;
+    }
+
+    // The record, for a native call on it: the rows appended and not sent yet are sent first,
+    // and the batch ends.
+    private long flushed() throws JRfcJniException {
+        batching = false;
+        if (pendingRows > 0) {
+            sendPending();
+        }
+        return record;
+    }
+
+    // The pending rows sent with one native call. Should the internal table refuse a line,
+    // the row is appended alone, so that the refusal is raised as appendRow raises it; the
+    // rows not taken stay pending, in order, for the next send.
+    private void sendPending() throws JRfcJniException {
+        int rowLength = rowBytes.length;
+        int sent = 0;
+        try {
+            while (sent < pendingRows) {
+                sent += appendRowsHeld(record, appended, sent, pendingRows - sent);
+                if (sent < pendingRows) {
+                    appendRowHeld(record, Arrays.copyOfRange(appended, sent * rowLength,
+                            (sent + 1) * rowLength));
+                    sent++;
+                }
+            }
+        } finally {
+            System.arraycopy(appended, sent * rowLength, appended, 0,
+                    (pendingRows - sent) * rowLength);
+            pendingRows -= sent;
+        }
     }
 
     public synchronized void appendEmptyRow() throws JRfcJniException {
         forgetRow();
-        appendEmptyRow(record);
+        appendEmptyRow(flushed());
     }
 
     /** Inserts a row before {@code row} (from 0) and makes it the current row. */
     public synchronized void insertRow(int row, byte[] data) throws JRfcJniException {
         forgetRow();
-        insertRow(record, row, data);
+        insertRow(flushed(), row, data);
         current = row;
     }
 
     /** Inserts an empty row before {@code row} (from 0) and makes it the current row. */
     public synchronized void insertEmptyRow(int row) throws JRfcJniException {
         forgetRow();
-        insertEmptyRow(record, row);
+        insertEmptyRow(flushed(), row);
         current = row;
     }
 
     public synchronized void deleteRow(int row) throws JRfcJniException {
         forgetRow();
-        deleteRow(record, row);
+        deleteRow(flushed(), row);
     }
 
     /** Makes {@code row} the current row and returns its bytes. */
@@ -425,14 +528,14 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     /** Makes a copy of {@code row} the current row, for editing. */
     public synchronized void lockRow(int row) throws JRfcJniException {
         forgetRow();
-        lockRow(record, row);
+        lockRow(flushed(), row);
         current = row;
     }
 
     /** Writes the current row back as {@code row}. */
     public synchronized void updateRow(int row) throws JRfcJniException {
         catchUp();
-        updateRow(record, row);
+        updateRow(flushed(), row);
         aheadCount = 0;
     }
 
@@ -498,7 +601,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         // afresh.
         if (bytes == null) {
             unseenWrite();
-            setBytes(record, index, null);
+            setBytes(flushed(), index, null);
             return;
         }
         write(index, SET_BYTES, FieldCodec.filled(writable(index, SET_BYTES), bytes,
@@ -509,7 +612,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         int index = fieldIndex(field);
         if (value == null) {
             unseenWrite();
-            setHex(record, index, null);
+            setHex(flushed(), index, null);
             return;
         }
         write(index, SET_HEX, FieldCodec.filled(writable(index, SET_HEX), value, value.length));
@@ -521,7 +624,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         byte[] packed = FieldCodec.packed(writable(index, SET_BCD_NUM), text);
         if (packed == null) {
             unseenWrite();
-            setBcdNum(record, index, text);
+            setBcdNum(flushed(), index, text);
             return;
         }
         write(index, SET_BCD_NUM, packed);
@@ -572,7 +675,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     // Row `row` made current and its bytes read, with one native call.
     private void readRow(int row) throws JRfcJniException {
         forgetRow();
-        readRowHeld(record, row, rowBytes);
+        readRowHeld(flushed(), row, rowBytes);
         current = row;
         rowRead = true;
     }
@@ -595,10 +698,11 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     }
 
     // Kept apart from moveTo, which every field access of a walk inlines: row `row` read with
-    // the rows after it when it follows the current row, as in a walk; else alone.
+    // the rows after it when it follows the current row, as in a walk; else alone, as when rows
+    // appended are still to be sent (readRow sends them, so that this stays small).
     private void readFrom(int row) throws JRfcJniException {
         int rowLength = rowBytes.length;
-        if (!internalTable || rowLength == 0 || row != current + 1) {
+        if (!internalTable || rowLength == 0 || row != current + 1 || pendingRows > 0) {
             readRow(row);
             return;
         }
@@ -606,6 +710,8 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
         if (ahead == null) {
             ahead = new byte[Math.max(1, READ_AHEAD_BYTES / rowLength) * rowLength];
         }
+        // No rows are pending (see above); the batch ends as flushed ends it.
+        batching = false;
         int count = readRowsHeld(record, row, ahead);
         System.arraycopy(ahead, 0, rowBytes, 0, rowLength);
         aheadFirst = row;
@@ -622,7 +728,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
             return;
         }
         try {
-            readRowHeld(record, current, rowBytes);
+            readRowHeld(flushed(), current, rowBytes);
         } catch (JRfcJniException e) {
             forgetRow();
             throw e;
@@ -642,7 +748,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     private Field readable(String name, String operation) throws JRfcJniException {
         Field field = writable(fieldIndex(name), operation);
         if (!rowRead) {
-            if (readCurrentRow(record, rowBytes) == NO_CURRENT_ROW) {
+            if (readCurrentRow(flushed(), rowBytes) == NO_CURRENT_ROW) {
                 throw FieldCodec.noCurrentRow(operation);
             }
             rowRead = true;
@@ -662,7 +768,7 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
     // The field's new bytes into the current row, with one native call.
     private void write(int index, String operation, byte[] bytes) throws JRfcJniException {
         catchUp();
-        if (writeField(record, index, bytes) == NO_CURRENT_ROW) {
+        if (writeField(flushed(), index, bytes) == NO_CURRENT_ROW) {
             throw FieldCodec.noCurrentRow(operation);
         }
         int offset = layout.fields().get(index).offset();
@@ -755,6 +861,14 @@ public final class Table implements AutoCloseable, Iterable<Table.Row> {
 
     /** appendRow, the monitor held by the caller. */
     native void appendRowHeld(long table, byte[] row) throws JRfcJniException;
+
+    /**
+     * appendRowHeld of {@code count} rows from row {@code from} of {@code rows}, rows of the
+     * row length one after the other: the count appended, fewer when the internal table refused
+     * a line (not raised).
+     */
+    native int appendRowsHeld(long table, byte[] rows, int from, int count)
+            throws JRfcJniException;
 
     /** getRow into {@code into}, exactly a row long, the monitor held by the caller. */
     native void readRowHeld(long table, int row, byte[] into) throws JRfcJniException;

@@ -283,6 +283,7 @@ TEST_F(Pipelined, BatchesBeyondTheBoundsAreRefused) {
     }
     EXPECT_EQ(RfcIndirectCalls(h, nullptr, 1), 1);
     std::vector<const char *> ids;
+    ids.reserve(tids.size());
     for (const std::string &tid : tids) ids.push_back(tid.c_str());
     for (const unsigned size : {0u, 65u}) {
         EXPECT_EQ(RfcConfirmTransIDs(h, ids.data(), size), 1);

@@ -12,6 +12,7 @@
 
 #include "partner_support.h"
 #include "rfc32.h"
+#include "wire.h"
 
 namespace {
 
@@ -182,6 +183,65 @@ TEST_F(Pipelined, TheBarrierComesOnceBeforeTheAnswersItCovers) {
     RfcClose(h);
 }
 
+// Frames as a client that sends requests ahead of their answers writes them.
+void append(std::string &bytes, rfc32::wire::FrameType type, const char *function,
+            const char *tid) {
+    rfc32::wire::Buffer frame;
+    rfc32::wire::Writer out(frame);
+    out.begin(type);
+    if (function) out.name(function);
+    if (tid) out.text(tid);
+    if (function) {
+        out.u32(0);  // no parameters
+        out.u32(0);  // no tables
+    }
+    out.finish(UINT32_MAX);
+    bytes.append(frame.begin(), frame.end());
+}
+
+// The answers in `bytes`, frames back to back: "OK" for a reply of an empty OK body, else the
+// frame's type.
+std::vector<std::string> answersIn(const std::string &bytes) {
+    std::vector<std::string> answers;
+    for (std::size_t at = 0; at + rfc32::wire::kHeaderSize <= bytes.size();) {
+        const auto *header = reinterpret_cast<const std::uint8_t *>(bytes.data() + at);
+        const std::size_t length = header[4] | header[5] << 8 | header[6] << 16 |
+                                   static_cast<std::size_t>(header[7]) << 24;
+        const bool ok = header[1] == static_cast<int>(rfc32::wire::FrameType::Reply) &&
+                        length > 8 && at + rfc32::wire::kHeaderSize + 8 < bytes.size() &&
+                        header[rfc32::wire::kHeaderSize + 8] == 0;
+        answers.push_back(ok ? "OK" : std::to_string(header[1]));
+        at += rfc32::wire::kHeaderSize + length;
+    }
+    return answers;
+}
+
+// Requests that arrive together are served in order, one sent twice answered by its first run;
+// the answers held for transactional ones go behind one barrier before a confirmation or a
+// plain call is served.
+TEST_F(Pipelined, HeldAnswersGoBeforeARequestThatIsNotTransactional) {
+    using rfc32::wire::FrameType;
+    RfcInstallTransactionBarrier(barrier);
+    // A resend that waited for its first run would be refused after a second.
+    partner::ThreadServer server(1, nullptr, 1, {"-x1"});
+    std::string requests;
+    append(requests, FrameType::Call, "P_OK", "PIPELINED-A");
+    append(requests, FrameType::Call, "P_OK", "PIPELINED-B");
+    append(requests, FrameType::Call, "P_OK", "PIPELINED-B");  // answered by the first run
+    append(requests, FrameType::Confirm, nullptr, "PIPELINED-A");
+    append(requests, FrameType::Call, "P_OK", "PIPELINED-C");
+    append(requests, FrameType::Call, "P_OK", "");
+    append(requests, FrameType::Close, nullptr, nullptr);
+    const std::string answers =
+        partner::answerAfterHello(server.port(), requests.data(), requests.size());
+    const std::string confirmed = std::to_string(static_cast<int>(FrameType::ConfirmReply));
+    EXPECT_EQ(answersIn(answers),
+              (std::vector<std::string>{"OK", "OK", "OK", confirmed, "OK", "OK"}));
+    EXPECT_EQ(takeLog(),
+              (std::vector<std::string>{"run P_OK", "commit", "run P_OK", "commit", "barrier",
+                                        "confirm", "run P_OK", "commit", "barrier", "run P_OK"}));
+}
+
 // A barrier that fails closes the connection with none of the answers it held: the client
 // learns nothing of the batch, and sending it again is answered as done without running.
 TEST_F(Pipelined, AFailingBarrierSendsNoneOfItsAnswers) {
@@ -223,6 +283,7 @@ TEST_F(Pipelined, BatchesBeyondTheBoundsAreRefused) {
     }
     EXPECT_EQ(RfcIndirectCalls(h, nullptr, 1), 1);
     std::vector<const char *> ids;
+    ids.reserve(tids.size());
     for (const std::string &tid : tids) ids.push_back(tid.c_str());
     for (const unsigned size : {0u, 65u}) {
         EXPECT_EQ(RfcConfirmTransIDs(h, ids.data(), size), 1);

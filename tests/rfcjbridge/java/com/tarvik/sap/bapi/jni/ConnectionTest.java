@@ -188,13 +188,7 @@ class ConnectionTest {
     @ParameterizedTest
     @MethodSource("servers")
     void transactionalCallRunsOnceEvenWhenSentTwice(String kind) throws Exception {
-        PartnerServer server = server(kind);
-        Connection connection = new Connection();
-        long record = opened(connection, server);
-        try (RfcParameter out = new RfcParameter(1)) {
-            out.setInt("AMOUNT", 5);
-            int bookings = total(connection, record, "BOOKINGS");
-            int confirms = total(connection, record, "CONFIRMS");
+        booking(kind, (connection, record, out, bookings, confirms) -> {
             byte[] tid = connection.createTransID(record);
             assertEquals(24, tid.length);
             connection.indirectCall(record, z("BOOK"), out.handle(), 0);
@@ -206,6 +200,67 @@ class ConnectionTest {
             bridgeError(() -> connection.indirectCall(record, new byte[0], 0, 0),
                     "IllegalArgument2",
                     "{String name = null} - indirectCall(long, byte[], long, long)");
+        });
+    }
+
+    // Calls sent back to back are answered each as indirectCall would be, and sent again they
+    // are answered as done without running; arguments the natives cannot take are refused
+    // before anything is sent.
+    @ParameterizedTest
+    @MethodSource("servers")
+    void transactionalCallsSentBackToBackAreEachAnsweredOnce(String kind) throws Exception {
+        booking(kind, (connection, record, out, bookings, confirms) -> {
+            byte[][] ids = {connection.createTransID(record), connection.createTransID(record),
+                connection.createTransID(record)};
+            byte[][] functions = {z("BOOK"), z("NO_SUCH_MODULE"), z("BOOK")};
+            long[] exporting = {out.handle(), 0, out.handle()};
+            long[] tables = new long[3];
+            for (int send = 0; send < 2; send++) {
+                JRfcJniException[] outcomes =
+                        connection.indirectCalls(record, ids, functions, exporting, tables);
+                assertEquals(3, outcomes.length);
+                assertNull(outcomes[0]);
+                assertEquals("FUNCTION_NOT_FOUND", outcomes[1].getKey());
+                assertEquals("RfcIndirectCallEx", outcomes[1].getFunctionName());
+                assertNull(outcomes[2]);
+            }
+            assertEquals(bookings + 2, total(connection, record, "BOOKINGS"));
+            connection.confirmTransIDs(record, new byte[][] {ids[0], ids[2]});
+            assertEquals(confirms + 2, total(connection, record, "CONFIRMS"));
+
+            String batch = "{byte[][] transactionIds, byte[][] functions, long[] exporting, "
+                    + "long[] tables: as many of each, 1 to 64} - "
+                    + "indirectCalls(long, byte[][], byte[][], long[], long[])";
+            bridgeError(() -> connection.indirectCalls(record, ids, functions, exporting,
+                    new long[2]), "IllegalArgument2", batch);
+            bridgeError(() -> connection.indirectCalls(record, new byte[65][], new byte[65][],
+                    new long[65], new long[65]), "IllegalArgument2", batch);
+            bridgeError(() -> connection.indirectCalls(record, new byte[][] {new byte[25]},
+                    new byte[][] {z("BOOK")}, new long[1], new long[1]), "IllegalArgument2",
+                    "{byte[] transactionId: 1 to 24 bytes, no zero byte} - "
+                            + "indirectCalls(long, byte[][], byte[][], long[], long[])");
+            bridgeError(() -> connection.confirmTransIDs(record, new byte[0][]),
+                    "IllegalArgument2",
+                    "{byte[][] transactionIds: 1 to 64} - confirmTransIDs(long, byte[][])");
+            assertEquals(bookings + 2, total(connection, record, "BOOKINGS"));
+        });
+    }
+
+    interface BookingSteps {
+        void run(Connection connection, long record, RfcParameter out, int bookings,
+                int confirms) throws Exception;
+    }
+
+    // The steps on a connection to the server of `kind`, `out` booking an AMOUNT of 5, after
+    // reading the server's totals of bookings and confirmations.
+    private void booking(String kind, BookingSteps steps) throws Exception {
+        PartnerServer server = server(kind);
+        Connection connection = new Connection();
+        long record = opened(connection, server);
+        try (RfcParameter out = new RfcParameter(1)) {
+            out.setInt("AMOUNT", 5);
+            steps.run(connection, record, out, total(connection, record, "BOOKINGS"),
+                    total(connection, record, "CONFIRMS"));
         } finally {
             connection.close(record);
         }

@@ -23,6 +23,8 @@ final class PooledSessions implements StoreSessions {
     private final Properties properties;
     private final String sessionSetup;
     private final String notDurable;
+    // Makes the commit of the transaction it runs in wait for the disk.
+    private static final String DURABLE = "SET LOCAL synchronous_commit TO ON";
     private final Deque<Connection> idle = new ArrayDeque<>(); // guarded by itself
     private final Deque<Connection> idleLater = new ArrayDeque<>(); // guarded by idle
     private boolean closed; // guarded by idle
@@ -32,9 +34,8 @@ final class PooledSessions implements StoreSessions {
     private long flushed; // guarded by flushing
 
     /**
-     * Sessions on the database at {@code url}; {@code sessionSetup} runs once on each new
-     * connection, {@code notDurable} once on each connection whose commits need not wait for
-     * the disk.
+     * Sessions on the database at {@code url}; {@code sessionSetup} and then {@code notDurable}
+     * run once on each new connection, whose commits then wait for the disk only when asked.
      */
     PooledSessions(String url, Properties properties, String sessionSetup, String notDurable) {
         this.url = url;
@@ -54,19 +55,14 @@ final class PooledSessions implements StoreSessions {
 
             @Override
             public void commit() throws SQLException {
-                end(connection, connection::commit);
+                end(connection, () -> commitDurably(connection));
             }
 
             // The commit goes to the log without waiting for its flush; a flush of any later
             // commit puts it on disk, as the log is written in order.
             @Override
             public TransactionStore.PendingCommit commitWithoutWaiting() throws SQLException {
-                end(connection, () -> {
-                    try (Statement statement = connection.createStatement()) {
-                        statement.execute("SET LOCAL synchronous_commit TO OFF");
-                    }
-                    connection.commit();
-                });
+                end(connection, connection::commit);
                 long made = commitsWithoutWaiting.incrementAndGet();
                 return () -> flushThrough(made);
             }
@@ -98,13 +94,21 @@ final class PooledSessions implements StoreSessions {
                 try (Statement statement = connection.createStatement()) {
                     statement.execute("SELECT pg_current_xact_id()");
                 }
-                end(connection, connection::commit);
+                end(connection, () -> commitDurably(connection));
             } catch (SQLException e) {
                 throw new IOException("cannot put the commits of " + url + " on disk: "
                         + e.getMessage(), e);
             }
             flushed = through;
         }
+    }
+
+    // Connections commit without waiting for the disk unless told otherwise, as here.
+    private static void commitDurably(Connection connection) throws SQLException {
+        try (Statement statement = connection.createStatement()) {
+            statement.execute(DURABLE);
+        }
+        connection.commit();
     }
 
     // Runs now, committed without waiting for the disk.
@@ -168,9 +172,7 @@ final class PooledSessions implements StoreSessions {
                     if (sessionSetup != null) {
                         statement.execute(sessionSetup);
                     }
-                    if (later) {
-                        statement.execute(notDurable);
-                    }
+                    statement.execute(notDurable);
                 }
                 connection.setAutoCommit(later);
             } catch (SQLException e) {

@@ -4,6 +4,7 @@
 
 #include <sys/uio.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -85,6 +86,8 @@ struct Connection {
     std::shared_ptr<void> admission;
     int traceLevel = 0;
     RfcHandle handle = 0;
+    // Whether `handle` names it in the registry: false once it is unregistered.
+    std::atomic<bool> registered = false;
     Attributes attributes;
 
     wire::OutFrame output;          // the frame being built or sent
@@ -104,6 +107,8 @@ struct Connection {
 
     // Client: a call was sent and its reply not yet received.
     bool callOutstanding = false;
+    // The reply taken last, whose views point into `payload`; kept for its lists' room.
+    wire::Reply reply;
     std::string exceptionName;  // what RfcReceive hands out as the raised exception
 
     // Server: the request being dispatched. The views point into `request`.

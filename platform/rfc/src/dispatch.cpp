@@ -397,9 +397,9 @@ int RfcDispatch(RfcHandle h) {
     };
     const int code = receiveFrame(*c, header, -1, &intoOwnTables);
     if (code != kOk) return code;
-    // The idle time counts from the end of the last request.
+    // The idle time counts from the end of the last request (of a connection that has one).
     const auto served = [&](int result) {
-        c->idleSince = std::chrono::steady_clock::now();
+        if (c->idleWait > 0) c->idleSince = std::chrono::steady_clock::now();
         return result;
     };
     switch (header.type) {

@@ -50,7 +50,7 @@ bool functionNames(JNIEnv *env, jobjectArray functions, const char *operation,
 namespace rfcbridge {
 
 // Sends the unit; a call that failed is named at the front of the exception's message.
-void Connection_sendUnit(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+void Connection_sendUnit(JNIEnv *env, jobject, const char *operation, jlong connection,
                          jbyteArray queue, jlong sequence, jobjectArray functions,
                          jlongArray exporting, jlongArray tables) {
     auto *native =
@@ -83,16 +83,14 @@ void Connection_sendUnit(JNIEnv *env, jobject receiver, const char *operation, j
     unsigned failedCall = 0;
     int code = 1;
     RfcErrorInfo info{};
-    {
-        const auto guard = Monitor::held(env, receiver);
-        if (native->handle != 0) {
-            code = RfcSendUnit(native->handle, native->transactionId,
-                               queueName ? queueName->c_str() : nullptr,
-                               static_cast<unsigned long long>(sequence), calls.data(),
-                               static_cast<unsigned>(calls.size()), &failedCall);
-        }
-        if (code != 0) RfcLastErrorEx(&info);
+    // The receiver's monitor is held: the Java native is synchronized.
+    if (native->handle != 0) {
+        code = RfcSendUnit(native->handle, native->transactionId,
+                           queueName ? queueName->c_str() : nullptr,
+                           static_cast<unsigned long long>(sequence), calls.data(),
+                           static_cast<unsigned>(calls.size()), &failedCall);
     }
+    if (code != 0) RfcLastErrorEx(&info);
     if (code == 0) return;
     if (failedCall != 0) {
         const std::string named =
@@ -101,7 +99,7 @@ void Connection_sendUnit(JNIEnv *env, jobject receiver, const char *operation, j
         std::memcpy(info.message, named.data(), length);
         info.message[length] = '\0';
     }
-    raiseRfcError(env, receiver, native, "RfcSendUnit", code, &info);
+    raiseRfcError(env, nullptr, native, "RfcSendUnit", code, &info);
 }
 
 // The unit the slot serves: its numbers (sequence, call, calls, failed call), with its texts

@@ -308,24 +308,23 @@ RfcHandle registerConnection(ConnectionPtr connection) {
     return handle;
 }
 
+namespace {
+// The connection whose request this thread dispatches, while it does.
+thread_local const ConnectionPtr *serving = nullptr;
+}  // namespace
+
+Serving::Serving(const ConnectionPtr &connection) : outer_(serving) { serving = &connection; }
+
+Serving::~Serving() { serving = outer_; }
+
 ConnectionPtr findConnection(RfcHandle handle) {
-    // A thread names the connection it named last several times a call, and a client's and a
-    // server's thread call in turn: that one is found without the registry's lock, whose cache
-    // line would move between their processors at every call, for as long as it is registered.
-    thread_local struct {
-        RfcHandle handle = 0;
-        std::weak_ptr<Connection> connection;
-    } last;
-    if (handle != 0 && handle == last.handle) {
-        ConnectionPtr c = last.connection.lock();
-        if (c && c->registered.load(std::memory_order_acquire)) return c;
+    if (serving && (*serving)->handle == handle &&
+        (*serving)->registered.load(std::memory_order_acquire)) {
+        return *serving;
     }
     std::lock_guard lock(registryMutex);
     const auto found = registry.find(handle);
-    if (found == registry.end()) return nullptr;
-    last.handle = handle;
-    last.connection = found->second;
-    return found->second;
+    return found == registry.end() ? nullptr : found->second;
 }
 
 void unregisterConnection(RfcHandle handle) {

@@ -132,6 +132,20 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 // Handles are never reused while the process lives, so a stale handle finds nothing.
 RfcHandle registerConnection(ConnectionPtr connection);
 ConnectionPtr findConnection(RfcHandle handle);
+
+// While it lives, findConnection finds the connection whose request this thread dispatches
+// without the registry's lock, which the client's thread takes at each call too: a function
+// module names its connection several times a request.
+class Serving {
+public:
+    explicit Serving(const ConnectionPtr &connection);
+    ~Serving();
+    Serving(const Serving &) = delete;
+    Serving &operator=(const Serving &) = delete;
+
+private:
+    const ConnectionPtr *outer_;
+};
 void unregisterConnection(RfcHandle handle);
 
 // A handle that names no live connection: code 1 with an error.

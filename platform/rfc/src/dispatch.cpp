@@ -397,6 +397,7 @@ int RfcDispatch(RfcHandle h) {
     };
     const int code = receiveFrame(*c, header, -1, &intoOwnTables);
     if (code != kOk) return code;
+    const Serving serving(c);
     // The idle time counts from the end of the last request (of a connection that has one).
     const auto served = [&](int result) {
         if (c->idleWait > 0) c->idleSince = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 // Connection: one RFC client connection. Every library call for a connection runs under the
-// receiver's monitor; a native object without a handle gets return code 1 without a library call,
-// and a non-zero code becomes the RFC error exception (codes 3 and 6 clear the handle).
+// receiver's monitor, which the Java natives' declaration takes; a native object without a handle
+// gets return code 1 without a library call, and a non-zero code becomes the RFC error exception
+// (codes 3 and 6 clear the handle).
 #include <jni.h>
 
 #include <cstdlib>
@@ -29,76 +30,65 @@ RfcTableEntry *tableEntries(jlong list) {
     return tables ? tables->entries : nullptr;
 }
 
-// Who holds the receiver's monitor for a library call: the native takes it for that call only,
-// or the Java method is declared synchronized, which locks it without leaving Java code (the
-// calls made once per call of a function module).
-enum class Monitoring { InNative, ByDeclaration };
-
-// Runs one library call on the native object's handle with the receiver's monitor held; without
-// a handle the library is not called and the code is 1.
+// Runs one library call on the native object's handle; without a handle the library is not
+// called and the code is 1. The receiver's monitor is held already: every native that calls the
+// library is declared synchronized, which locks it in Java code, without a crossing of its own,
+// and without the JNI monitor enter that would inflate it for every later call.
 template <typename Call>
-int underMonitor(JNIEnv *env, jobject receiver, NativeConnection *native, Call &&call,
-                 Monitoring monitoring = Monitoring::InNative) {
-    const auto guard = Monitor::held(env, monitoring == Monitoring::InNative ? receiver : nullptr);
+int onHandle(NativeConnection *native, Call &&call) {
     return native->handle == 0 ? kNoHandle : call(native->handle);
 }
 
-// underMonitor, then the RFC error exception for a non-zero code, raised after the monitor the
-// native took is left.
+// onHandle, then the RFC error exception for a non-zero code.
 template <typename Call>
-int checkedCall(JNIEnv *env, jobject receiver, NativeConnection *native, const char *function,
-                Call &&call, Monitoring monitoring = Monitoring::InNative) {
-    const int code = underMonitor(env, receiver, native, call, monitoring);
-    if (code != 0) raiseRfcError(env, receiver, native, function, code);
+int checkedCall(JNIEnv *env, NativeConnection *native, const char *function, Call &&call) {
+    const int code = onHandle(native, call);
+    if (code != 0) raiseRfcError(env, nullptr, native, function, code);
     return code;
 }
 
 // The common shape of call, callReceive, indirectCall and setCodePage: a required text (the
 // function name or code page), then the checked library call. -1 after an argument error.
 template <typename Call>
-int textCall(JNIEnv *env, jobject receiver, jlong connection, jbyteArray text,
-             const char *operation, const char *function, Call &&call,
-             Monitoring monitoring = Monitoring::InNative) {
+int textCall(JNIEnv *env, jlong connection, jbyteArray text, const char *operation,
+             const char *function, Call &&call) {
     NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return -1;
     const TextArgument argument(
         env, text, {ErrorText::StringNameNull, operation, ErrorText::GetStringUTFChars});
     if (!argument) return -1;
-    return checkedCall(
-        env, receiver, native, function,
-        [&](RfcHandle h) { return call(h, argument.c_str(), native); }, monitoring);
+    return checkedCall(env, native, function,
+                       [&](RfcHandle h) { return call(h, argument.c_str(), native); });
 }
 
 // receive, listen and confirmTransID: no text, the checked library call.
 template <typename Call>
-int plainCall(JNIEnv *env, jobject receiver, jlong connection, const char *operation,
-              const char *function, Call &&call) {
+int plainCall(JNIEnv *env, jlong connection, const char *operation, const char *function,
+              Call &&call) {
     NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return -1;
-    return checkedCall(env, receiver, native, function,
-                       [&](RfcHandle h) { return call(h, native); });
+    return checkedCall(env, native, function, [&](RfcHandle h) { return call(h, native); });
 }
 
 // The transaction bracket: the library fills the local error record, which the exception
 // carries as it stands (all zero without a handle).
 using TxFunction = int (*)(RfcHandle, int, int, void *, RfcErrorInfo *);
-void transactionStep(JNIEnv *env, jobject receiver, jlong connection, const char *operation,
-                     const char *function, TxFunction step) {
+void transactionStep(JNIEnv *env, jlong connection, const char *operation, const char *function,
+                     TxFunction step) {
     NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return;
     RfcErrorInfo info{};
-    const int code = underMonitor(env, receiver, native, [&](RfcHandle h) {
-        return step(h, 0, 0, native->transactionArea, &info);
-    });
-    if (code != 0) raiseRfcError(env, receiver, native, function, code, &info);
+    const int code = onHandle(
+        native, [&](RfcHandle h) { return step(h, 0, 0, native->transactionArea, &info); });
+    if (code != 0) raiseRfcError(env, nullptr, native, function, code, &info);
 }
 
-// Frees the native object after an optional last library call (close, abort) under the monitor.
+// Frees the native object after an optional last library call (close, abort).
 template <typename Call>
-void release(JNIEnv *env, jobject receiver, jlong connection, Call &&call) {
+void release(jlong connection, Call &&call) {
     HeapPtr<NativeConnection> native(fromHandle<NativeConnection>(connection));
     if (!native) return;
-    underMonitor(env, receiver, native.get(), [&](RfcHandle h) {
+    onHandle(native.get(), [&](RfcHandle h) {
         call(h);
         return 0;
     });
@@ -126,7 +116,7 @@ jlong Connection_initialize(JNIEnv *env, jobject, const char *operation) {
 // An empty connect string reaches the library as NULL; only a null array is an argument error,
 // with its own plain detail. A native object that still holds an open connection has it closed
 // first: overwriting its handle would leave the connection open with nobody able to close it.
-jint Connection_open(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+jint Connection_open(JNIEnv *env, jobject, const char *operation, jlong connection,
                      jbyteArray connect) {
     NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return -1;
@@ -142,22 +132,18 @@ jint Connection_open(JNIEnv *env, jobject receiver, const char *operation, jlong
     }
     std::string copy;
     const char *text = elements.absent() ? nullptr : terminated(elements, copy);
-    RfcHandle handle;
-    {
-        const auto guard = Monitor::held(env, receiver);
-        RfcErrorInfo info{};
-        handle = RfcOpenEx(text, &info);
-        if (handle != 0) {
-            if (native->handle != 0) RfcClose(native->handle);
-            native->handle = handle;
-        }
+    RfcErrorInfo info{};
+    const RfcHandle handle = RfcOpenEx(text, &info);
+    if (handle != 0) {
+        if (native->handle != 0) RfcClose(native->handle);
+        native->handle = handle;
     }
-    if (handle == 0) raiseRfcError(env, receiver, native, "RfcOpenEx", 1);
+    if (handle == 0) raiseRfcError(env, nullptr, native, "RfcOpenEx", 1);
     return static_cast<jint>(handle);
 }
 
-void Connection_close(JNIEnv *env, jobject receiver, const char *, jlong connection) {
-    release(env, receiver, connection, [](RfcHandle h) { RfcClose(h); });
+void Connection_close(JNIEnv *, jobject, const char *, jlong connection) {
+    release(connection, [](RfcHandle h) { RfcClose(h); });
 }
 
 void Connection_drop(JNIEnv *, jobject, const char *, jlong connection) {
@@ -166,32 +152,30 @@ void Connection_drop(JNIEnv *, jobject, const char *, jlong connection) {
 
 // A text the JVM cannot give is passed as NULL rather than reported: the connection is being
 // given up either way.
-void Connection_abort(JNIEnv *env, jobject receiver, const char *, jlong connection,
-                      jbyteArray text) {
+void Connection_abort(JNIEnv *env, jobject, const char *, jlong connection, jbyteArray text) {
     const ByteArrayElements elements(env, text);
     std::string copy;
     const char *reason = elements.length() > 0 ? terminated(elements, copy) : nullptr;
-    release(env, receiver, connection, [&](RfcHandle h) { RfcAbort(h, reason); });
+    release(connection, [&](RfcHandle h) { RfcAbort(h, reason); });
 }
 
-void Connection_call(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+void Connection_call(JNIEnv *env, jobject, const char *operation, jlong connection,
                      jbyteArray function, jlong exporting, jlong tables) {
-    textCall(env, receiver, connection, function, operation, "RfcCall",
+    textCall(env, connection, function, operation, "RfcCall",
              [&](RfcHandle h, const char *name, NativeConnection *) {
                  return RfcCall(h, name, parameterEntries(exporting), tableEntries(tables));
              });
 }
 
-jint Connection_callReceive(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+jint Connection_callReceive(JNIEnv *env, jobject, const char *operation, jlong connection,
                             jbyteArray function, jlong exporting, jlong importing, jlong tables) {
-    return textCall(
-        env, receiver, connection, function, operation, "RfcCallReceive",
-        [&](RfcHandle h, const char *name, NativeConnection *) {
-            char *exception = nullptr;
-            return RfcCallReceive(h, name, parameterEntries(exporting), parameterEntries(importing),
-                                  tableEntries(tables), &exception);
-        },
-        Monitoring::ByDeclaration);
+    return textCall(env, connection, function, operation, "RfcCallReceive",
+                    [&](RfcHandle h, const char *name, NativeConnection *) {
+                        char *exception = nullptr;
+                        return RfcCallReceive(h, name, parameterEntries(exporting),
+                                              parameterEntries(importing), tableEntries(tables),
+                                              &exception);
+                    });
 }
 
 // callReceive after clearing the received values declared again for it (bit i for entry i), in
@@ -206,30 +190,29 @@ jint Connection_callReceiveClearing(JNIEnv *env, jobject receiver, const char *o
                                   importing, tables);
 }
 
-jint Connection_receive(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+jint Connection_receive(JNIEnv *env, jobject, const char *operation, jlong connection,
                         jlong importing, jlong tables) {
     return plainCall(
-        env, receiver, connection, operation, "RfcReceive", [&](RfcHandle h, NativeConnection *) {
+        env, connection, operation, "RfcReceive", [&](RfcHandle h, NativeConnection *) {
             char *exception = nullptr;
             return RfcReceive(h, parameterEntries(importing), tableEntries(tables), &exception);
         });
 }
 
-void Connection_indirectCall(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+void Connection_indirectCall(JNIEnv *env, jobject, const char *operation, jlong connection,
                              jbyteArray function, jlong exporting, jlong tables) {
-    textCall(env, receiver, connection, function, operation, "RfcIndirectCallEx",
+    textCall(env, connection, function, operation, "RfcIndirectCallEx",
              [&](RfcHandle h, const char *name, NativeConnection *native) {
                  return RfcIndirectCallEx(h, name, parameterEntries(exporting),
                                           tableEntries(tables), native->transactionId);
              });
 }
 
-jbyteArray Connection_createTransID(JNIEnv *env, jobject receiver, const char *operation,
-                                    jlong connection) {
+jbyteArray Connection_createTransID(JNIEnv *env, jobject, const char *operation, jlong connection) {
     NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return nullptr;
     std::memset(native->transactionId, 0, sizeof native->transactionId);
-    const int code = checkedCall(env, receiver, native, "RfcCreateTransID", [&](RfcHandle h) {
+    const int code = checkedCall(env, native, "RfcCreateTransID", [&](RfcHandle h) {
         return RfcCreateTransID(h, native->transactionId);
     });
     if (code != 0) return nullptr;
@@ -240,7 +223,7 @@ jbyteArray Connection_createTransID(JNIEnv *env, jobject receiver, const char *o
 
 // An ID the application kept (a unit sent again after a crash) for the next indirectCall and
 // confirmTransID, instead of a new one.
-void Connection_setTransID(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+void Connection_setTransID(JNIEnv *env, jobject, const char *operation, jlong connection,
                            jbyteArray transactionId) {
     NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return;
@@ -252,62 +235,56 @@ void Connection_setTransID(JNIEnv *env, jobject receiver, const char *operation,
         raiseIllegalArgument(env, "{byte[] transactionId: 1 to 24 bytes, no zero byte}", operation);
         return;
     }
-    const auto guard = Monitor::held(env, receiver);
     std::memset(native->transactionId, 0, sizeof native->transactionId);
     std::memcpy(native->transactionId, id.data(), length);
 }
 
-void Connection_confirmTransID(JNIEnv *env, jobject receiver, const char *operation,
-                               jlong connection) {
-    plainCall(env, receiver, connection, operation, "RfcConfirmTransID",
+void Connection_confirmTransID(JNIEnv *env, jobject, const char *operation, jlong connection) {
+    plainCall(env, connection, operation, "RfcConfirmTransID",
               [](RfcHandle h, NativeConnection *native) {
                   return RfcConfirmTransID(h, native->transactionId);
               });
 }
 
 // 0 (a reply is there), 1 (no handle) and 7 (not yet) are answers, not failures.
-jint Connection_listen(JNIEnv *env, jobject receiver, const char *operation, jlong connection) {
+jint Connection_listen(JNIEnv *env, jobject, const char *operation, jlong connection) {
     NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return -1;
-    const int code = underMonitor(env, receiver, native, [](RfcHandle h) { return RfcListen(h); });
-    if (code != 0 && code != 1 && code != 7) {
-        raiseRfcError(env, receiver, native, "RfcListen", code);
-    }
+    const int code = onHandle(native, [](RfcHandle h) { return RfcListen(h); });
+    if (code != 0 && code != 1 && code != 7) raiseRfcError(env, nullptr, native, "RfcListen", code);
     return code;
 }
 
-void Connection_setCodePage(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+void Connection_setCodePage(JNIEnv *env, jobject, const char *operation, jlong connection,
                             jbyteArray codePage) {
     textCall(
-        env, receiver, connection, codePage, operation, "RfcSetCodePage",
+        env, connection, codePage, operation, "RfcSetCodePage",
         [](RfcHandle h, const char *text, NativeConnection *) { return RfcSetCodePage(h, text); });
 }
 
-void Connection_setRFCTraceLevel(JNIEnv *env, jobject receiver, const char *, jlong connection,
-                                 jint level) {
+void Connection_setRFCTraceLevel(JNIEnv *, jobject, const char *, jlong connection, jint level) {
     auto *native = fromHandle<NativeConnection>(connection);
     if (!native) return;
-    underMonitor(env, receiver, native, [&](RfcHandle h) {
+    onHandle(native, [&](RfcHandle h) {
         RfcSetTrace(h, level);
         return 0;
     });
 }
 
-void Connection_txStart(JNIEnv *env, jobject receiver, const char *operation, jlong connection) {
-    transactionStep(env, receiver, connection, operation, "RfcTxStart", RfcTxStart);
+void Connection_txStart(JNIEnv *env, jobject, const char *operation, jlong connection) {
+    transactionStep(env, connection, operation, "RfcTxStart", RfcTxStart);
 }
 
-void Connection_txCommit(JNIEnv *env, jobject receiver, const char *operation, jlong connection) {
-    transactionStep(env, receiver, connection, operation, "RfcTxCommit", RfcTxCommit);
+void Connection_txCommit(JNIEnv *env, jobject, const char *operation, jlong connection) {
+    transactionStep(env, connection, operation, "RfcTxCommit", RfcTxCommit);
 }
 
-void Connection_txPrepare(JNIEnv *env, jobject receiver, const char *operation, jlong connection) {
-    transactionStep(env, receiver, connection, operation, "RfcTxPrepareToCommit",
-                    RfcTxPrepareToCommit);
+void Connection_txPrepare(JNIEnv *env, jobject, const char *operation, jlong connection) {
+    transactionStep(env, connection, operation, "RfcTxPrepareToCommit", RfcTxPrepareToCommit);
 }
 
-void Connection_txAbort(JNIEnv *env, jobject receiver, const char *operation, jlong connection) {
-    transactionStep(env, receiver, connection, operation, "RfcTxAbort", RfcTxAbort);
+void Connection_txAbort(JNIEnv *env, jobject, const char *operation, jlong connection) {
+    transactionStep(env, connection, operation, "RfcTxAbort", RfcTxAbort);
 }
 
 }  // namespace rfcbridge

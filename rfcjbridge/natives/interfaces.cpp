@@ -166,21 +166,19 @@ void RfcServer_declareInterface_1n(JNIEnv *env, jclass, const char *operation, j
 
 // The interface as the server declares it: the numbers returned, the names in names[0]. A
 // connection without a handle gets return code 1 without a library call, as every connection call.
-jintArray Connection_getInterface(JNIEnv *env, jobject receiver, const char *operation,
-                                  jlong connection, jbyteArray function, jobjectArray names) {
+jintArray Connection_getInterface(JNIEnv *env, jobject, const char *operation, jlong connection,
+                                  jbyteArray function, jobjectArray names) {
     NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return nullptr;
     const TextArgument name(
         env, function, {ErrorText::StringNameNull, operation, ErrorText::GetByteArrayElements});
     if (!name) return nullptr;
+    // The receiver's monitor is held: the Java native is synchronized.
     RfcFunctionInterface *found = nullptr;
-    int code = 1;
-    {
-        const auto guard = Monitor::held(env, receiver);
-        if (native->handle != 0) code = RfcGetInterface(native->handle, name.c_str(), &found);
-    }
+    const int code =
+        native->handle != 0 ? RfcGetInterface(native->handle, name.c_str(), &found) : 1;
     if (code != 0) {
-        raiseRfcError(env, receiver, native, "RfcGetInterface", code);
+        raiseRfcError(env, nullptr, native, "RfcGetInterface", code);
         return nullptr;
     }
     return interfaceToJava(env, operation, found, names);

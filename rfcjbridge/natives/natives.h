@@ -116,6 +116,8 @@
       "getHex(long, int)")                                                                       \
     X(RfcParameter, getBcdNum, jstring, jclass, (jlong list, jint index, jint decimals),         \
       (list, index, decimals), "getBcdNum(long, int, int)")                                      \
+    X(RfcParameter, valueView, jobject, jclass, (jlong list, jint index), (list, index),         \
+      "valueView(long, int)")                                                                    \
     RFCBRIDGE_NUMBERS(RFCBRIDGE_PARAMETER_NUMBER_NATIVES, X)
 
 #define RFCBRIDGE_RFC_TABLE_PARAMETER_NATIVES(X)                                                   \

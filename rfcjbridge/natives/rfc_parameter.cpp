@@ -193,6 +193,14 @@ jstring RfcParameter_getBcdNum(JNIEnv *env, jclass, const char *operation, jlong
     return entry ? packedText(env, entryView(*entry), decimals, operation) : nullptr;
 }
 
+// The entry's value for Java to write and read in place while the entry keeps its type and
+// length, which is when the value stays where it is.
+jobject RfcParameter_valueView(JNIEnv *env, jclass, const char *operation, jlong list, jint index) {
+    const RfcParameterEntry *entry = parameterSlot(env, list, index, operation).entry;
+    if (!entry || !entry->value || entry->length == 0) return nullptr;
+    return env->NewDirectByteBuffer(entry->value, entry->length);
+}
+
 // The fixed-width numbers: one setter and one getter apiece.
 #define RFCBRIDGE_PARAMETER_NUMBERS(Context, Name, JavaType, rfcType, javaType)             \
     void RfcParameter_set##Name(JNIEnv *env, jclass, const char *operation, jlong list,     \

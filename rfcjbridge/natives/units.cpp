@@ -73,12 +73,10 @@ bool transactionIds(JNIEnv *env, jobjectArray ids, const char *operation,
     return true;
 }
 
-// The library call on the connection's handle under the receiver's monitor, `info` getting the
-// error a failure left; 1 without a handle.
+// The library call on the connection's handle, `info` getting the error a failure left; 1
+// without a handle. The receiver's monitor is held: the Java natives are synchronized.
 template <typename Call>
-int callLeavingError(JNIEnv *env, jobject receiver, const NativeConnection *native,
-                     RfcErrorInfo &info, Call &&call) {
-    const auto guard = Monitor::held(env, receiver);
+int callLeavingError(const NativeConnection *native, RfcErrorInfo &info, Call &&call) {
     const int code = native->handle != 0 ? call(native->handle) : 1;
     if (code != 0) RfcLastErrorEx(&info);
     return code;
@@ -89,7 +87,7 @@ int callLeavingError(JNIEnv *env, jobject receiver, const NativeConnection *nati
 namespace rfcbridge {
 
 // Sends the unit; a call that failed is named at the front of the exception's message.
-void Connection_sendUnit(JNIEnv *env, jobject receiver, const char *operation, jlong connection,
+void Connection_sendUnit(JNIEnv *env, jobject, const char *operation, jlong connection,
                          jbyteArray queue, jlong sequence, jobjectArray functions,
                          jlongArray exporting, jlongArray tables) {
     NativeConnection *native = nativeConnection(env, connection, operation);
@@ -120,7 +118,7 @@ void Connection_sendUnit(JNIEnv *env, jobject receiver, const char *operation, j
     }
     unsigned failedCall = 0;
     RfcErrorInfo info{};
-    const int code = callLeavingError(env, receiver, native, info, [&](RfcHandle h) {
+    const int code = callLeavingError(native, info, [&](RfcHandle h) {
         return RfcSendUnit(h, native->transactionId, queueName ? queueName->c_str() : nullptr,
                            static_cast<unsigned long long>(sequence), calls.data(),
                            static_cast<unsigned>(calls.size()), &failedCall);
@@ -133,12 +131,12 @@ void Connection_sendUnit(JNIEnv *env, jobject receiver, const char *operation, j
         std::memcpy(info.message, named.data(), length);
         info.message[length] = '\0';
     }
-    raiseRfcError(env, receiver, native, "RfcSendUnit", code, &info);
+    raiseRfcError(env, nullptr, native, "RfcSendUnit", code, &info);
 }
 
 // Sends the calls back to back; element i of the result is null when call i was committed (or
 // was before), else the exception indirectCall would have thrown for it.
-jobjectArray Connection_indirectCalls(JNIEnv *env, jobject receiver, const char *operation,
+jobjectArray Connection_indirectCalls(JNIEnv *env, jobject, const char *operation,
                                       jlong connection, jobjectArray ids, jobjectArray functions,
                                       jlongArray exporting, jlongArray tables) {
     NativeConnection *native = nativeConnection(env, connection, operation);
@@ -169,11 +167,11 @@ jobjectArray Connection_indirectCalls(JNIEnv *env, jobject receiver, const char 
                     {}};
     }
     RfcErrorInfo info{};
-    const int code = callLeavingError(env, receiver, native, info, [&](RfcHandle h) {
+    const int code = callLeavingError(native, info, [&](RfcHandle h) {
         return RfcIndirectCalls(h, calls.data(), static_cast<unsigned>(count));
     });
     if (code != 0) {
-        raiseRfcError(env, receiver, native, "RfcIndirectCalls", code, &info);
+        raiseRfcError(env, nullptr, native, "RfcIndirectCalls", code, &info);
         return nullptr;
     }
     jobjectArray outcomes = newRfcErrorArray(env, count);
@@ -188,7 +186,7 @@ jobjectArray Connection_indirectCalls(JNIEnv *env, jobject receiver, const char 
     return outcomes;
 }
 
-void Connection_confirmTransIDs(JNIEnv *env, jobject receiver, const char *operation,
+void Connection_confirmTransIDs(JNIEnv *env, jobject, const char *operation,
                                 jlong connection, jobjectArray ids) {
     NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return;
@@ -203,10 +201,10 @@ void Connection_confirmTransIDs(JNIEnv *env, jobject receiver, const char *opera
     texts.reserve(tids.size());
     for (const std::string &tid : tids) texts.push_back(tid.c_str());
     RfcErrorInfo info{};
-    const int code = callLeavingError(env, receiver, native, info, [&](RfcHandle h) {
+    const int code = callLeavingError(native, info, [&](RfcHandle h) {
         return RfcConfirmTransIDs(h, texts.data(), static_cast<unsigned>(count));
     });
-    if (code != 0) raiseRfcError(env, receiver, native, "RfcConfirmTransIDs", code, &info);
+    if (code != 0) raiseRfcError(env, nullptr, native, "RfcConfirmTransIDs", code, &info);
 }
 
 // The unit the slot serves: its numbers (sequence, call, calls, failed call), with its texts

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -289,8 +290,8 @@ int takeReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables
     // Large tables are received into the caller's tables of their names, the first of each
     // name, as readTables would fill them; the rest into the connection's own.
     std::vector<RfcItab *> filled;
-    const RowsDestination intoEntries = [&](std::size_t index, std::string_view name,
-                                            std::uint32_t rowLength) {
+    const auto intoEntriesOf = [&](std::size_t index, std::string_view name,
+                                   std::uint32_t rowLength) {
         for (RfcTableEntry *t = tables; t && t->name; ++t) {
             if (entryName(t->name, t->nameLength) != name) continue;
             if (!t->itab) {
@@ -309,10 +310,12 @@ int takeReply(Connection &c, RfcParameterEntry *importing, RfcTableEntry *tables
         }
         return apartTable(c, index, name, rowLength);
     };
+    // Held by reference, which the function keeps in place rather than on the heap.
+    const RowsDestination intoEntries = std::ref(intoEntriesOf);
     const int code = receiveAnswer(c, wire::FrameType::Reply, "a reply was expected", &intoEntries);
     if (code != kOk) return code;
     c.callOutstanding = false;
-    wire::Reply reply;
+    wire::Reply &reply = c.reply;
     std::string error;
     if (!wire::decodeReply(c.payload.data(), c.payload.size(), reply, error,
                            c.rowsApart ? &*c.rowsApart : nullptr)) {

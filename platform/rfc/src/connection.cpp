@@ -112,7 +112,11 @@ Transfer receiveSome(Connection &c, iovec *pieces, std::size_t count, const Dead
     // receive again. Once that timeout ran out or a signal came, the deadline decides.
     bool blocking = deadline.whole() && receiveTimeout(c, std::max(deadline.seconds, 0));
     for (;;) {
-        const ssize_t n = ::recvmsg(c.fd, &message, blocking ? 0 : MSG_DONTWAIT);
+        // One piece (every small frame) goes through recv, which spares the kernel reading a
+        // message header and a vector from this side and writing the header back.
+        const int flags = blocking ? 0 : MSG_DONTWAIT;
+        const ssize_t n = count == 1 ? ::recv(c.fd, pieces[0].iov_base, pieces[0].iov_len, flags)
+                                     : ::recvmsg(c.fd, &message, flags);
         if (n > 0) {
             got = static_cast<std::size_t>(n);
             return Transfer::Done;
@@ -305,11 +309,25 @@ RfcHandle registerConnection(ConnectionPtr connection) {
     std::lock_guard lock(registryMutex);
     const RfcHandle handle = ++lastHandle;
     connection->handle = handle;
+    connection->registered.store(true, std::memory_order_release);
     registry.emplace(handle, std::move(connection));
     return handle;
 }
 
+namespace {
+// The connection whose request this thread dispatches, while it does.
+thread_local const ConnectionPtr *serving = nullptr;
+}  // namespace
+
+Serving::Serving(const ConnectionPtr &connection) : outer_(serving) { serving = &connection; }
+
+Serving::~Serving() { serving = outer_; }
+
 ConnectionPtr findConnection(RfcHandle handle) {
+    if (serving && (*serving)->handle == handle &&
+        (*serving)->registered.load(std::memory_order_acquire)) {
+        return *serving;
+    }
     std::lock_guard lock(registryMutex);
     const auto found = registry.find(handle);
     return found == registry.end() ? nullptr : found->second;
@@ -322,6 +340,7 @@ void unregisterConnection(RfcHandle handle) {
     if (found == registry.end()) return;
     gone = std::move(found->second);
     registry.erase(found);
+    gone->registered.store(false, std::memory_order_release);
     // Wakes a thread still blocked on the socket; the descriptor closes with the last owner.
     if (gone->fd >= 0) ::shutdown(gone->fd, SHUT_RDWR);
 }
@@ -400,13 +419,19 @@ int sendFrames(Connection &c, wire::OutFrame *frames, std::size_t count) {
         // done.
         frame->spliced.clear();
     }
-    const Deadline deadline = Deadline::in(c.sendWait);
+    // Counted from the first send that would wait: frames the socket takes at once, as small
+    // ones, need no clock.
+    std::optional<Deadline> deadline;
     std::size_t next = 0;
     while (next < pieces.size()) {
         msghdr message{};
         message.msg_iov = pieces.data() + next;
         message.msg_iovlen = std::min<std::size_t>(pieces.size() - next, IOV_MAX);
-        const ssize_t sent = ::sendmsg(c.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        // One piece left (every small frame) goes through send, as receiveSome's through recv.
+        constexpr int flags = MSG_NOSIGNAL | MSG_DONTWAIT;
+        const ssize_t sent = message.msg_iovlen == 1 ? ::send(c.fd, message.msg_iov[0].iov_base,
+                                                              message.msg_iov[0].iov_len, flags)
+                                                     : ::sendmsg(c.fd, &message, flags);
         if (sent >= 0) {
             // Past the pieces sent whole, into the one sent in part.
             auto left = static_cast<std::size_t>(sent);
@@ -422,7 +447,8 @@ int sendFrames(Connection &c, wire::OutFrame *frames, std::size_t count) {
         if (error == EINTR) continue;
         if (error == EAGAIN || error == EWOULDBLOCK) {
             // A partner that does not read holds this side no longer than the send deadline.
-            const Transfer ready = awaitSocket(c.fd, POLLOUT, deadline, error);
+            if (!deadline) deadline = Deadline::in(c.sendWait);
+            const Transfer ready = awaitSocket(c.fd, POLLOUT, *deadline, error);
             if (ready == Transfer::Done) continue;
             if (ready == Transfer::Late) {
                 return lose(c, kBroken, "RFC_TIMEOUT",
@@ -471,8 +497,13 @@ int receiveFrame(Connection &c, wire::Header &header, int seconds, const RowsDes
     c.rowsApartIn.clear();
     static const RowsDestination noDestination;
     SocketSource source(c, deadline, rows ? *rows : noDestination);
-    if (rows && (header.type == wire::FrameType::Call || header.type == wire::FrameType::Reply)) {
-        wire::RowsApart apart;
+    wire::RowsApart apart;
+    // A frame that has arrived whole and is shorter than the smallest table whose rows travel
+    // apart has none: it is taken in one piece rather than one for each of its parts, and
+    // refused by its decoder. One still arriving is walked as it comes, so that what does not
+    // fit is refused before the rest is waited for.
+    if (rows && (header.type == wire::FrameType::Call || header.type == wire::FrameType::Reply) &&
+        (apart.holds(header.length) || buffered(c) < header.length)) {
         std::string error;
         if (!wire::receiveRowsApart(header.type, header.length, source, c.payload, apart, error)) {
             return error.empty() ? source.code() : protocolError(c, error);
@@ -566,10 +597,11 @@ bool writeParameters(wire::Writer &out, const RfcParameterEntry *entries, std::s
             return false;
         }
         const std::uint32_t length = e->value ? e->length : 0;
-        out.name(name);
-        out.u32(e->type);
-        out.u32(length);
-        out.bytes(e->value, length);
+        wire::Cursor put(out.reserve(1 + name.size() + 4 + 4 + length));
+        put.name(name);
+        put.u32(e->type);
+        put.u32(length);
+        put.bytes(e->value, length);
     }
     out.patch(count, written);
     return true;

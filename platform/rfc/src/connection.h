@@ -4,6 +4,7 @@
 
 #include <sys/uio.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -85,6 +86,8 @@ struct Connection {
     std::shared_ptr<void> admission;
     int traceLevel = 0;
     RfcHandle handle = 0;
+    // Whether `handle` names it in the registry: false once it is unregistered.
+    std::atomic<bool> registered = false;
     Attributes attributes;
 
     wire::OutFrame output;          // the frame being built or sent
@@ -104,6 +107,8 @@ struct Connection {
 
     // Client: a call was sent and its reply not yet received.
     bool callOutstanding = false;
+    // The reply taken last, whose views point into `payload`; kept for its lists' room.
+    wire::Reply reply;
     std::string exceptionName;  // what RfcReceive hands out as the raised exception
 
     // Server: the request being dispatched. The views point into `request`.
@@ -133,6 +138,20 @@ using ConnectionPtr = std::shared_ptr<Connection>;
 // Handles are never reused while the process lives, so a stale handle finds nothing.
 RfcHandle registerConnection(ConnectionPtr connection);
 ConnectionPtr findConnection(RfcHandle handle);
+
+// While it lives, findConnection finds the connection whose request this thread dispatches
+// without the registry's lock, which the client's thread takes at each call too: a function
+// module names its connection several times a request.
+class Serving {
+public:
+    explicit Serving(const ConnectionPtr &connection);
+    ~Serving();
+    Serving(const Serving &) = delete;
+    Serving &operator=(const Serving &) = delete;
+
+private:
+    const ConnectionPtr *outer_;
+};
 void unregisterConnection(RfcHandle handle);
 
 // A handle that names no live connection: code 1 with an error.

@@ -371,9 +371,9 @@ int serveRequest(Connection &c) {
     };
     const int code = receiveFrame(c, header, -1, &intoOwnTables);
     if (code != kOk) return code;
-    // The idle time counts from the end of the last request.
+    // The idle time counts from the end of the last request (of a connection that has one).
     const auto served = [&](int result) {
-        c.idleSince = std::chrono::steady_clock::now();
+        if (c.idleWait > 0) c.idleSince = std::chrono::steady_clock::now();
         return result;
     };
     // The answers held for transactional requests go before the answer to one that is not.
@@ -491,6 +491,7 @@ int RfcDispatch(RfcHandle h) {
         std::lock_guard lock(server.mutex);
         c->barrier = server.barrier;
     }
+    const Serving serving(c);
     int code = serveRequest(*c);
     // The requests a client sent back to back are served before their answers go, behind one
     // barrier.

@@ -583,39 +583,9 @@ bool Writer::finish(std::uint32_t maxPayload) {
     return true;
 }
 
-void Writer::u32(std::uint32_t value) {
-    std::uint8_t *out = reserve(4);
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 void Writer::u64(std::uint64_t value) {
     u32(static_cast<std::uint32_t>(value));
     u32(static_cast<std::uint32_t>(value >> 32));
-}
-
-std::size_t Writer::placeholder() {
-    const std::size_t position = buffer_.size();
-    u32(0);
-    return position;
-}
-
-void Writer::patch(std::size_t position, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) buffer_[position + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void Writer::name(std::string_view text) {
-    u8(static_cast<std::uint8_t>(text.size()));
-    bytes(text.data(), text.size());
-}
-
-void Writer::text(std::string_view text) {
-    u8(static_cast<std::uint8_t>(text.size() & 0xff));
-    u8(static_cast<std::uint8_t>(text.size() >> 8));
-    bytes(text.data(), text.size());
-}
-
-void Writer::bytes(const void *data, std::size_t size) {
-    if (size > 0) std::memcpy(reserve(size), data, size);
 }
 
 void Writer::external(const void *data, std::size_t size) {
@@ -623,12 +593,6 @@ void Writer::external(const void *data, std::size_t size) {
     constexpr std::size_t kMinSpliced = 4096;
     if (!spliced_ || size < kMinSpliced) return bytes(data, size);
     spliced_->push_back({buffer_.size(), static_cast<const std::uint8_t *>(data), size});
-}
-
-std::uint8_t *Writer::reserve(std::size_t size) {
-    const std::size_t position = buffer_.size();
-    buffer_.resize(position + size);
-    return buffer_.data() + position;
 }
 
 }  // namespace rfc32::wire

@@ -44,6 +44,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -259,6 +260,35 @@ void writeInterface(class Writer &out, const FunctionInterface &interface);
 bool decodeText(const std::uint8_t *payload, std::size_t size, std::size_t minLength,
                 std::size_t maxLength, std::string_view &text, std::string &error);
 
+// Puts values in the wire's encoding into room made for them, such as a Writer's reserve of
+// a group of writes whose size is known: one growth of the frame for the group.
+class Cursor {
+public:
+    explicit Cursor(std::uint8_t *at) : at_(at) {}
+
+    void u8(std::uint8_t value) { *at_++ = value; }
+    void u32(std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) at_[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        at_ += 4;
+    }
+    void name(std::string_view text) {  // caller checked 1..kMaxName
+        u8(static_cast<std::uint8_t>(text.size()));
+        bytes(text.data(), text.size());
+    }
+    void text(std::string_view text) {  // caller checked the bound
+        u8(static_cast<std::uint8_t>(text.size() & 0xff));
+        u8(static_cast<std::uint8_t>(text.size() >> 8));
+        bytes(text.data(), text.size());
+    }
+    void bytes(const void *data, std::size_t size) {
+        if (size > 0) std::memcpy(at_, data, size);
+        at_ += size;
+    }
+
+private:
+    std::uint8_t *at_;
+};
+
 // Builds one frame in a buffer that is reused from frame to frame.
 class Writer {
 public:
@@ -269,20 +299,33 @@ public:
     // Writes the payload length into the header; false when the payload is above `maxPayload`.
     bool finish(std::uint32_t maxPayload);
 
+    // The small writes are inline: a frame is made of a few dozen of them.
     void u8(std::uint8_t value) { buffer_.push_back(value); }
-    void u32(std::uint32_t value);
+    void u32(std::uint32_t value) { Cursor(reserve(4)).u32(value); }
     void u64(std::uint64_t value);
     // Places the count of a list written later; patch() fills it in.
-    std::size_t placeholder();
-    void patch(std::size_t position, std::uint32_t value);
-    void name(std::string_view text);  // caller checked 1..kMaxName
-    void text(std::string_view text);  // caller checked the bound
-    void bytes(const void *data, std::size_t size);
+    std::size_t placeholder() {
+        const std::size_t position = buffer_.size();
+        u32(0);
+        return position;
+    }
+    void patch(std::size_t position, std::uint32_t value) {
+        Cursor(buffer_.data() + position).u32(value);
+    }
+    void name(std::string_view text) { Cursor(reserve(1 + text.size())).name(text); }
+    void text(std::string_view text) { Cursor(reserve(2 + text.size())).text(text); }
+    void bytes(const void *data, std::size_t size) {
+        if (size > 0) Cursor(reserve(size)).bytes(data, size);
+    }
     // Bytes that an OutFrame sends from where they lie, which stay as they are until it is
     // sent; copied into a plain buffer, and when they are few.
     void external(const void *data, std::size_t size);
     // Room for `size` bytes that the caller fills in place.
-    std::uint8_t *reserve(std::size_t size);
+    std::uint8_t *reserve(std::size_t size) {
+        const std::size_t position = buffer_.size();
+        buffer_.resize(position + size);
+        return buffer_.data() + position;
+    }
 
 private:
     Buffer &buffer_;

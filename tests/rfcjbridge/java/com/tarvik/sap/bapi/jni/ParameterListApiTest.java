@@ -128,6 +128,91 @@ class ParameterListApiTest {
         }
     }
 
+    interface Step {
+        void on(RfcParameter parameters) throws JRfcJniException;
+    }
+
+    // Sets and declarations of one entry in turn, keeping or changing its type and length; a
+    // CHAR value of ASCII, with a zero character or beyond ASCII, and each fixed-width number.
+    static Stream<Arguments> stepsInTurn() {
+        return Stream.of(
+                Arguments.of("CHAR 10", (Step) p -> p.setChar("V", 10, "HELLO")),
+                Arguments.of("CHAR 10 again", (Step) p -> p.setChar("V", 10, "WORLD   ")),
+                Arguments.of("CHAR 20", (Step) p -> p.setChar("V", 20, "a longer value")),
+                Arguments.of("CHAR 20 shorter", (Step) p -> p.setChar("V", 20, "short")),
+                Arguments.of("CHAR 20 full", (Step) p -> p.setChar("V", 20, "x".repeat(20))),
+                Arguments.of("CHAR 20 empty", (Step) p -> p.setChar("V", 20, "")),
+                Arguments.of("INT", (Step) p -> p.setInt("V", 7)),
+                Arguments.of("INT negative", (Step) p -> p.setInt("V", -2)),
+                Arguments.of("CHAR 4", (Step) p -> p.setChar("V", 4, "ab")),
+                Arguments.of("CHAR 4 beyond ASCII", (Step) p -> p.setChar("V", 4, "Gr\u00fc")),
+                Arguments.of("CHAR 4 with a zero", (Step) p -> p.setChar("V", 4, "a\0b")),
+                Arguments.of("INT2", (Step) p -> p.setInt2("V", (short) -3)),
+                Arguments.of("INT1", (Step) p -> p.setInt1("V", (byte) 5)),
+                Arguments.of("FLOAT", (Step) p -> p.setDouble("V", 0.5)),
+                Arguments.of("declared INT", (Step) p -> p.export("V", RfcType.INT)),
+                Arguments.of("INT after", (Step) p -> p.setInt("V", 9)),
+                Arguments.of("declared CHAR 6", (Step) p -> p.export("V", RfcType.CHAR, 6)),
+                Arguments.of("CHAR 6 after", (Step) p -> p.setChar("V", 6, "abc")),
+                Arguments.of("NUM 6", (Step) p -> p.setNum("V", 6, "12")),
+                Arguments.of("CHAR 6 after NUM", (Step) p -> p.setChar("V", 6, "abc")));
+    }
+
+    // A value written or read in place must be what the natives store and read, however the
+    // entry's type and length changed before: each step is made on a list that made every step
+    // before it, twice (the second time in place where it can be), and on a new list.
+    @Test
+    void valuesInPlaceAreTheNativesValuesAfterEveryChangeOfTypeOrLength()
+            throws JRfcJniException {
+        try (RfcParameter kept = new RfcParameter(1)) {
+            for (Arguments row : stepsInTurn().toList()) {
+                String step = (String) row.get()[0];
+                Step made = (Step) row.get()[1];
+                made.on(kept);
+                made.on(kept);
+                try (RfcParameter fresh = new RfcParameter(1)) {
+                    made.on(fresh);
+                    assertArrayEquals(fresh.getHex("V"), kept.getHex("V"), step);
+                    assertEquals(readAll(fresh), readAll(kept), step);
+                }
+            }
+        }
+    }
+
+    // Every reading of the value, a refusal read as its key.
+    private static String readAll(RfcParameter parameters) {
+        StringBuilder read = new StringBuilder();
+        for (Step get : new Step[] {p -> read.append(p.getText("V")),
+                p -> read.append(p.getInt("V")), p -> read.append(p.getInt2("V")),
+                p -> read.append(p.getInt1("V")), p -> read.append(p.getDouble("V"))}) {
+            try {
+                get.on(parameters);
+            } catch (JRfcJniException e) {
+                read.append(e.getMessage());
+            }
+            read.append('|');
+        }
+        return read.toString();
+    }
+
+    @Test
+    void aClosedListRefusesValuesItWroteInPlaceBefore() throws JRfcJniException {
+        RfcParameter parameters = new RfcParameter(2);
+        parameters.setChar("TEXT", 4, "ab").setChar("TEXT", 4, "cd").setInt("ID", 1)
+                .setInt("ID", 2);
+        assertEquals("cd", parameters.getText("TEXT"));
+        assertEquals(2, parameters.getInt("ID"));
+        parameters.close();
+        bridgeError(() -> parameters.setChar("TEXT", 4, "ef"), "IllegalArgument2",
+                "{long list = 0} - setBytes(long, int, byte[], int, int, byte[])");
+        bridgeError(() -> parameters.setInt("ID", 3), "IllegalArgument2",
+                "{long list = 0} - setInt(long, int, byte[], int)");
+        bridgeError(() -> parameters.getText("TEXT"), "IllegalArgument2",
+                "{long list = 0} - getBytes(long, int)");
+        bridgeError(() -> parameters.getInt("ID"), "IllegalArgument2",
+                "{long list = 0} - getInt(long, int)");
+    }
+
     static Stream<Arguments> charValues() {
         String tooLong = "{String value} of F: the value takes 4 bytes in code page ";
         return Stream.of(

@@ -306,22 +306,22 @@ public final class Connection implements AutoCloseable {
     }
 
     // The natives. connection: the record from initialize; lists: addresses, or 0 for none.
+    // Those that call the library are synchronized: its calls for one connection are serialised
+    // on the monitor, which Java code locks without a crossing of its own.
 
     native long initialize() throws JRfcJniException;
 
-    native int open(long connection, byte[] connectString) throws JRfcJniException;
+    synchronized native int open(long connection, byte[] connectString) throws JRfcJniException;
 
-    native void close(long connection);
+    synchronized native void close(long connection);
 
     native void drop(long connection);
 
-    native void abort(long connection, byte[] text);
+    synchronized native void abort(long connection, byte[] text);
 
-    native void call(long connection, byte[] function, long exporting, long tables)
+    synchronized native void call(long connection, byte[] function, long exporting, long tables)
             throws JRfcJniException;
 
-    // Synchronized here rather than in the native, as every library call for the connection runs
-    // under its monitor: the lock is then taken in Java code, without crossings of its own.
     synchronized native int callReceive(long connection, byte[] function, long exporting,
             long importing, long tables) throws JRfcJniException;
 
@@ -330,42 +330,45 @@ public final class Connection implements AutoCloseable {
     synchronized native int callReceiveClearing(long connection, byte[] function, long exporting,
             long importing, long importingClears, long tables) throws JRfcJniException;
 
-    native int receive(long connection, long importing, long tables) throws JRfcJniException;
-
-    native int[] getInterface(long connection, byte[] function, byte[][] names)
+    synchronized native int receive(long connection, long importing, long tables)
             throws JRfcJniException;
 
-    native void indirectCall(long connection, byte[] function, long exporting, long tables)
+    synchronized native int[] getInterface(long connection, byte[] function, byte[][] names)
             throws JRfcJniException;
 
-    native void sendUnit(long connection, byte[] queue, long sequence, byte[][] functions,
-            long[] exporting, long[] tables) throws JRfcJniException;
+    synchronized native void indirectCall(long connection, byte[] function, long exporting,
+            long tables) throws JRfcJniException;
 
-    native JRfcJniException[] indirectCalls(long connection, byte[][] transactionIds,
+    synchronized native JRfcJniException[] indirectCalls(long connection,
+            byte[][] transactionIds, byte[][] functions, long[] exporting, long[] tables)
+            throws JRfcJniException;
+
+    synchronized native void confirmTransIDs(long connection, byte[][] transactionIds)
+            throws JRfcJniException;
+
+    synchronized native void sendUnit(long connection, byte[] queue, long sequence,
             byte[][] functions, long[] exporting, long[] tables) throws JRfcJniException;
 
-    native void confirmTransIDs(long connection, byte[][] transactionIds)
+    synchronized native byte[] createTransID(long connection) throws JRfcJniException;
+
+    synchronized native void confirmTransID(long connection) throws JRfcJniException;
+
+    synchronized native void setTransID(long connection, byte[] transactionId)
             throws JRfcJniException;
 
-    native byte[] createTransID(long connection) throws JRfcJniException;
+    synchronized native int listen(long connection) throws JRfcJniException;
 
-    native void confirmTransID(long connection) throws JRfcJniException;
+    synchronized native void setCodePage(long connection, byte[] codePage) throws JRfcJniException;
 
-    native void setTransID(long connection, byte[] transactionId) throws JRfcJniException;
+    synchronized native void setRFCTraceLevel(long connection, int level);
 
-    native int listen(long connection) throws JRfcJniException;
+    synchronized native void txStart(long connection) throws JRfcJniException;
 
-    native void setCodePage(long connection, byte[] codePage) throws JRfcJniException;
+    synchronized native void txCommit(long connection) throws JRfcJniException;
 
-    native void setRFCTraceLevel(long connection, int level);
+    synchronized native void txPrepare(long connection) throws JRfcJniException;
 
-    native void txStart(long connection) throws JRfcJniException;
-
-    native void txCommit(long connection) throws JRfcJniException;
-
-    native void txPrepare(long connection) throws JRfcJniException;
-
-    native void txAbort(long connection) throws JRfcJniException;
+    synchronized native void txAbort(long connection) throws JRfcJniException;
 
     native byte[] getLastRfcException(long connection) throws JRfcJniException;
 }

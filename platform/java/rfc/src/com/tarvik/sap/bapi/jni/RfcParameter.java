@@ -1,6 +1,8 @@
 package com.tarvik.sap.bapi.jni;
 
 import java.math.BigDecimal;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
 import java.nio.charset.Charset;
 import java.util.HashMap;
 import java.util.Map;
@@ -31,12 +33,23 @@ public final class RfcParameter implements AutoCloseable {
 
     // A name's entry, with the name's bytes as the bridge takes them and what it was last
     // declared as for receiving (NOT_DECLARED after any set).
+    //
+    // A CHAR or fixed-width number is then written and read in place, through a view of the
+    // native value, without a crossing: the view holds while the native entry keeps the type
+    // and length it was made for. A set or declaration of another type or length may move the
+    // value, so it drops the view; so does any other kind of set, which this class does not
+    // follow.
     private static final class Entry {
         private static final int NOT_DECLARED = Integer.MIN_VALUE;
+        private static final int UNKNOWN = Integer.MIN_VALUE;
         final int index;
         final byte[] name;
         int declaredType = NOT_DECLARED;
         int declaredLength;
+        // The native entry's type and length after the last native set or declaration.
+        int storedType = UNKNOWN;
+        int storedLength;
+        ByteBuffer view;
 
         Entry(int index, String name) {
             this.index = index;
@@ -45,6 +58,15 @@ public final class RfcParameter implements AutoCloseable {
 
         long bit() {
             return index < CLEARED_BY_BIT ? 1L << index : 0;
+        }
+
+        // After a native set or declaration that left the entry of this type and length.
+        void stored(int type, int length) {
+            if (type != storedType || length != storedLength) {
+                view = null;
+            }
+            storedType = type;
+            storedLength = length;
         }
     }
 
@@ -112,8 +134,15 @@ public final class RfcParameter implements AutoCloseable {
      * refused.
      */
     public RfcParameter setChar(String name, int length, String value) throws JRfcJniException {
-        return setBytes(name, RfcType.CHAR, length,
+        Entry entry = settable(name);
+        ByteBuffer view = value == null ? null : viewOf(entry, RfcType.CHAR, length);
+        if (view != null && RfcText.putPadded(view, value)) {
+            return this;
+        }
+        setBytes(list, entry.index, entry.name, RfcType.CHAR, length,
                 RfcText.terminatedValue(value, codePage, name, length));
+        entry.stored(RfcType.CHAR, length);
+        return this;
     }
 
     /** A date as "YYYYMMDD"; a blank or empty one becomes "00000000". */
@@ -136,6 +165,7 @@ public final class RfcParameter implements AutoCloseable {
             throws JRfcJniException {
         Entry entry = settable(name);
         setBytes(list, entry.index, entry.name, type, length, value);
+        entry.stored(Entry.UNKNOWN, 0);
         return this;
     }
 
@@ -144,6 +174,7 @@ public final class RfcParameter implements AutoCloseable {
             throws JRfcJniException {
         Entry entry = settable(name);
         setHex(list, entry.index, entry.name, type, length, value);
+        entry.stored(Entry.UNKNOWN, 0);
         return this;
     }
 
@@ -158,30 +189,49 @@ public final class RfcParameter implements AutoCloseable {
             throws JRfcJniException {
         Entry entry = settable(name);
         setBcdNum(list, entry.index, entry.name, length, decimals, value);
+        entry.stored(Entry.UNKNOWN, 0);
         return this;
     }
 
     public RfcParameter setInt(String name, int value) throws JRfcJniException {
-        Entry entry = settable(name);
-        setInt(list, entry.index, entry.name, value);
-        return this;
+        return setNumber(name, RfcType.INT, Integer.BYTES, view -> view.putInt(0, value),
+                entry -> setInt(list, entry.index, entry.name, value));
     }
 
     public RfcParameter setInt1(String name, byte value) throws JRfcJniException {
-        Entry entry = settable(name);
-        setInt1(list, entry.index, entry.name, value);
-        return this;
+        return setNumber(name, RfcType.INT1, Byte.BYTES, view -> view.put(0, value),
+                entry -> setInt1(list, entry.index, entry.name, value));
     }
 
     public RfcParameter setInt2(String name, short value) throws JRfcJniException {
-        Entry entry = settable(name);
-        setInt2(list, entry.index, entry.name, value);
-        return this;
+        return setNumber(name, RfcType.INT2, Short.BYTES, view -> view.putShort(0, value),
+                entry -> setInt2(list, entry.index, entry.name, value));
     }
 
     public RfcParameter setDouble(String name, double value) throws JRfcJniException {
+        return setNumber(name, RfcType.FLOAT, Double.BYTES, view -> view.putDouble(0, value),
+                entry -> setDouble(list, entry.index, entry.name, value));
+    }
+
+    private interface InPlace {
+        void put(ByteBuffer view);
+    }
+
+    private interface Natively {
+        void set(Entry entry) throws JRfcJniException;
+    }
+
+    // A fixed-width number: in place when the entry already is of its type, else by the native.
+    private RfcParameter setNumber(String name, int type, int size, InPlace inPlace,
+            Natively natively) throws JRfcJniException {
         Entry entry = settable(name);
-        setDouble(list, entry.index, entry.name, value);
+        ByteBuffer view = viewOf(entry, type, size);
+        if (view != null) {
+            inPlace.put(view);
+        } else {
+            natively.set(entry);
+            entry.stored(type, size);
+        }
         return this;
     }
 
@@ -194,6 +244,7 @@ public final class RfcParameter implements AutoCloseable {
         if (!declaredAgain(entry, type, FIXED_LENGTH)) {
             setExport(list, entry.index, type, entry.name);
             declared(entry, type, FIXED_LENGTH);
+            entry.stored(type, fixedLength(type));
         }
         return this;
     }
@@ -205,13 +256,23 @@ public final class RfcParameter implements AutoCloseable {
         if (length < 0 || !declaredAgain(entry, type, length)) {
             setExport(list, entry.index, type, entry.name, length);
             declared(entry, type, length);
+            entry.stored(type, length);
         }
         return this;
     }
 
     /** A CHAR, DATE, TIME or NUM value as text in the list's code page, without trailing blanks. */
     public String getText(String name) throws JRfcJniException {
-        int index = indexOf(name);
+        Entry entry = readable(name);
+        int index = entry.index;
+        ByteBuffer view = viewOf(entry, RfcType.CHAR, entry.storedLength);
+        if (view != null) {
+            if (textBytes.length < view.capacity()) {
+                textBytes = new byte[view.capacity()];
+            }
+            int length = RfcText.getTrimmed(view, textBytes);
+            return new String(textBytes, 0, length, charset);
+        }
         int length = getBytesInto(list, index, textBytes);
         if (length > textBytes.length) {
             textBytes = new byte[length];
@@ -241,19 +302,27 @@ public final class RfcParameter implements AutoCloseable {
     }
 
     public int getInt(String name) throws JRfcJniException {
-        return getInt(list, indexOf(name));
+        Entry entry = readable(name);
+        ByteBuffer view = viewOf(entry, RfcType.INT, Integer.BYTES);
+        return view != null ? view.getInt(0) : getInt(list, entry.index);
     }
 
     public byte getInt1(String name) throws JRfcJniException {
-        return getInt1(list, indexOf(name));
+        Entry entry = readable(name);
+        ByteBuffer view = viewOf(entry, RfcType.INT1, Byte.BYTES);
+        return view != null ? view.get(0) : getInt1(list, entry.index);
     }
 
     public short getInt2(String name) throws JRfcJniException {
-        return getInt2(list, indexOf(name));
+        Entry entry = readable(name);
+        ByteBuffer view = viewOf(entry, RfcType.INT2, Short.BYTES);
+        return view != null ? view.getShort(0) : getInt2(list, entry.index);
     }
 
     public double getDouble(String name) throws JRfcJniException {
-        return getDouble(list, indexOf(name));
+        Entry entry = readable(name);
+        ByteBuffer view = viewOf(entry, RfcType.FLOAT, Double.BYTES);
+        return view != null ? view.getDouble(0) : getDouble(list, entry.index);
     }
 
     private Entry entryFor(String name) {
@@ -301,12 +370,52 @@ public final class RfcParameter implements AutoCloseable {
     }
 
     private int indexOf(String name) {
+        return readable(name).index;
+    }
+
+    // The entry of a value to read, once the values declared again are cleared.
+    private Entry readable(String name) {
         Entry entry = entries.get(name);
         if (entry == null) {
             throw new IllegalArgumentException("no parameter " + name);
         }
         clearPending();
-        return entry.index;
+        return entry;
+    }
+
+    // The view of the entry's native value when the entry is of this type and length (made at
+    // its first use, in one crossing); null otherwise, and for a closed list or an empty value.
+    private ByteBuffer viewOf(Entry entry, int type, int length) throws JRfcJniException {
+        if (list == 0 || entry.storedType != type || entry.storedLength != length || length <= 0) {
+            return null;
+        }
+        if (entry.view == null) {
+            ByteBuffer view = valueView(list, entry.index);
+            if (view == null || view.capacity() != length) {
+                return null;
+            }
+            entry.view = view.order(ByteOrder.nativeOrder());
+        }
+        return entry.view;
+    }
+
+    // The length export(name, type) declares a type with.
+    private static int fixedLength(int type) {
+        switch (type) {
+            case RfcType.DATE:
+            case RfcType.FLOAT:
+                return 8;
+            case RfcType.TIME:
+                return 6;
+            case RfcType.INT:
+                return 4;
+            case RfcType.INT2:
+                return 2;
+            case RfcType.INT1:
+                return 1;
+            default:
+                return Entry.UNKNOWN;
+        }
     }
 
     // The entries whose values are to be cleared, which the caller's native then clears (bit i
@@ -369,6 +478,10 @@ public final class RfcParameter implements AutoCloseable {
     static native byte[] getHex(long list, int index) throws JRfcJniException;
 
     static native String getBcdNum(long list, int index, int decimals) throws JRfcJniException;
+
+    // The entry's value in place, for as long as the entry keeps its type and length; null for
+    // an entry without a value.
+    static native ByteBuffer valueView(long list, int index) throws JRfcJniException;
 
     static native int getInt(long list, int index) throws JRfcJniException;
 

@@ -124,6 +124,45 @@ public final class RfcText {
         return terminated;
     }
 
+    // Writes a value of ASCII characters other than the zero character into a CHAR field in
+    // place, padded with blanks, as the bridge stores it in either code page; false, with
+    // nothing written, for any other value and for one longer than the field.
+    static boolean putPadded(ByteBuffer field, String value) {
+        int count = value.length();
+        int length = field.capacity();
+        if (count > length) {
+            return false;
+        }
+        for (int i = 0; i < count; i++) {
+            char c = value.charAt(i);
+            if (c == 0 || c >= 0x80) {
+                return false;
+            }
+        }
+        for (int i = 0; i < count; i++) {
+            field.put(i, (byte) value.charAt(i));
+        }
+        for (int i = count; i < length; i++) {
+            field.put(i, (byte) ' ');
+        }
+        return true;
+    }
+
+    // A CHAR field's text read in place as the bridge reads it, up to its first zero byte and
+    // without trailing blanks: the field is copied into `into`, the text's length returned.
+    static int getTrimmed(ByteBuffer field, byte[] into) {
+        int length = field.capacity();
+        field.get(0, into, 0, length);
+        int text = 0;
+        while (text < length && into[text] != 0) {
+            text++;
+        }
+        while (text > 0 && into[text - 1] == ' ') {
+            text--;
+        }
+        return text;
+    }
+
     /** The text of a CHAR value's bytes in the code page; null for a null array. */
     public static String value(byte[] bytes, String codePage) {
         return bytes == null ? null : new String(bytes, charset(codePage));

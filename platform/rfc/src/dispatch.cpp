@@ -34,16 +34,24 @@ ServerState &state() {
     return *instance;
 }
 
-RfcServerFunction functionFor(std::string_view name) {
+// The function that serves `name`, and whether it is the global server function serving a name
+// installed without a function of its own.
+struct Served {
+    RfcServerFunction function = nullptr;
+    bool global = false;
+};
+
+Served servedBy(std::string_view name) {
     ServerState &server = state();
     std::lock_guard lock(server.mutex);
     const auto found = server.functions.find(name);
-    if (found == server.functions.end()) return nullptr;
-    if (found->second) return found->second;
-    // Installed without a function of its own: the global server function serves it.
+    if (found == server.functions.end()) return {};
+    if (found->second) return {found->second, false};
     const auto global = server.functions.find(std::string_view(RFC_GLOBAL_SERVER_NAME));
-    return global == server.functions.end() ? nullptr : global->second;
+    return global == server.functions.end() ? Served{} : Served{global->second, true};
 }
+
+RfcServerFunction functionFor(std::string_view name) { return servedBy(name).function; }
 
 enum class Claim {
     Run,      // this call runs the transaction
@@ -151,30 +159,54 @@ void resetAnswer(Connection &c) {
     emptyBody(c);
 }
 
-// Runs the call in `c.call` through its installed function, once it fits the function's
-// declared interface; the answer is left in the connection's reply.
-void runCall(Connection &c) {
-    const std::string function(c.call.function);
-    const RfcServerFunction serve = functionFor(function);
-    const auto interface = declaredInterface(function);
+// The installed function that is to run the call in `c.call`, once it fits the function's
+// declared interface; otherwise the refusal is left in the connection's reply.
+Served admitCall(Connection &c) {
+    const std::string_view function(c.call.function);
+    const Served served = servedBy(function);
+    const auto interface = declaredInterface(std::string(function));
     std::string refusal = interface ? checkCall(*interface, c.call) : std::string();
-    if (!serve) {
-        replyFailure(c, "FUNCTION_NOT_FOUND", "function module " + function + " is not installed");
-    } else if (!refusal.empty()) {
+    if (!served.function) {
+        replyFailure(c, "FUNCTION_NOT_FOUND",
+                     "function module " + std::string(function) + " is not installed");
+        return {};
+    }
+    if (!refusal.empty()) {
         replyFailure(c, "RFC_INVALID_CALL", refusal);
-    } else {
-        c.dispatching = true;
-        const int result = serve(c.handle);
-        c.dispatching = false;
-        if (result != kOk && c.replyStatus == wire::ReplyStatus::Ok) {
-            replyFailure(
-                c, "RFC_SERVER_FAILURE",
-                "function module " + function + " ended with code " + std::to_string(result));
-        }
+        return {};
+    }
+    return served;
+}
+
+// A function's result becomes the reply's failure when the function answered nothing else.
+void endCall(Connection &c, int result) {
+    c.dispatching = false;
+    if (result != kOk && c.replyStatus == wire::ReplyStatus::Ok) {
+        replyFailure(c, "RFC_SERVER_FAILURE",
+                     "function module " + std::string(c.call.function) + " ended with code " +
+                         std::to_string(result));
     }
 }
 
-int serveCall(Connection &c) {
+// Runs the call in `c.call` through the function admitCall gave, if any; the answer is left in
+// the connection's reply.
+void runCall(Connection &c, const Served &served) {
+    if (!served.function) return;
+    c.dispatching = true;
+    endCall(c, served.function(c.handle));
+}
+
+int answerCall(Connection &c) {
+    const std::string_view tid(c.call.transactionId);
+    if (!tid.empty() && c.replyStatus == wire::ReplyStatus::Ok) emptyBody(c);
+    const int code = sendReply(c);
+    releaseLargeBuffers(c);
+    return code;
+}
+
+// A call served here, or, when `handOut` is given, a plain call of the global server function
+// left open for the caller to serve and answer (RfcReceiveCall): its name is copied there.
+int serveCall(Connection &c, char *handOut) {
     c.request.swap(c.payload);
     std::string error;
     if (!wire::decodeCall(c.request.data(), c.request.size(), c.call, error,
@@ -184,14 +216,22 @@ int serveCall(Connection &c) {
     attachApartRows(c, c.call.tables);
     const std::string tid(c.call.transactionId);
     resetAnswer(c);
-    if (tid.empty() || !answerWithoutRunning(c, tid)) {
-        runCall(c);
+    if (tid.empty() && handOut) {
+        const Served served = admitCall(c);
+        if (served.global) {
+            const std::string_view function = c.call.function.substr(0, 31);  // as RfcGetName
+            std::memcpy(handOut, function.data(), function.size());
+            handOut[function.size()] = '\0';
+            c.dispatching = true;
+            c.callOpen = true;
+            return kOk;
+        }
+        runCall(c, served);
+    } else if (tid.empty() || !answerWithoutRunning(c, tid)) {
+        runCall(c, admitCall(c));
         if (!tid.empty()) finishTransaction(c, tid);
     }
-    if (!tid.empty() && c.replyStatus == wire::ReplyStatus::Ok) emptyBody(c);
-    const int code = sendReply(c);
-    releaseLargeBuffers(c);
-    return code;
+    return answerCall(c);
 }
 
 // Marks the unit as served for as long as the scope lasts, so that RfcGetUnit answers in its
@@ -227,7 +267,7 @@ int serveUnit(Connection &c) {
                 c.call = std::move(call);
                 ++c.unitCall;
                 emptyBody(c);
-                runCall(c);
+                runCall(c, admitCall(c));
                 if (c.replyStatus != wire::ReplyStatus::Ok) {
                     c.unitFailedCall = c.unitCall;
                     break;
@@ -305,6 +345,48 @@ int serveConfirm(Connection &c) {
     out.begin(wire::FrameType::ConfirmReply);
     out.finish(c.maxPayload);
     return sendFrame(c);
+}
+
+// RfcDispatch, or with `handOut` RfcReceiveCall: the next request read and served.
+int dispatchRequest(RfcHandle h, char *handOut) {
+    const ConnectionPtr c = serverConnection(h);
+    if (!c) return kFailure;
+    if (c->callOpen) {
+        return fail(kFailure, kGroupUsage, "RFC_CALL_OPEN", "the open call is not answered yet");
+    }
+    wire::Header header;
+    // A call's large tables are received into the connection's own tables, which the function
+    // module's take over in place.
+    const RowsDestination intoOwnTables = [&](std::size_t index, std::string_view name,
+                                              std::uint32_t rowLength) {
+        return apartTable(*c, index, name, rowLength);
+    };
+    const int code = receiveFrame(*c, header, -1, &intoOwnTables);
+    if (code != kOk) return code;
+    // The idle time counts from the end of the last request.
+    const auto served = [&](int result) {
+        c->idleSince = std::chrono::steady_clock::now();
+        return result;
+    };
+    switch (header.type) {
+    case wire::FrameType::Call: {
+        // An open call's idle time starts at its answer.
+        const int result = serveCall(*c, handOut);
+        return c->callOpen ? result : served(result);
+    }
+    case wire::FrameType::Confirm: return served(serveConfirm(*c));
+    case wire::FrameType::InterfaceRequest: return served(serveInterfaceRequest(*c));
+    case wire::FrameType::UnitRequest: return served(serveUnit(*c));
+    case wire::FrameType::Close:
+        return lose(*c, kClosed, "RFC_CLOSED", "the partner closed the connection");
+    case wire::FrameType::Abort: {
+        std::string_view reason;
+        std::string error;
+        wire::decodeText(c->payload.data(), c->payload.size(), 0, wire::kMaxMessage, reason, error);
+        return lose(*c, kClosed, "RFC_ABORTED", reason.empty() ? "the partner aborted" : reason);
+    }
+    default: return protocolError(*c, "a request was expected");
+    }
 }
 
 }  // namespace
@@ -385,38 +467,27 @@ int RfcWaitForRequest(RfcHandle h, int seconds) {
                 "no request arrived within the wait");
 }
 
-int RfcDispatch(RfcHandle h) {
+int RfcReceiveCall(RfcHandle h, char function[32]) {
+    if (!function) {
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", "no room for the name");
+    }
+    function[0] = '\0';
+    return dispatchRequest(h, function);
+}
+
+int RfcAnswerCall(RfcHandle h, int result) {
     const ConnectionPtr c = serverConnection(h);
     if (!c) return kFailure;
-    wire::Header header;
-    // A call's large tables are received into the connection's own tables, which the function
-    // module's take over in place.
-    const RowsDestination intoOwnTables = [&](std::size_t index, std::string_view name,
-                                              std::uint32_t rowLength) {
-        return apartTable(*c, index, name, rowLength);
-    };
-    const int code = receiveFrame(*c, header, -1, &intoOwnTables);
-    if (code != kOk) return code;
-    // The idle time counts from the end of the last request.
-    const auto served = [&](int result) {
-        c->idleSince = std::chrono::steady_clock::now();
-        return result;
-    };
-    switch (header.type) {
-    case wire::FrameType::Call: return served(serveCall(*c));
-    case wire::FrameType::Confirm: return served(serveConfirm(*c));
-    case wire::FrameType::InterfaceRequest: return served(serveInterfaceRequest(*c));
-    case wire::FrameType::UnitRequest: return served(serveUnit(*c));
-    case wire::FrameType::Close:
-        return lose(*c, kClosed, "RFC_CLOSED", "the partner closed the connection");
-    case wire::FrameType::Abort: {
-        std::string_view reason;
-        std::string error;
-        wire::decodeText(c->payload.data(), c->payload.size(), 0, wire::kMaxMessage, reason, error);
-        return lose(*c, kClosed, "RFC_ABORTED", reason.empty() ? "the partner aborted" : reason);
+    if (!c->callOpen) {
+        return fail(kFailure, kGroupUsage, "RFC_NO_REQUEST", "no call is open for its answer");
     }
-    default: return protocolError(*c, "a request was expected");
-    }
+    c->callOpen = false;
+    endCall(*c, result);
+    const int code = answerCall(*c);
+    c->idleSince = std::chrono::steady_clock::now();
+    return code;
 }
+
+int RfcDispatch(RfcHandle h) { return dispatchRequest(h, nullptr); }
 
 }  // extern "C"

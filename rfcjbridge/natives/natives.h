@@ -207,7 +207,7 @@
     X(RfcServerThread, serve_1n, jint, jobject, (jlong slot, jint wait), (slot, wait),             \
       "RfcServerThread.serve_n()")                                                                 \
     X(RfcServerThread, next_1n, jint, jobject,                                                     \
-      (jlong slot, jint wait, jbyteArray function, jint answer), (slot, wait, function, answer),   \
+      (jlong slot, jint wait, jobject function, jint answer), (slot, wait, function, answer),      \
       "RfcServerThread.next_n()")                                                                  \
     X(RfcServerThread, answer_1n, jint, jobject, (jlong slot, jint result), (slot, result),        \
       "RfcServerThread.answer_n()")                                                                \

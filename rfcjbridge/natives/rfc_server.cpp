@@ -202,17 +202,18 @@ constexpr jint kNoAnswer = -1;
 constexpr jsize kFunctionNameSize = 32;  // RfcReceiveCall's, the name zero-terminated
 
 // What one native call serves (see Until); for next_n, the answer to the call the last next_n
-// handed out, and the array the next one's name goes to.
+// handed out, and the direct buffer the next one's name goes to.
 struct Serving {
     Until until;
     jint answer = kNoAnswer;
-    jbyteArray function = nullptr;
+    jobject function = nullptr;
 };
 
 // The requests of `handle` served as `serving` says, from a wait for the next one; the result
 // as dispatchRequests gives it.
-int serveRequests(JNIEnv *env, RfcHandle handle, jint wait, const Serving &serving,
+int serveRequests(JNIEnv *env, const OpenDispatch &dispatch, jint wait, const Serving &serving,
                   const std::atomic_ref<std::uint32_t> &shutdown) {
+    const RfcHandle handle = dispatch.handle;
     bool served = false;
     for (;;) {
         const int code = RfcWaitForRequest(handle, served ? 0 : wait);
@@ -222,16 +223,11 @@ int serveRequests(JNIEnv *env, RfcHandle handle, jint wait, const Serving &servi
             continue;
         }
         if (code != 0) return code;
-        char function[kFunctionNameSize] = "";
-        const int result = serving.until == Until::CallHandedOut ? RfcReceiveCall(handle, function)
-                                                                 : RfcDispatch(handle);
+        const int result = serving.until == Until::CallHandedOut
+                               ? RfcReceiveCall(handle, dispatch.functionName)
+                               : RfcDispatch(handle);
         if (result != 0) return result;
-        if (function[0] != '\0') {
-            const auto length = static_cast<jsize>(std::strlen(function)) + 1;
-            env->SetByteArrayRegion(serving.function, 0, length,
-                                    reinterpret_cast<const jbyte *>(function));
-            return kCallHandedOut;
-        }
+        if (dispatch.functionName && dispatch.functionName[0] != '\0') return kCallHandedOut;
         // A Java exception from the request ends the dispatch with the exception pending.
         if (env->ExceptionCheck() || shutdown.load()) return 0;
         served = serving.until == Until::ReadyServed;
@@ -242,14 +238,14 @@ int serveRequests(JNIEnv *env, RfcHandle handle, jint wait, const Serving &servi
 // ends, which keeps the server object and the slot array alive meanwhile, so both are read
 // without the lock.
 bool beginDispatch(JNIEnv *env, jobject receiver, const char *operation, jlong slotValue,
-                   OpenDispatch &dispatch) {
+                   char *functionName, OpenDispatch &dispatch) {
     Lock lock;
     ServerSlot *slot = lockedSlot(env, lock, slotValue, operation);
     if (!slot) return false;
     ++theServer->dispatching;
     slot->env = env;
     slot->object = receiver;
-    dispatch = {slot, slot->handle, dispatchingSlot};
+    dispatch = {slot, slot->handle, dispatchingSlot, functionName};
     dispatchingSlot = slot;
     return true;
 }
@@ -279,12 +275,17 @@ jint dispatchRequests(JNIEnv *env, jobject receiver, const char *operation, jlon
         raiseBridgeException(env, ErrorText::JniUnexpectedException,
                              ErrorText::RfcServerInvalidConnection, "getConnectionFromLong()");
         return -1;
-    } else if (const jsize size = serving.function ? env->GetArrayLength(serving.function) : 0;
+    } else if (const jlong size =
+                   serving.function ? env->GetDirectBufferCapacity(serving.function) : 0;
                serving.until == Until::CallHandedOut && size != kFunctionNameSize) {
-        raiseIllegalArgumentf(env, operation, "{byte[] of %d bytes, not %d}",
-                              static_cast<int>(size), static_cast<int>(kFunctionNameSize));
+        raiseIllegalArgumentf(env, operation, "{direct buffer of %ld bytes, not %d}",
+                              static_cast<long>(size), static_cast<int>(kFunctionNameSize));
         return -1;
-    } else if (!beginDispatch(env, receiver, operation, slotValue, dispatch)) {
+    } else if (!beginDispatch(env, receiver, operation, slotValue,
+                              serving.function ? static_cast<char *>(
+                                                     env->GetDirectBufferAddress(serving.function))
+                                               : nullptr,
+                              dispatch)) {
         return -1;
     }
     // A call handed out in another slot waits while a dispatch_n or serve_n inside it runs.
@@ -295,7 +296,7 @@ jint dispatchRequests(JNIEnv *env, jobject receiver, const char *operation, jlon
     int result = answering ? RfcAnswerCall(dispatch.handle, serving.answer) : 0;
     // A shutdown seen after answering a call ends the serving, as after serving one.
     if (result == 0 && !(answering && shutdown.load())) {
-        result = serveRequests(env, dispatch.handle, wait, serving, shutdown);
+        result = serveRequests(env, dispatch, wait, serving, shutdown);
     }
     if (result == kCallHandedOut) {
         openDispatch = dispatch;
@@ -486,7 +487,7 @@ jint RfcServerThread_serve_1n(JNIEnv *env, jobject receiver, const char *operati
 }
 
 jint RfcServerThread_next_1n(JNIEnv *env, jobject receiver, const char *operation, jlong slotValue,
-                             jint wait, jbyteArray function, jint answer) {
+                             jint wait, jobject function, jint answer) {
     return dispatchRequests(env, receiver, operation, slotValue, wait,
                             {Until::CallHandedOut, answer, function});
 }

@@ -32,13 +32,16 @@ extern std::uint64_t slotArrayGeneration;
 extern RfcHandle waitingConnection;
 // The slot this thread is dispatching in, for the callbacks the RFC library makes inside it.
 extern thread_local ServerSlot *dispatchingSlot;
-// A dispatch of this thread: its slot (null: none), the slot's handle as it began, and the slot
-// dispatched in around it. Left open while Java serves a call that next_n handed out, when the
-// slot's natives on this thread take its handle from here rather than under the lock.
+// A dispatch of this thread: its slot (null: none), the slot's handle as it began, the slot
+// dispatched in around it, and for next_n the memory of the direct buffer that takes the names
+// of the calls handed out (RfcReceiveCall's 32 bytes). Left open while Java serves a call that
+// next_n handed out, when the slot's natives on this thread take its handle from here rather
+// than under the lock.
 struct OpenDispatch {
     ServerSlot *slot;
     RfcHandle handle;
     ServerSlot *outerSlot;
+    char *functionName;
 };
 extern thread_local OpenDispatch openDispatch;
 

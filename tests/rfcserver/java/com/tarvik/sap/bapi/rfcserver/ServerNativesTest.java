@@ -13,6 +13,7 @@ import com.tarvik.sap.bapi.jni.JniSettings;
 import com.tarvik.sap.bapi.jni.RfcParameter;
 import com.tarvik.sap.bapi.jni.RfcTableParameter;
 import com.tarvik.sap.bapi.jni.RfcText;
+import java.nio.ByteBuffer;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -188,7 +189,7 @@ class ServerNativesTest {
                             return null;
                         }),
                         () -> thread.call(t -> t.getRfcAttributes_n(bad)),
-                        () -> thread.call(t -> t.next_n(bad, 1, new byte[32], -1)),
+                        () -> thread.call(t -> t.next_n(bad, 1, ByteBuffer.allocateDirect(32), -1)),
                         () -> thread.call(t -> t.answer_n(bad, 0)),
                         () -> thread.call(t -> {
                             t.close_n(bad);
@@ -199,9 +200,13 @@ class ServerNativesTest {
                             "getConnectionFromLong()");
                 }
             }
-            JRfcJniException shortName = assertThrows(JRfcJniException.class,
-                    () -> thread.call(t -> t.next_n(slot, 1, new byte[31], -1)));
-            assertEquals("IllegalArgument2", shortName.getKind());
+            // The names of the calls handed out go to a direct buffer of 32 bytes.
+            for (ByteBuffer names : new ByteBuffer[] {ByteBuffer.allocateDirect(31),
+                    ByteBuffer.allocate(32), null}) {
+                JRfcJniException e = assertThrows(JRfcJniException.class,
+                        () -> thread.call(t -> t.next_n(slot, 1, names, -1)));
+                assertEquals("IllegalArgument2", e.getKind());
+            }
             // The second slot of the array is a slot, though free.
             assertEquals(0, (int) thread.call(t -> {
                 t.close_n(slot + SLOT_SIZE);

@@ -5,7 +5,7 @@ import com.tarvik.sap.bapi.jni.NativeLibrary;
 import com.tarvik.sap.bapi.jni.RfcParameter;
 import com.tarvik.sap.bapi.jni.RfcTableParameter;
 import com.tarvik.sap.bapi.jni.RfcText;
-import java.util.Arrays;
+import java.nio.ByteBuffer;
 
 /**
  * A thread that serves one RFC server connection: it accepts the connection, dispatches
@@ -32,8 +32,9 @@ public abstract class RfcServerThread extends Thread {
     private static final int FAILED = 1;
 
     private final int waitSeconds;
-    // The name of the call next_n handed out, zero-terminated; kept for every call.
-    private final byte[] function = new byte[32];
+    // The name of the call next_n handed out, zero-terminated: the bridge writes it straight to
+    // this memory, which it finds once per connection.
+    private final ByteBuffer function = ByteBuffer.allocateDirect(32);
     private long slot;
     private volatile JRfcJniException failure;
 
@@ -87,12 +88,14 @@ public abstract class RfcServerThread extends Thread {
         int code;
         while ((code = next_n(slot, waitSeconds, function, answer)) == CALL) {
             int length = 0;
-            while (function[length] != 0) {
+            while (function.get(length) != 0) {
                 length++;
             }
+            byte[] name = new byte[length];
+            function.get(0, name);
             boolean served = false;
             try {
-                execute(Arrays.copyOf(function, length));
+                execute(name);
                 served = true;
             } finally {
                 if (!served) {
@@ -233,10 +236,11 @@ public abstract class RfcServerThread extends Thread {
     /**
      * Answers the call the last next_n handed out with {@code answer} (NO_ANSWER: none was),
      * then serves requests as serve_n until one is a call without a transaction: that one is
-     * left open, its name written zero-terminated to {@code function} (32 bytes), and CALL
-     * returned. Otherwise serve_n's result.
+     * left open, its name written zero-terminated to {@code function} (a direct buffer of 32
+     * bytes, the same for every next_n of a connection), and CALL returned. Otherwise serve_n's
+     * result.
      */
-    native int next_n(long slot, int waitSeconds, byte[] function, int answer)
+    native int next_n(long slot, int waitSeconds, ByteBuffer function, int answer)
             throws JRfcJniException;
 
     /** Answers the call next_n handed out with a server function's result; the layer's code. */

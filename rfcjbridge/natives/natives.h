@@ -217,6 +217,11 @@
       "RfcServerThread.dispatch_n()")                                                              \
     X(RfcServerThread, serve_1n, jint, jobject, (jlong slot, jint wait), (slot, wait),             \
       "RfcServerThread.serve_n()")                                                                 \
+    X(RfcServerThread, next_1n, jint, jobject,                                                     \
+      (jlong slot, jint wait, jobject function, jint answer), (slot, wait, function, answer),      \
+      "RfcServerThread.next_n()")                                                                  \
+    X(RfcServerThread, answer_1n, jint, jobject, (jlong slot, jint result), (slot, result),        \
+      "RfcServerThread.answer_n()")                                                                \
     X(RfcServerThread, close_1n, void, jobject, (jlong slot), (slot), "RfcServerThread.close_n()") \
     X(RfcServerThread, getData_1n, void, jobject, (jlong slot, jlong importing, jlong tables),     \
       (slot, importing, tables), "RfcServerThread.getData_n()")                                    \

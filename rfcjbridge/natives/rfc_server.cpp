@@ -191,61 +191,119 @@ void raiseWithTables(JNIEnv *env, const char *operation, const char *argument, j
 }
 
 // How long one native call dispatches: until the requests that were ready are served
-// (dispatch_n), or until the connection ends (serve_n), so that a server thread waits for its
-// next request inside the call rather than in a new one after returning to Java.
-enum class Until { ReadyServed, ConnectionEnds };
+// (dispatch_n), until the connection ends (serve_n), so that a server thread waits for its
+// next request inside the call rather than in a new one after returning to Java, or until a
+// call is handed out to Java (next_n), which then serves it without an upcall.
+enum class Until { ReadyServed, ConnectionEnds, CallHandedOut };
 
-// dispatch_n and serve_n: the slot's requests served on the calling thread, whose receiver the
-// callbacks call. 1 when the shutdown flag ended a wait, 0 when it was seen after a request, 7
-// after serving the ready requests (ReadyServed only), else the RFC library's code.
-jint dispatchRequests(JNIEnv *env, jobject receiver, const char *operation, jlong slotValue,
-                      jint wait, Until until) {
-    Lock lock;
-    ServerSlot *slot = lockedSlot(env, lock, slotValue, operation);
-    if (!slot) return -1;
-    // Counted in `dispatching`, this call keeps the server object and the slot array alive until it
-    // ends, so both are read without the lock meanwhile.
-    GlobalRfcServer &server = *theServer;
-    ++server.dispatching;
-    slot->env = env;
-    slot->object = receiver;
-    const RfcHandle handle = slot->handle;
-    lock.unlock();
+// next_n's result when a call is handed out, and its `answer` when no call was.
+constexpr jint kCallHandedOut = -2;
+constexpr jint kNoAnswer = -1;
+constexpr jsize kFunctionNameSize = 32;  // RfcReceiveCall's, the name zero-terminated
 
-    const std::atomic_ref<std::uint32_t> shutdown(server.shutdown);
-    ServerSlot *const outerSlot = dispatchingSlot;
-    dispatchingSlot = slot;
+// What one native call serves (see Until); for next_n, the answer to the call the last next_n
+// handed out, and the direct buffer the next one's name goes to.
+struct Serving {
+    Until until;
+    jint answer = kNoAnswer;
+    jobject function = nullptr;
+};
+
+// The requests of `handle` served as `serving` says, from a wait for the next one; the result
+// as dispatchRequests gives it.
+int serveRequests(JNIEnv *env, const OpenDispatch &dispatch, jint wait, const Serving &serving,
+                  const std::atomic_ref<std::uint32_t> &shutdown) {
+    const RfcHandle handle = dispatch.handle;
     bool served = false;
-    int result;
     for (;;) {
         const int code = RfcWaitForRequest(handle, served ? 0 : wait);
         if (code == 7) {
-            if (shutdown.load()) {
-                result = 1;
-                break;
-            }
-            if (served) {
-                result = 7;
-                break;
-            }
+            if (shutdown.load()) return 1;
+            if (served) return 7;
             continue;
         }
-        if (code != 0) {
-            result = code;
-            break;
-        }
-        result = RfcDispatch(handle);
+        if (code != 0) return code;
+        const int result = serving.until == Until::CallHandedOut
+                               ? RfcReceiveCall(handle, dispatch.functionName)
+                               : RfcDispatch(handle);
+        if (result != 0) return result;
+        if (dispatch.functionName && dispatch.functionName[0] != '\0') return kCallHandedOut;
         // A Java exception from the request ends the dispatch with the exception pending.
-        if (result != 0 || env->ExceptionCheck()) break;
-        if (shutdown.load()) break;
-        served = until == Until::ReadyServed;
+        if (env->ExceptionCheck() || shutdown.load()) return 0;
+        served = serving.until == Until::ReadyServed;
     }
-    dispatchingSlot = outerSlot;
+}
 
-    lock.lock();
+// A dispatch of this thread in a slot: begun under the lock, counted in `dispatching` until it
+// ends, which keeps the server object and the slot array alive meanwhile, so both are read
+// without the lock.
+bool beginDispatch(JNIEnv *env, jobject receiver, const char *operation, jlong slotValue,
+                   char *functionName, OpenDispatch &dispatch) {
+    Lock lock;
+    ServerSlot *slot = lockedSlot(env, lock, slotValue, operation);
+    if (!slot) return false;
+    ++theServer->dispatching;
+    slot->env = env;
+    slot->object = receiver;
+    dispatch = {slot, slot->handle, dispatchingSlot, functionName};
+    dispatchingSlot = slot;
+    return true;
+}
+
+void endDispatch(const OpenDispatch &dispatch) {
+    dispatchingSlot = dispatch.outerSlot;
+    Lock lock(serverLock);
     // The handle goes back unless close_n or start_n closed the connection meanwhile.
-    if (slot->handle != 0) slot->handle = handle;
-    if (--server.dispatching == 0) dispatchEnded.notify_all();
+    if (dispatch.slot->handle != 0) dispatch.slot->handle = dispatch.handle;
+    if (--theServer->dispatching == 0) dispatchEnded.notify_all();
+}
+
+// dispatch_n, serve_n and next_n: the slot's requests served on the calling thread, whose
+// receiver the callbacks call. 1 when the shutdown flag ended a wait, 0 when it was seen after a
+// request, 7 after serving the ready requests (ReadyServed only), kCallHandedOut with a call
+// open (CallHandedOut only), else the RFC library's code. A call handed out keeps the dispatch
+// open for the next next_n or answer_n, which go on with it without the lock.
+jint dispatchRequests(JNIEnv *env, jobject receiver, const char *operation, jlong slotValue,
+                      jint wait, const Serving &serving) {
+    OpenDispatch dispatch{};
+    const bool goesOn = openDispatch.slot && toHandle(openDispatch.slot) == slotValue;
+    if (goesOn) {
+        dispatch = std::exchange(openDispatch, OpenDispatch{});
+        dispatch.slot->object = receiver;
+    } else if (openDispatch.slot && serving.until == Until::CallHandedOut) {
+        // One call is handed out at a time per thread.
+        raiseBridgeException(env, ErrorText::JniUnexpectedException,
+                             ErrorText::RfcServerInvalidConnection, "getConnectionFromLong()");
+        return -1;
+    } else if (const jlong size =
+                   serving.function ? env->GetDirectBufferCapacity(serving.function) : 0;
+               serving.until == Until::CallHandedOut && size != kFunctionNameSize) {
+        raiseIllegalArgumentf(env, operation, "{direct buffer of %ld bytes, not %d}",
+                              static_cast<long>(size), static_cast<int>(kFunctionNameSize));
+        return -1;
+    } else if (!beginDispatch(env, receiver, operation, slotValue,
+                              serving.function ? static_cast<char *>(
+                                                     env->GetDirectBufferAddress(serving.function))
+                                               : nullptr,
+                              dispatch)) {
+        return -1;
+    }
+    // A call handed out in another slot waits while a dispatch_n or serve_n inside it runs.
+    const OpenDispatch around =
+        goesOn ? OpenDispatch{} : std::exchange(openDispatch, OpenDispatch{});
+    const std::atomic_ref<std::uint32_t> shutdown(theServer->shutdown);
+    const bool answering = serving.answer != kNoAnswer;
+    int result = answering ? RfcAnswerCall(dispatch.handle, serving.answer) : 0;
+    // A shutdown seen after answering a call ends the serving, as after serving one.
+    if (result == 0 && !(answering && shutdown.load())) {
+        result = serveRequests(env, dispatch, wait, serving, shutdown);
+    }
+    if (result == kCallHandedOut) {
+        openDispatch = dispatch;
+    } else {
+        endDispatch(dispatch);
+        openDispatch = around;
+    }
     return result;
 }
 
@@ -421,12 +479,32 @@ jlong RfcServerThread_init_1n(JNIEnv *env, jobject, const char *operation) {
 
 jint RfcServerThread_dispatch_1n(JNIEnv *env, jobject receiver, const char *operation,
                                  jlong slotValue, jint wait) {
-    return dispatchRequests(env, receiver, operation, slotValue, wait, Until::ReadyServed);
+    return dispatchRequests(env, receiver, operation, slotValue, wait, {Until::ReadyServed});
 }
 
 jint RfcServerThread_serve_1n(JNIEnv *env, jobject receiver, const char *operation, jlong slotValue,
                               jint wait) {
-    return dispatchRequests(env, receiver, operation, slotValue, wait, Until::ConnectionEnds);
+    return dispatchRequests(env, receiver, operation, slotValue, wait, {Until::ConnectionEnds});
+}
+
+jint RfcServerThread_next_1n(JNIEnv *env, jobject receiver, const char *operation, jlong slotValue,
+                             jint wait, jobject function, jint answer) {
+    return dispatchRequests(env, receiver, operation, slotValue, wait,
+                            {Until::CallHandedOut, answer, function});
+}
+
+// A call handed out answered alone, when Java does not go on to the next, which ends its
+// dispatch: the RFC library's code.
+jint RfcServerThread_answer_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue,
+                               jint result) {
+    if (openDispatch.slot && toHandle(openDispatch.slot) == slotValue) {
+        const OpenDispatch dispatch = std::exchange(openDispatch, OpenDispatch{});
+        const int code = RfcAnswerCall(dispatch.handle, result);
+        endDispatch(dispatch);
+        return code;
+    }
+    const SlotHandle slot = slotHandle(env, slotValue, operation);
+    return slot ? RfcAnswerCall(slot.handle, result) : -1;
 }
 
 void RfcServerThread_close_1n(JNIEnv *env, jobject, const char *operation, jlong slotValue) {

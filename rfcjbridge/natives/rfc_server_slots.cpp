@@ -49,6 +49,7 @@ GlobalRfcServer *theServer = nullptr;
 // knows whether its reserved slot still exists.
 std::uint64_t slotArrayGeneration = 0;
 RfcHandle waitingConnection = 0;
+thread_local OpenDispatch openDispatch{};
 
 GlobalRfcServer *createGlobalRfcServer() {
     if (!theServer) {
@@ -166,6 +167,9 @@ ServerSlot *lockedSlot(JNIEnv *env, Lock &lock, jlong value, const char *operati
 }
 
 SlotHandle slotHandle(JNIEnv *env, jlong value, const char *operation) {
+    if (openDispatch.slot && toHandle(openDispatch.slot) == value) {
+        return {true, openDispatch.handle};
+    }
     Lock lock;
     const ServerSlot *slot = lockedSlot(env, lock, value, operation);
     return slot ? SlotHandle{true, slot->handle} : SlotHandle{false, 0};

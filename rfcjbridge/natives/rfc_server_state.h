@@ -4,9 +4,10 @@
 // slot array and every slot word that another thread may read. Under it
 //  - init_n reserves a free slot before it accepts (without the lock, since accepting waits for
 //    a client) and installs the function modules once, so two threads never take one slot;
-//  - dispatch_n and serve_n count themselves in `dispatching` while they run, and start_n and
-//    cleanup_n close the accepted connections (which ends every wait on them) and then wait
-//    until none runs before they release the slot array, so nothing is freed under a dispatch;
+//  - dispatch_n and serve_n count themselves in `dispatching` while they run (next_n too, and
+//    on until the call it hands out is answered), and start_n and cleanup_n close the accepted
+//    connections (which ends every wait on them) and then wait until none runs before they
+//    release the slot array, so nothing is freed under a dispatch;
 //  - a slot long from Java is accepted only when it is the address of a slot of the live array.
 // The lock is never held while Java code runs or while a Java exception is raised.
 #pragma once
@@ -31,6 +32,18 @@ extern std::uint64_t slotArrayGeneration;
 extern RfcHandle waitingConnection;
 // The slot this thread is dispatching in, for the callbacks the RFC library makes inside it.
 extern thread_local ServerSlot *dispatchingSlot;
+// A dispatch of this thread: its slot (null: none), the slot's handle as it began, the slot
+// dispatched in around it, and for next_n the memory of the direct buffer that takes the names
+// of the calls handed out (RfcReceiveCall's 32 bytes). Left open while Java serves a call that
+// next_n handed out, when the slot's natives on this thread take its handle from here rather
+// than under the lock.
+struct OpenDispatch {
+    ServerSlot *slot;
+    RfcHandle handle;
+    ServerSlot *outerSlot;
+    char *functionName;
+};
+extern thread_local OpenDispatch openDispatch;
 
 using Lock = std::unique_lock<std::mutex>;
 

@@ -298,6 +298,58 @@ TEST_F(Partner, TransactionalCallIsOnceAcrossConnections) {
     RfcClose(second);
 }
 
+// Serves every name installed without a function of its own, counting its calls.
+std::atomic<int> globalCalls{0};
+int globalEcho(RfcHandle h) {
+    ++globalCalls;
+    return echo(h);
+}
+
+TEST_F(Partner, ReceiveCallHandsOutPlainCallsOfTheGlobalFunctionOnly) {
+    RfcInstallFunction(RFC_GLOBAL_SERVER_NAME, globalEcho, "");
+    RfcInstallFunction("HANDED", nullptr, "");
+    // Each request's handed-out name ("" for one served inside), and what the server met.
+    std::vector<std::string> names;
+    std::string refusals;
+    partner::ThreadServer server(1, [&](RfcHandle h) {
+        if (RfcAnswerCall(h, 0) == 1) refusals += lastError().key;
+        for (int request = 0; RfcWaitForRequest(h, 60) == 0; ++request) {
+            char name[32] = "garbage";
+            if (RfcReceiveCall(h, name) != 0) break;
+            names.emplace_back(name);
+            if (name[0] == '\0') continue;
+            if (RfcDispatch(h) == 1) refusals += std::string(" ") + lastError().key;
+            // The third handed-out call fails without raising.
+            const int result = names.size() == 4 ? 5 : echo(h);
+            if (RfcAnswerCall(h, result) != 0) break;
+        }
+    });
+    const RfcHandle h = open(server);
+    Values sent, received;
+    sent.fill();
+    ASSERT_EQ(RfcCallReceive(h, "HANDED", sent.entries, received.entries, nullptr, nullptr), 0)
+        << lastError().message;
+    EXPECT_EQ(received.i, sent.i);
+    EXPECT_EQ(0, std::memcmp(received.c, sent.c, sizeof sent.c));
+    EXPECT_EQ(RfcCallReceive(h, "ECHO", sent.entries, received.entries, nullptr, nullptr), 0);
+    char tid[25];
+    ASSERT_EQ(RfcCreateTransID(h, tid), 0);
+    const int before = globalCalls;
+    EXPECT_EQ(RfcIndirectCallEx(h, "HANDED", sent.entries, nullptr, tid), 0);
+    EXPECT_EQ(globalCalls - before, 1);
+    EXPECT_EQ(RfcCallReceive(h, "HANDED", nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_STREQ(lastError().key, "RFC_SERVER_FAILURE");
+    EXPECT_STREQ(lastError().message, "function module HANDED ended with code 5");
+    EXPECT_EQ(RfcCallReceive(h, "NO_SUCH", nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_STREQ(lastError().key, "FUNCTION_NOT_FOUND");
+    RfcClose(h);
+    server.join();
+    EXPECT_EQ(names, (std::vector<std::string>{"HANDED", "", "", "HANDED", ""}));
+    EXPECT_EQ(refusals, "RFC_NO_REQUEST RFC_CALL_OPEN RFC_CALL_OPEN");
+    EXPECT_EQ(RfcReceiveCall(h, nullptr), 1);
+    EXPECT_STREQ(lastError().key, "RFC_INVALID_PARAMETER");
+}
+
 TEST_F(Partner, ServerAbortIsCode6AndTheHandleIsGone) {
     partner::ThreadServer server;
     const RfcHandle h = open(server);

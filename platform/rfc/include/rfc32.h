@@ -345,6 +345,16 @@ RFC32_API int RfcInstallTransactionControl(RfcTransactionCallback check,
 RFC32_API int RfcInstallTransactionBarrier(RfcTransactionBarrier barrier);
 RFC32_API int RfcWaitForRequest(RfcHandle h, int seconds);
 RFC32_API int RfcDispatch(RfcHandle h);
+/* RfcDispatch in two halves, for a server that runs its functions outside the layer's
+   callback. RfcReceiveCall reads and serves the next request as RfcDispatch does, except a call
+   without a transaction ID that the global server function would serve: that one is left open,
+   its name copied into `function` (otherwise left empty), and is served with RfcGetData,
+   RfcSendData and the raise calls as inside a dispatch, until RfcAnswerCall sends its reply.
+   `result` is what a server function would return: other than 0, a call that raised nothing
+   fails with RFC_SERVER_FAILURE. While a call is open, RfcDispatch and RfcReceiveCall fail
+   (RFC_CALL_OPEN). Both return what RfcDispatch returns. */
+RFC32_API int RfcReceiveCall(RfcHandle h, char function[32]);
+RFC32_API int RfcAnswerCall(RfcHandle h, int result);
 RFC32_API int RfcGetName(RfcHandle h, char name[32]);
 /* During dispatch: fills the entries from the request by name (a shorter value is padded with
    blanks for character types, zero bytes otherwise; a missing one is left as it is) and

@@ -115,6 +115,8 @@ struct Connection {
     wire::Buffer request;
     wire::Call call;
     bool dispatching = false;
+    // A call RfcReceiveCall handed out, until RfcAnswerCall answers it.
+    bool callOpen = false;
     // Server: the unit being served, whose call `unitCall` (from 1) is in `call`; its views
     // point into `request` too.
     wire::Unit unit;

@@ -38,16 +38,24 @@ ServerState &state() {
     return *instance;
 }
 
-RfcServerFunction functionFor(std::string_view name) {
+// The function that serves `name`, and whether it is the global server function serving a name
+// installed without a function of its own.
+struct Served {
+    RfcServerFunction function = nullptr;
+    bool global = false;
+};
+
+Served servedBy(std::string_view name) {
     ServerState &server = state();
     std::lock_guard lock(server.mutex);
     const auto found = server.functions.find(name);
-    if (found == server.functions.end()) return nullptr;
-    if (found->second) return found->second;
-    // Installed without a function of its own: the global server function serves it.
+    if (found == server.functions.end()) return {};
+    if (found->second) return {found->second, false};
     const auto global = server.functions.find(std::string_view(RFC_GLOBAL_SERVER_NAME));
-    return global == server.functions.end() ? nullptr : global->second;
+    return global == server.functions.end() ? Served{} : Served{global->second, true};
 }
+
+RfcServerFunction functionFor(std::string_view name) { return servedBy(name).function; }
 
 enum class Claim {
     Run,      // this call runs the transaction
@@ -200,30 +208,57 @@ void resetAnswer(Connection &c) {
     emptyBody(c);
 }
 
-// Runs the call in `c.call` through its installed function, once it fits the function's
-// declared interface; the answer is left in the connection's reply.
-void runCall(Connection &c) {
-    const std::string function(c.call.function);
-    const RfcServerFunction serve = functionFor(function);
-    const auto interface = declaredInterface(function);
+// The installed function that is to run the call in `c.call`, once it fits the function's
+// declared interface; otherwise the refusal is left in the connection's reply.
+Served admitCall(Connection &c) {
+    const std::string_view function(c.call.function);
+    const Served served = servedBy(function);
+    const auto interface = declaredInterface(std::string(function));
     std::string refusal = interface ? checkCall(*interface, c.call) : std::string();
-    if (!serve) {
-        replyFailure(c, "FUNCTION_NOT_FOUND", "function module " + function + " is not installed");
-    } else if (!refusal.empty()) {
+    if (!served.function) {
+        replyFailure(c, "FUNCTION_NOT_FOUND",
+                     "function module " + std::string(function) + " is not installed");
+        return {};
+    }
+    if (!refusal.empty()) {
         replyFailure(c, "RFC_INVALID_CALL", refusal);
-    } else {
-        c.dispatching = true;
-        const int result = serve(c.handle);
-        c.dispatching = false;
-        if (result != kOk && c.replyStatus == wire::ReplyStatus::Ok) {
-            replyFailure(
-                c, "RFC_SERVER_FAILURE",
-                "function module " + function + " ended with code " + std::to_string(result));
-        }
+        return {};
+    }
+    return served;
+}
+
+// A function's result becomes the reply's failure when the function answered nothing else.
+void endCall(Connection &c, int result) {
+    c.dispatching = false;
+    if (result != kOk && c.replyStatus == wire::ReplyStatus::Ok) {
+        replyFailure(c, "RFC_SERVER_FAILURE",
+                     "function module " + std::string(c.call.function) + " ended with code " +
+                         std::to_string(result));
     }
 }
 
-int serveCall(Connection &c) {
+// Runs the call in `c.call` through the function admitCall gave, if any; the answer is left in
+// the connection's reply.
+void runCall(Connection &c, const Served &served) {
+    if (!served.function) return;
+    c.dispatching = true;
+    endCall(c, served.function(c.handle));
+}
+
+// Sends the answer to the call in `c.call`, or holds it for the barrier when it is
+// transactional.
+int answerCall(Connection &c) {
+    const std::string_view tid(c.call.transactionId);
+    if (!tid.empty() && c.replyStatus == wire::ReplyStatus::Ok) emptyBody(c);
+    finishReply(c);
+    const int code = tid.empty() ? sendFrame(c) : answerTransaction(c);
+    releaseLargeBuffers(c);
+    return code;
+}
+
+// A call served here, or, when `handOut` is given, a plain call of the global server function
+// left open for the caller to serve and answer (RfcReceiveCall): its name is copied there.
+int serveCall(Connection &c, char *handOut) {
     c.request.swap(c.payload);
     std::string error;
     if (!wire::decodeCall(c.request.data(), c.request.size(), c.call, error,
@@ -236,15 +271,22 @@ int serveCall(Connection &c) {
         if (const int released = releaseAnswers(c); released != kOk) return released;
     }
     resetAnswer(c);
-    if (tid.empty() || !answerWithoutRunning(c, tid)) {
-        runCall(c);
+    if (tid.empty() && handOut) {
+        const Served served = admitCall(c);
+        if (served.global) {
+            const std::string_view function = c.call.function.substr(0, 31);  // as RfcGetName
+            std::memcpy(handOut, function.data(), function.size());
+            handOut[function.size()] = '\0';
+            c.dispatching = true;
+            c.callOpen = true;
+            return kOk;
+        }
+        runCall(c, served);
+    } else if (tid.empty() || !answerWithoutRunning(c, tid)) {
+        runCall(c, admitCall(c));
         if (!tid.empty()) finishTransaction(c, tid);
     }
-    if (!tid.empty() && c.replyStatus == wire::ReplyStatus::Ok) emptyBody(c);
-    finishReply(c);
-    const int code = tid.empty() ? sendFrame(c) : answerTransaction(c);
-    releaseLargeBuffers(c);
-    return code;
+    return answerCall(c);
 }
 
 // Marks the unit as served for as long as the scope lasts, so that RfcGetUnit answers in its
@@ -280,7 +322,7 @@ int serveUnit(Connection &c) {
                 c.call = std::move(call);
                 ++c.unitCall;
                 emptyBody(c);
-                runCall(c);
+                runCall(c, admitCall(c));
                 if (c.replyStatus != wire::ReplyStatus::Ok) {
                     c.unitFailedCall = c.unitCall;
                     break;
@@ -360,8 +402,9 @@ int serveConfirm(Connection &c) {
     return sendFrame(c);
 }
 
-// Receives one request and serves it.
-int serveRequest(Connection &c) {
+// Receives one request and serves it; with `handOut`, a plain call of the global server
+// function is left open (RfcReceiveCall).
+int serveRequest(Connection &c, char *handOut) {
     wire::Header header;
     // A call's large tables are received into the connection's own tables, which the function
     // module's take over in place.
@@ -382,7 +425,11 @@ int serveRequest(Connection &c) {
         return released != kOk ? released : served(serve(c));
     };
     switch (header.type) {
-    case wire::FrameType::Call: return served(serveCall(c));
+    case wire::FrameType::Call: {
+        // An open call's idle time starts at its answer.
+        const int result = serveCall(c, handOut);
+        return c.callOpen ? result : served(result);
+    }
     case wire::FrameType::UnitRequest: return served(serveUnit(c));
     case wire::FrameType::Confirm: return servedAfterHeld(serveConfirm);
     case wire::FrameType::InterfaceRequest: return servedAfterHeld(serveInterfaceRequest);
@@ -396,6 +443,33 @@ int serveRequest(Connection &c) {
     }
     default: return protocolError(c, "a request was expected");
     }
+}
+
+// RfcDispatch, or with `handOut` RfcReceiveCall: the next request read and served, and the
+// requests a client sent back to back behind it before their answers go, behind one barrier.
+int dispatchRequest(RfcHandle h, char *handOut) {
+    const ConnectionPtr c = serverConnection(h);
+    if (!c) return kFailure;
+    if (c->callOpen) {
+        return fail(kFailure, kGroupUsage, "RFC_CALL_OPEN", "the open call is not answered yet");
+    }
+    {
+        ServerState &server = state();
+        std::lock_guard lock(server.mutex);
+        c->barrier = server.barrier;
+    }
+    const Serving serving(c);
+    int code = serveRequest(*c, handOut);
+    // A call handed out was preceded by the release of every held answer.
+    while (code == kOk && !c->heldAnswers.empty()) {
+        code = c->heldAnswers.size() < kMaxHeldAnswers && frameArrived(*c)
+                   ? serveRequest(*c, handOut)
+                   : releaseAnswers(*c);
+    }
+    // Lost with answers held: their commits were not made durable here.
+    c->heldAnswers.clear();
+    endHeldCommits(*c, false);
+    return code;
 }
 
 }  // namespace
@@ -483,26 +557,27 @@ int RfcWaitForRequest(RfcHandle h, int seconds) {
                 "no request arrived within the wait");
 }
 
-int RfcDispatch(RfcHandle h) {
+int RfcReceiveCall(RfcHandle h, char function[32]) {
+    if (!function) {
+        return fail(kFailure, kGroupUsage, "RFC_INVALID_PARAMETER", "no room for the name");
+    }
+    function[0] = '\0';
+    return dispatchRequest(h, function);
+}
+
+int RfcAnswerCall(RfcHandle h, int result) {
     const ConnectionPtr c = serverConnection(h);
     if (!c) return kFailure;
-    {
-        ServerState &server = state();
-        std::lock_guard lock(server.mutex);
-        c->barrier = server.barrier;
+    if (!c->callOpen) {
+        return fail(kFailure, kGroupUsage, "RFC_NO_REQUEST", "no call is open for its answer");
     }
-    const Serving serving(c);
-    int code = serveRequest(*c);
-    // The requests a client sent back to back are served before their answers go, behind one
-    // barrier.
-    while (code == kOk && !c->heldAnswers.empty()) {
-        code = c->heldAnswers.size() < kMaxHeldAnswers && frameArrived(*c) ? serveRequest(*c)
-                                                                           : releaseAnswers(*c);
-    }
-    // Lost with answers held: their commits were not made durable here.
-    c->heldAnswers.clear();
-    endHeldCommits(*c, false);
+    c->callOpen = false;
+    endCall(*c, result);
+    const int code = answerCall(*c);
+    if (c->idleWait > 0) c->idleSince = std::chrono::steady_clock::now();
     return code;
 }
+
+int RfcDispatch(RfcHandle h) { return dispatchRequest(h, nullptr); }
 
 }  // extern "C"

@@ -15,6 +15,7 @@ import com.tarvik.sap.bapi.jni.JniSettings;
 import com.tarvik.sap.bapi.jni.RfcParameter;
 import com.tarvik.sap.bapi.jni.RfcTableParameter;
 import com.tarvik.sap.bapi.jni.RfcText;
+import java.nio.ByteBuffer;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -198,6 +199,8 @@ class ServerNativesTest {
                             return null;
                         }),
                         () -> thread.call(t -> t.getRfcAttributes_n(bad)),
+                        () -> thread.call(t -> t.next_n(bad, 1, ByteBuffer.allocateDirect(32), -1)),
+                        () -> thread.call(t -> t.answer_n(bad, 0)),
                         () -> thread.call(t -> {
                             t.close_n(bad);
                             return null;
@@ -206,6 +209,13 @@ class ServerNativesTest {
                     bridgeFailure(call, "JniUnexpectedException", "RFC_SERVER_INVALID_CONNECTION",
                             "getConnectionFromLong()");
                 }
+            }
+            // The names of the calls handed out go to a direct buffer of 32 bytes.
+            for (ByteBuffer names : new ByteBuffer[] {ByteBuffer.allocateDirect(31),
+                    ByteBuffer.allocate(32), null}) {
+                JRfcJniException e = assertThrows(JRfcJniException.class,
+                        () -> thread.call(t -> t.next_n(slot, 1, names, -1)));
+                assertEquals("IllegalArgument2", e.getKind());
             }
             // The second slot of the array is a slot, though free.
             assertEquals(0, (int) thread.call(t -> {
@@ -396,6 +406,78 @@ class ServerNativesTest {
         CompletableFuture<Integer> next = thread.submit(t -> t.dispatch_n(slot, (int) WAIT));
         assertEquals(0, client[0].call("Z_PING", null, null, null));
         assertEquals(7, (int) await(next));
+        client[0].close();
+        thread.interrupt();
+    }
+
+    /** The thread serves one connection through serveConnection, with the client connected. */
+    private CompletableFuture<Integer> serveConnection(ServerThread thread,
+            Fixtures.Client[] client) throws Exception {
+        CompletableFuture<Integer> serving = thread.submit(t -> t.serveConnection());
+        client[0] = new Fixtures.Client(port());
+        return serving;
+    }
+
+    /**
+     * A plain call is handed out to the thread, which reads and answers it through the same
+     * natives as inside a dispatch; a transactional call is dispatched inside next_n, through
+     * the upcalls. The serving ends at shutdown.
+     */
+    @Test
+    void serveConnectionServesCallsHandedOutAndTransactionalOnesUntilShutdown() throws Exception {
+        RfcServer.enableTransactionControl();
+        RfcServer.start(1);
+        ServerThread thread = new ServerThread();
+        List<String> names = new java.util.concurrent.CopyOnWriteArrayList<>();
+        thread.handler = (t, function) -> {
+            names.add(function);
+            try (RfcParameter in = new RfcParameter(1);
+                    RfcParameter out = new RfcParameter(1);
+                    RfcTableParameter none = new RfcTableParameter(0)) {
+                in.export("TEXT", com.tarvik.sap.bapi.jni.RfcType.CHAR, 4);
+                t.getData(in, none);
+                out.setChar("ANSWER", 4, in.getText("TEXT") + "!");
+                t.sendData(out, none);
+            }
+        };
+        Fixtures.Client[] client = new Fixtures.Client[1];
+        CompletableFuture<Integer> serving = serveConnection(thread, client);
+        try (RfcParameter text = new RfcParameter(1); RfcParameter answer = new RfcParameter(1)) {
+            answer.export("ANSWER", com.tarvik.sap.bapi.jni.RfcType.CHAR, 4);
+            for (String sent : List.of("A", "BC", "DEF")) {
+                text.setChar("TEXT", 4, sent);
+                assertEquals(0, client[0].call("Z_PING", text, answer, null));
+                assertEquals(sent + "!", answer.getText("ANSWER"));
+            }
+            String tid = ClientHooks.createTransactionId(client[0].handle);
+            assertEquals(0, ClientHooks.indirectCall(client[0].handle, "Z_PING", text.handle(),
+                    0, tid));
+        }
+        assertEquals(List.of("Z_PING", "Z_PING", "Z_PING", "Z_PING"), names);
+        RfcServer.requestShutdown();
+        // 1 when the shutdown ends the wait, 0 when it is seen right after the last request.
+        int code = await(serving);
+        assertTrue(code == 1 || code == 0, "serveConnection ended with " + code);
+        client[0].close();
+        thread.interrupt();
+    }
+
+    @Test
+    void aThrowingExecuteOfAHandedOutCallIsAnsweredAsFailedAndEndsTheConnection()
+            throws Exception {
+        RfcServer.start(1);
+        ServerThread thread = new ServerThread();
+        IllegalStateException thrown = new IllegalStateException("module bug");
+        thread.handler = (t, function) -> {
+            throw thrown;
+        };
+        Fixtures.Client[] client = new Fixtures.Client[1];
+        CompletableFuture<Integer> serving = serveConnection(thread, client);
+        assertEquals(1, client[0].call("Z_PING", null, null, null));
+        assertEquals("RFC_SERVER_FAILURE", ClientHooks.lastErrorKey());
+        assertSame(thrown, assertThrows(IllegalStateException.class, () -> await(serving)));
+        assertNotEquals(0, client[0].call("Z_PING", null, null, null), "the connection is closed");
+        assertEquals(1, thread.executed.get());
         client[0].close();
         thread.interrupt();
     }

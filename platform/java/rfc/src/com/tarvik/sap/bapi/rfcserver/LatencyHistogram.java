@@ -1,29 +1,41 @@
 package com.tarvik.sap.bapi.rfcserver;
 
 import java.util.concurrent.atomic.AtomicLong;
-import java.util.concurrent.atomic.AtomicLongArray;
+import java.util.concurrent.atomic.LongAdder;
 
 /**
  * Call durations in microseconds, counted in buckets eight to an octave, so that memory stays
- * fixed however many calls are counted and a percentile is off by at most an eighth.
+ * fixed however many calls are counted and a percentile is off by at most an eighth. Server
+ * threads record at once without contending for a bucket or the maximum: each bucket is an
+ * adder, and the maximum is written only when a call exceeds it.
  */
 final class LatencyHistogram {
     private static final int SUB_BUCKETS = 8;
     private static final int SUB_BITS = 3;
     private static final int OCTAVES = 40; // up to about twelve days
-    private final AtomicLongArray counts = new AtomicLongArray((OCTAVES + 1) * SUB_BUCKETS);
+    private final LongAdder[] counts = new LongAdder[(OCTAVES + 1) * SUB_BUCKETS];
     private final AtomicLong max = new AtomicLong();
-    private final AtomicLong count = new AtomicLong();
+
+    LatencyHistogram() {
+        for (int i = 0; i < counts.length; i++) {
+            counts[i] = new LongAdder();
+        }
+    }
 
     void record(long micros) {
         long value = Math.max(micros, 0);
-        counts.incrementAndGet(Math.min(index(value), counts.length() - 1));
-        max.accumulateAndGet(value, Math::max);
-        count.incrementAndGet();
+        counts[Math.min(index(value), counts.length - 1)].increment();
+        if (value > max.get()) {
+            max.accumulateAndGet(value, Math::max);
+        }
     }
 
     long count() {
-        return count.get();
+        long total = 0;
+        for (LongAdder bucket : counts) {
+            total += bucket.sum();
+        }
+        return total;
     }
 
     long max() {
@@ -32,14 +44,11 @@ final class LatencyHistogram {
 
     /** The duration that {@code fraction} of the calls did not exceed (0 without calls). */
     long percentile(double fraction) {
-        long total = 0;
-        for (int i = 0; i < counts.length(); i++) {
-            total += counts.get(i);
-        }
+        long total = count();
         long rank = (long) Math.ceil(fraction * total);
         long seen = 0;
-        for (int i = 0; i < counts.length() && total > 0; i++) {
-            seen += counts.get(i);
+        for (int i = 0; i < counts.length && total > 0; i++) {
+            seen += counts[i].sum();
             if (seen >= Math.max(rank, 1)) {
                 return Math.min(upperBound(i), max.get());
             }

@@ -5,6 +5,7 @@ import com.tarvik.sap.bapi.jni.NativeLibrary;
 import com.tarvik.sap.bapi.jni.RfcParameter;
 import com.tarvik.sap.bapi.jni.RfcTableParameter;
 import com.tarvik.sap.bapi.jni.RfcText;
+import java.nio.ByteBuffer;
 
 /**
  * A thread that serves one RFC server connection: it accepts the connection, dispatches
@@ -23,7 +24,17 @@ public abstract class RfcServerThread extends Thread {
     /** {@link #serveConnection()}'s result when every connection slot is taken. */
     public static final int NO_SLOT = -1;
 
+    // next_n's result when it hands out a call, and its answer when none was handed out.
+    private static final int CALL = -2;
+    private static final int NO_ANSWER = -1;
+    // A call's answer as a server function's result: served, or failed without raising.
+    private static final int SERVED = 0;
+    private static final int FAILED = 1;
+
     private final int waitSeconds;
+    // The name of the call next_n handed out, zero-terminated: the bridge writes it straight to
+    // this memory, which it finds once per connection.
+    private final ByteBuffer function = ByteBuffer.allocateDirect(32);
     private long slot;
     private volatile JRfcJniException failure;
 
@@ -60,12 +71,41 @@ public abstract class RfcServerThread extends Thread {
             return NO_SLOT;
         }
         try {
-            return serve_n(slot, waitSeconds);
+            return serveCalls();
         } finally {
             long served = slot;
             slot = 0;
             close_n(served);
         }
+    }
+
+    // The connection's requests until it ends. A call without a transaction is handed out to
+    // run execute here, outside the layer's callback, and is answered by the next next_n (or at
+    // once when execute throws); every other request is dispatched inside next_n, as serve_n
+    // dispatches it.
+    private int serveCalls() throws JRfcJniException {
+        int answer = NO_ANSWER;
+        int code;
+        while ((code = next_n(slot, waitSeconds, function, answer)) == CALL) {
+            int length = 0;
+            while (function.get(length) != 0) {
+                length++;
+            }
+            byte[] name = new byte[length];
+            function.get(0, name);
+            boolean served = false;
+            try {
+                execute(name);
+                served = true;
+            } finally {
+                if (!served) {
+                    // The caller is told the call failed; the connection ends with the throw.
+                    answer_n(slot, FAILED);
+                }
+            }
+            answer = SERVED;
+        }
+        return code;
     }
 
     /** The exception that ended {@link #run()}, or null. */
@@ -202,6 +242,19 @@ public abstract class RfcServerThread extends Thread {
      * one call. The result is dispatch_n's, never 7.
      */
     native int serve_n(long slot, int waitSeconds) throws JRfcJniException;
+
+    /**
+     * Answers the call the last next_n handed out with {@code answer} (NO_ANSWER: none was),
+     * then serves requests as serve_n until one is a call without a transaction: that one is
+     * left open, its name written zero-terminated to {@code function} (a direct buffer of 32
+     * bytes, the same for every next_n of a connection), and CALL returned. Otherwise serve_n's
+     * result.
+     */
+    native int next_n(long slot, int waitSeconds, ByteBuffer function, int answer)
+            throws JRfcJniException;
+
+    /** Answers the call next_n handed out with a server function's result; the layer's code. */
+    native int answer_n(long slot, int result) throws JRfcJniException;
 
     native void close_n(long slot) throws JRfcJniException;
 

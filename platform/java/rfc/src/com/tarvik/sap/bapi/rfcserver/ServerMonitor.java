@@ -8,7 +8,6 @@ import java.util.List;
 import java.util.Map;
 import java.util.concurrent.ConcurrentHashMap;
 import java.util.concurrent.TimeUnit;
-import java.util.concurrent.atomic.AtomicInteger;
 import java.util.concurrent.atomic.AtomicReference;
 import java.util.concurrent.atomic.LongAdder;
 import javax.management.ObjectName;
@@ -28,10 +27,12 @@ final class ServerMonitor implements RfcFunctionServerMXBean {
     private final Duration slowCall;
     // Saturated: a threshold past what the count holds is never reached.
     private final long slowCallMicros;
+    // Calls begun and ended, whose difference is the calls running: adders, so that server
+    // threads do not contend for one counter.
     private final LongAdder requests = new LongAdder();
+    private final LongAdder ended = new LongAdder();
     private final LongAdder failures = new LongAdder();
     private final LongAdder abapExceptions = new LongAdder();
-    private final AtomicInteger active = new AtomicInteger();
     private final Map<String, FunctionRecord> functions = new ConcurrentHashMap<>();
     private volatile int port;
     private ObjectName mbean;
@@ -89,7 +90,6 @@ final class ServerMonitor implements RfcFunctionServerMXBean {
     void serve(String function, Module module) throws Exception {
         FunctionRecord record = functions.computeIfAbsent(function, f -> new FunctionRecord());
         requests.increment();
-        active.incrementAndGet();
         long start = System.nanoTime();
         try {
             module.run();
@@ -104,7 +104,7 @@ final class ServerMonitor implements RfcFunctionServerMXBean {
                     + RfcFunctionServer.SYSTEM_FAILURE, e);
             throw e;
         } finally {
-            active.decrementAndGet();
+            ended.increment();
             long micros = TimeUnit.NANOSECONDS.toMicros(System.nanoTime() - start);
             record.latency.record(micros);
             if (micros > slowCallMicros) {
@@ -132,7 +132,9 @@ final class ServerMonitor implements RfcFunctionServerMXBean {
 
     @Override
     public int getActiveThreads() {
-        return active.get();
+        // The ends first: read before the beginnings, they never outnumber them.
+        long done = ended.sum();
+        return (int) (requests.sum() - done);
     }
 
     @Override

@@ -136,8 +136,8 @@ void Connection_sendUnit(JNIEnv *env, jobject, const char *operation, jlong conn
 
 // Sends the calls back to back; element i of the result is null when call i was committed (or
 // was before), else the exception indirectCall would have thrown for it.
-jobjectArray Connection_indirectCalls(JNIEnv *env, jobject, const char *operation,
-                                      jlong connection, jobjectArray ids, jobjectArray functions,
+jobjectArray Connection_indirectCalls(JNIEnv *env, jobject, const char *operation, jlong connection,
+                                      jobjectArray ids, jobjectArray functions,
                                       jlongArray exporting, jlongArray tables) {
     NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return nullptr;
@@ -186,8 +186,8 @@ jobjectArray Connection_indirectCalls(JNIEnv *env, jobject, const char *operatio
     return outcomes;
 }
 
-void Connection_confirmTransIDs(JNIEnv *env, jobject, const char *operation,
-                                jlong connection, jobjectArray ids) {
+void Connection_confirmTransIDs(JNIEnv *env, jobject, const char *operation, jlong connection,
+                                jobjectArray ids) {
     NativeConnection *native = nativeConnection(env, connection, operation);
     if (!native) return;
     const jsize count = ids ? env->GetArrayLength(ids) : 0;

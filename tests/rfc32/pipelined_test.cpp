@@ -106,7 +106,8 @@ protected:
 };
 
 // Each call of a batch gets the answer a call of its own would: committed, committed before,
-// an ABAP exception, an unknown function, and a call without an ID refused before sending;
+// an ABAP exception, an unknown function, and calls without an ID or with one too long to send
+// whole refused before sending;
 // with a barrier the server calls it once for the batch, before any answer, and without one
 // not at all.
 TEST_F(Pipelined, EachCallOfABatchIsAnsweredInOrder) {
@@ -126,8 +127,9 @@ TEST_F(Pipelined, EachCallOfABatchIsAnsweredInOrder) {
             entry("P_NONE", unknown.c_str()),
             entry("P_OK", nullptr),
             entry("P_OK", last.c_str()),
+            entry("P_OK", "0123456789012345678901234"),
         };
-        ASSERT_EQ(RfcIndirectCalls(h, calls, 6), 0) << lastError().message;
+        ASSERT_EQ(RfcIndirectCalls(h, calls, 7), 0) << lastError().message;
         const struct {
             int result;
             int group;
@@ -137,8 +139,9 @@ TEST_F(Pipelined, EachCallOfABatchIsAnsweredInOrder) {
                         {2, 3, "FAILED"},
                         {1, 2, "FUNCTION_NOT_FOUND"},
                         {1, 1, "RFC_INVALID_TID"},
-                        {0, 0, ""}};
-        for (int i = 0; i < 6; ++i) {
+                        {0, 0, ""},
+                        {1, 1, "RFC_INVALID_TID"}};
+        for (int i = 0; i < 7; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(calls[i].result, expected[i].result) << calls[i].error.message;
             EXPECT_EQ(calls[i].error.group, expected[i].group);

@@ -199,11 +199,20 @@ int sendCall(Connection &c, const char *function, RfcParameterEntry *exporting,
     return code;
 }
 
-// Whether a transactional call has an ID; false with the error recorded.
+// Whether a transactional call has an ID the wire carries whole; false with the error recorded.
+// A longer one cut short could name another transaction, answered as done without running.
 bool transactionIdGiven(const char *tid) {
-    if (tid && tid[0] != '\0') return true;
-    fail(kFailure, kGroupUsage, "RFC_INVALID_TID", "a transactional call needs a transaction ID");
-    return false;
+    if (!tid || tid[0] == '\0') {
+        fail(kFailure, kGroupUsage, "RFC_INVALID_TID",
+             "a transactional call needs a transaction ID");
+        return false;
+    }
+    if (::strnlen(tid, wire::kMaxTransactionId + 1) > wire::kMaxTransactionId) {
+        fail(kFailure, kGroupUsage, "RFC_INVALID_TID",
+             "a transaction ID has at most 24 characters");
+        return false;
+    }
+    return true;
 }
 
 // The transaction ID to confirm, empty with the error recorded when it is none.

@@ -275,13 +275,18 @@ final class GroupedSessions implements StoreSessions {
     // As endTurn; `leaveOpen`: the group is committed only when it is full, as the leaving
     // thread waits for it later, when it may have added more.
     private void endTurn(boolean leaveOpen) {
+        leaveTurn(members >= MAX_GROUP || !leaveOpen && !turn.hasQueuedThreads());
+    }
+
+    // Leaves a transaction; the outermost one commits the group when `commit`, gives the turn
+    // up and then forces the group's commit.
+    private void leaveTurn(boolean commit) {
         if (--depth > 0) {
             return;
         }
         Committed committed = null;
         try {
-            if (!closed && connection != null && (members >= MAX_GROUP
-                    || !leaveOpen && !turn.hasQueuedThreads())) {
+            if (commit && !closed && connection != null) {
                 committed = commitGroup();
             }
         } finally {
@@ -298,19 +303,7 @@ final class GroupedSessions implements StoreSessions {
         if (!group.hasEnded()) {
             takeTurn();
             depth++;
-            Committed committed = null;
-            try {
-                if (building == group && !closed && connection != null) {
-                    committed = commitGroup();
-                }
-            } finally {
-                depth--;
-                holder = null;
-                turn.release();
-            }
-            if (committed != null) {
-                committed.force();
-            }
+            leaveTurn(building == group);
         }
         group.await(waitMillis);
     }

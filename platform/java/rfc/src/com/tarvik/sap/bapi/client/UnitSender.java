@@ -320,7 +320,7 @@ public final class UnitSender implements AutoCloseable {
         List<Submitted> due = new ArrayList<>(batch.size());
         for (Submitted submitted : batch) {
             String id = submitted.unit().transactionId();
-            if (delivering.fresh.remove(id) || outbox.holds(id)) {
+            if (stillToDeliver(id)) {
                 due.add(submitted);
             } else {
                 submitted.sent().complete(id);
@@ -475,10 +475,16 @@ public final class UnitSender implements AutoCloseable {
     private void deliver(Unit unit) throws IOException, JRfcJniException, InterruptedException {
         String id = unit.transactionId();
         synchronized (delivering.lockOf(id)) {
-            if (delivering.fresh.remove(id) || outbox.holds(id)) {
+            if (stillToDeliver(id)) {
                 deliverNow(unit);
             }
         }
+    }
+
+    // Whether the unit, whose lock the caller holds, is still to be delivered: no other thread
+    // did so since this one read it.
+    private boolean stillToDeliver(String transactionId) throws IOException {
+        return delivering.fresh.remove(transactionId) || outbox.holds(transactionId);
     }
 
     private void deliverNow(Unit unit) throws IOException, JRfcJniException, InterruptedException {

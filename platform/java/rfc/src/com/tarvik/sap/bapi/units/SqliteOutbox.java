@@ -229,11 +229,18 @@ public final class SqliteOutbox implements Outbox {
 
     // Takes back the units kept so far by a putAll that met a unit pending already.
     private void undoKeeping(Connection connection, List<Unit> units) throws SQLException {
+        delete(connection, units.stream().map(Unit::transactionId).toList());
+    }
+
+    // The writer's removal of the units with these IDs: how many there were.
+    private int delete(Connection connection, List<String> transactionIds) throws SQLException {
         PreparedStatement delete = prepared(connection, DELETE);
-        for (Unit unit : units) {
-            delete.setString(1, unit.transactionId());
-            delete.executeUpdate();
+        int removed = 0;
+        for (String transactionId : transactionIds) {
+            delete.setString(1, transactionId);
+            removed += delete.executeUpdate();
         }
+        return removed;
     }
 
     @Override
@@ -292,15 +299,7 @@ public final class SqliteOutbox implements Outbox {
         Durability durability = onDisk == null ? Durability.FORCED : Durability.LATER;
         String what = transactionIds.size() == 1 ? "remove unit " + transactionIds.get(0)
                 : "remove " + transactionIds.size() + " units";
-        ask(what, durability, onDisk, connection -> {
-            PreparedStatement delete = prepared(connection, DELETE);
-            int removed = 0;
-            for (String transactionId : transactionIds) {
-                delete.setString(1, transactionId);
-                removed += delete.executeUpdate();
-            }
-            return removed;
-        });
+        ask(what, durability, onDisk, connection -> delete(connection, transactionIds));
     }
 
     /** Lets the writer finish what was asked before, then closes the file. */

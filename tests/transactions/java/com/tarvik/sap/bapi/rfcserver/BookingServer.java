@@ -1,7 +1,6 @@
 package com.tarvik.sap.bapi.rfcserver;
 
 import java.io.IOException;
-import java.sql.Connection;
 import java.util.Properties;
 
 /**
@@ -39,47 +38,17 @@ public final class BookingServer {
 
     // The store, but the process dies the moment a run has committed: the caller never hears.
     private static TransactionStore haltingAfterCommit(TransactionStore store) {
-        return new TransactionStore() {
-            @Override
-            public boolean isCommitted(String transactionId) throws IOException {
-                return store.isCommitted(transactionId);
-            }
-
-            @Override
-            public void committed(String transactionId) throws IOException {
-                store.committed(transactionId);
-            }
-
-            @Override
-            public void confirmed(String transactionId) throws IOException {
-                store.confirmed(transactionId);
-            }
-
+        return new DelegatingStore(store) {
             @Override
             public Run begin(String transactionId) throws IOException {
                 Run run = store.begin(transactionId);
-                return run == null ? null : new Run() {
-                    @Override
-                    public Connection connection() {
-                        return run.connection();
-                    }
-
+                return run == null ? null : new DelegatingRun(run) {
                     @Override
                     public void commit() throws IOException {
                         run.commit();
                         Runtime.getRuntime().halt(3);
                     }
-
-                    @Override
-                    public void rollback() throws IOException {
-                        run.rollback();
-                    }
                 };
-            }
-
-            @Override
-            public void close() throws IOException {
-                store.close();
             }
         };
     }

@@ -7,7 +7,6 @@ import static org.junit.jupiter.api.Assertions.assertThrows;
 
 import java.io.IOException;
 import java.nio.file.Path;
-import java.sql.Connection;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
@@ -35,36 +34,11 @@ class DiskBeforeAnswerTest {
 
     /** The file store, whose commits reach the disk when the test lets them. */
     private TransactionStore gated(TransactionStore store) {
-        return new TransactionStore() {
-            @Override
-            public boolean isCommitted(String transactionId) throws IOException {
-                return store.isCommitted(transactionId);
-            }
-
-            @Override
-            public void committed(String transactionId) throws IOException {
-                store.committed(transactionId);
-            }
-
-            @Override
-            public void confirmed(String transactionId) throws IOException {
-                store.confirmed(transactionId);
-            }
-
+        return new DelegatingStore(store) {
             @Override
             public Run begin(String transactionId) throws IOException {
                 Run run = store.begin(transactionId);
-                return run == null ? null : new Run() {
-                    @Override
-                    public Connection connection() {
-                        return run.connection();
-                    }
-
-                    @Override
-                    public void commit() throws IOException {
-                        run.commit();
-                    }
-
+                return run == null ? null : new DelegatingRun(run) {
                     @Override
                     public PendingCommit commitWithoutWaiting() throws IOException {
                         run.commit();
@@ -79,17 +53,7 @@ class DiskBeforeAnswerTest {
                             }
                         };
                     }
-
-                    @Override
-                    public void rollback() throws IOException {
-                        run.rollback();
-                    }
                 };
-            }
-
-            @Override
-            public void close() throws IOException {
-                store.close();
             }
         };
     }
